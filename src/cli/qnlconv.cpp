@@ -1,0 +1,93 @@
+// qnlconv [VERZEICHNIS]: the conversion from the command line, as if
+// "Konvertieren" had been pressed in that directory with quirnel.qnl selected.
+#include <cstdio>
+#include <string>
+
+#include "cli_platform.h"
+#include "conversion.h"
+
+namespace {
+
+constexpr char kVersion[] = "qnlconv 1.0.0\n";
+
+constexpr char kHelp[] =
+    "Aufruf: qnlconv [VERZEICHNIS]\n"
+    "\n"
+    "Konvertiert die Datendatei quirnel.qnl der Versionen 3.xx und 4.xx im\n"
+    "VERZEICHNIS (ohne Angabe: im aktuellen Verzeichnis) in das Format der\n"
+    "Version 8. Das Original bleibt als quirnel.qnb erhalten.\n"
+    "\n"
+    "  --help     diese Hilfe zeigen\n"
+    "  --version  die Version zeigen\n"
+    "\n"
+    "Rückgabewert: 0 konvertiert, 1 nichts geändert, 2 fehlgeschlagen und\n"
+    "wiederhergestellt, 3 fehlgeschlagen, das Original liegt in quirnel.qnb.\n";
+
+class CommandLineHost final : public qnl::ConversionHost {
+ public:
+  explicit CommandLineHost(bool show_progress) : show_progress_(show_progress) {}
+
+  std::u16string StageNotes(const std::u16string& text) override {
+    return staging_.StageNotes(text);
+  }
+  void SetStatus(const std::string& text) override { status_ = text; }
+  void DisableConvert() override {}
+  void ShowProgress(std::uint64_t done, std::uint64_t total) override {
+    if (!show_progress_ || total == 0) return;
+    int percent = static_cast<int>(done * 100 / total);
+    if (percent == percent_) return;
+    percent_ = percent;
+    std::fprintf(stderr, "\rKonvertiere … %d %%", percent);
+    if (done == total) std::fputs("\n", stderr);
+    std::fflush(stderr);
+  }
+
+  const std::string& status() const { return status_; }
+
+ private:
+  qnl::TextControlStager staging_;
+  std::string status_;
+  bool show_progress_;
+  int percent_ = -1;
+};
+
+int ExitCode(qnl::Outcome outcome) {
+  switch (outcome) {
+    case qnl::Outcome::kConverted:
+      return 0;
+    case qnl::Outcome::kNothingChanged:
+      return 1;
+    case qnl::Outcome::kFailedRestored:
+      return 2;
+    case qnl::Outcome::kFailedNotRestored:
+      return 3;
+  }
+  return 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qnl::cli::PrepareProcess();
+  std::vector<std::string> arguments = qnl::cli::Arguments(argc, argv);
+  std::string directory;
+  if (arguments.size() == 1 && arguments[0] == "--help") {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    std::fputs(kVersion, stdout);
+    return 0;
+  }
+  if (arguments.size() > 1 || (arguments.size() == 1 && arguments[0].starts_with("--"))) {
+    std::fputs("qnlconv: unbekannter Aufruf, siehe qnlconv --help\n", stderr);
+    return 1;
+  }
+  if (arguments.size() == 1) directory = arguments[0];
+
+  CommandLineHost host(qnl::cli::StandardErrorIsTerminal());
+  qnl::DataFileConversion conversion;
+  qnl::Outcome outcome = conversion.Run(directory, host);
+  std::fputs((host.status() + "\n").c_str(), stdout);
+  return ExitCode(outcome);
+}

@@ -1,0 +1,49 @@
+// The conversion run: turns quirnel.qnl of versions 3.xx/4.xx in a directory
+// into version-8 records, keeping the original as quirnel.qnb.
+//
+// Every run ends in one of these outcomes and leaves a status text saying so:
+//   converted        the new file is complete and on stable storage, the backup
+//                    holds the original bytes;
+//   nothing changed  no file was touched;
+//   failed           the original is back under its own name, or, should even
+//                    that fail, the status names the file that holds it.
+#pragma once
+
+#include <string>
+
+#include "conversion_host.h"
+#include "file_system.h"
+#include "record_converter.h"
+#include "record_file.h"
+
+namespace qnl {
+
+inline constexpr char kDataFileName[] = "quirnel.qnl";
+inline constexpr char kBackupFileName[] = "quirnel.qnb";
+
+enum class Outcome { kConverted, kNothingChanged, kFailedRestored, kFailedNotRestored };
+
+class DataFileConversion {
+ public:
+  explicit DataFileConversion(FileSystem& fs = NativeFileSystem())
+      : fs_(fs), old_file_(fs), new_file_(fs) {}
+
+  // Runs in directory ("" for the current one); sets the status text and
+  // disables the convert command, whatever the outcome.
+  Outcome Run(const std::string& directory, ConversionHost& host);
+
+ private:
+  struct Paths {
+    std::string directory, data, backup;
+  };
+  Outcome Prepare(const Paths& paths, ConversionHost& host);
+  Outcome ConvertBackup(const Paths& paths, ConversionHost& host);
+  Outcome Restore(const Paths& paths, ConversionHost& host, const char* reason);
+
+  FileSystem& fs_;
+  RecordFile old_file_;
+  RecordFile new_file_;
+  RecordConverter converter_;  // its buffers carry over from run to run
+};
+
+}  // namespace qnl

@@ -1,0 +1,23 @@
+// Streams the conversion of a file of Satz3_00 records in batches of Satz8_00
+// records, without holding the file in memory.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+#include "record_converter.h"
+#include "record_file.h"
+
+namespace qnl {
+
+inline constexpr std::size_t kBatchRecords = 32;
+
+// Receives consecutive converted records; returns false to stop the stream.
+using BatchSink = std::function<bool(const unsigned char* records, std::size_t count)>;
+
+// Converts every whole record of source, from its position to its end, and hands
+// them to sink in order. Returns false when the sink stopped it or a read failed.
+bool StreamConversion(RecordFile& source, RecordConverter& converter, NotesStager& notes,
+                      const BatchSink& sink);
+
+}  // namespace qnl

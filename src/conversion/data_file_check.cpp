@@ -1,0 +1,103 @@
+#include "data_file_check.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "conversion_stream.h"
+
+namespace qnl {
+namespace {
+
+bool AllZero(const unsigned char* begin, const unsigned char* end) {
+  return std::all_of(begin, end, [](unsigned char b) { return b == 0; });
+}
+
+template <std::size_t N>
+bool SlotsWithinCapacity(const unsigned char* record, const std::array<Field, N>& fields) {
+  for (const Field& f : fields)
+    if (f.kind == FieldKind::kStringSlot && record[f.offset] > f.size - 1) return false;
+  return true;
+}
+
+bool IsVersion8Record(const unsigned char* record) {
+  using S8 = Satz8_00;
+  return AllZero(record + S8::Memo.end(), record + S8::Wert1.offset) &&
+         AllZero(record + S8::Zahl14.end(), record + S8::kSize) &&
+         std::memchr(record + S8::Memo.offset, 0, S8::Memo.size) != nullptr &&
+         SlotsWithinCapacity(record, S8::kFields);
+}
+
+// Whole Satz8_00 records, every one of them well-formed.
+bool LooksLikeVersion8(RecordFile& file) {
+  file.OpenForReading(Satz8_00::kSize);
+  std::int64_t bytes = file.SizeInBytes();
+  if (bytes <= 0 || bytes % static_cast<std::int64_t>(Satz8_00::kSize) != 0) return false;
+  Satz8_00 record;
+  while (!file.AtEnd()) {
+    file.ReadRecord(record.bytes());
+    if (file.Failed() || !IsVersion8Record(record.bytes())) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Old records are told from anything else by their slots: a length byte beyond
+// its slot is impossible in a sound record, and a record of nothing but zero
+// bytes is rare in real data, yet makes up most of a version-8 file read as old
+// records. A few damaged records still pass, so that they convert clamped.
+DataFileKind CheckDataFile(RecordFile& file) {
+  if (LooksLikeVersion8(file)) return DataFileKind::kVersion8;
+  file.OpenForReading(Satz3_00::kSize);
+  if (!file.IsOpen()) return DataFileKind::kUnreadable;
+  std::int64_t bytes = file.SizeInBytes();
+  std::int64_t records = file.SizeInRecords();
+  if (bytes == 0) return DataFileKind::kOldRecords;
+  if (records <= 0) return DataFileKind::kNotOldRecords;
+
+  std::int64_t damaged = 0;
+  std::int64_t empty = 0;
+  std::vector<unsigned char> block(kBatchRecords * Satz3_00::kSize);
+  while (!file.AtEnd()) {
+    std::size_t count = file.ReadRecords(block.data(), kBatchRecords);
+    if (file.Failed()) return DataFileKind::kUnreadable;
+    for (std::size_t i = 0; i < count; ++i) {
+      const unsigned char* record = &block[i * Satz3_00::kSize];
+      if (!SlotsWithinCapacity(record, Satz3_00::kFields)) ++damaged;
+      if (AllZero(record, record + Satz3_00::kSize)) ++empty;
+    }
+  }
+  if (damaged * 4 > records || empty * 2 > records) return DataFileKind::kNotOldRecords;
+  return DataFileKind::kOldRecords;
+}
+
+PrefixMatch MatchConversionOf(RecordFile& backup, RecordFile& converted) {
+  backup.OpenForReading(Satz3_00::kSize);
+  converted.OpenForReading(1);  // byte by byte: an interrupted write may end mid-record
+  std::int64_t have = converted.SizeInBytes();
+  std::int64_t whole = backup.SizeInRecords() * static_cast<std::int64_t>(Satz8_00::kSize);
+  if (!backup.IsOpen() || !converted.IsOpen() || have > whole) return PrefixMatch::kDiffers;
+
+  RecordConverter fresh;
+  TextControlStager notes;
+  std::vector<unsigned char> theirs(kBatchRecords * Satz8_00::kSize);
+  std::int64_t matched = 0;
+  bool differs = false;
+  StreamConversion(backup, fresh, notes, [&](const unsigned char* ours, std::size_t count) {
+    auto size = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(count * Satz8_00::kSize), have - matched));
+    if (size == 0) return false;
+    if (converted.ReadRecords(theirs.data(), size) != size ||
+        std::memcmp(ours, theirs.data(), size) != 0) {
+      differs = true;
+      return false;
+    }
+    matched += static_cast<std::int64_t>(size);
+    return matched < have;
+  });
+  if (differs || matched < have) return PrefixMatch::kDiffers;
+  return have == whole ? PrefixMatch::kComplete : PrefixMatch::kPrefix;
+}
+
+}  // namespace qnl

@@ -1,0 +1,30 @@
+// Recognises what a data file holds before anything is changed.
+#pragma once
+
+#include "record_converter.h"
+#include "record_file.h"
+
+namespace qnl {
+
+enum class DataFileKind {
+  kOldRecords,     // Satz3_00 records, perhaps a few damaged slots among them
+  kVersion8,       // whole Satz8_00 records
+  kNotOldRecords,  // anything else: random bytes, a fragment, mostly empty records
+  kUnreadable,     // a read failed
+};
+
+// Reads the open file from record 0 and leaves its position unspecified.
+DataFileKind CheckDataFile(RecordFile& file);
+
+enum class PrefixMatch {
+  kComplete,  // the file is the whole conversion of the backup
+  kPrefix,    // the file is a shorter, possibly empty, start of it
+  kDiffers,
+};
+
+// Compares the bytes of the open file converted with the conversion of the open
+// backup, as a fresh run of this program would make it. Reads both from their
+// first byte and leaves their positions unspecified.
+PrefixMatch MatchConversionOf(RecordFile& backup, RecordFile& converted);
+
+}  // namespace qnl

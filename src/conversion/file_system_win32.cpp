@@ -1,0 +1,129 @@
+// Win32 file services. Paths arrive as UTF-8 and go to the wide API.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "codepage.h"
+#include "file_system.h"
+
+namespace qnl {
+namespace {
+
+std::wstring Wide(const std::string& path) {
+  std::u16string text = Utf8ToUtf16(path);
+  return std::wstring(text.begin(), text.end());
+}
+
+HANDLE H(FileSystem::Handle file) { return reinterpret_cast<HANDLE>(file); }
+
+FileSystem::Handle Open(const std::string& path, DWORD access, DWORD disposition) {
+  HANDLE h = ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return FileSystem::kNoHandle;
+  return reinterpret_cast<FileSystem::Handle>(h);
+}
+
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+constexpr std::size_t kMaxTransfer = 1u << 30;
+
+class Win32FileSystem final : public FileSystem {
+ public:
+  bool IsFile(const std::string& path) override {
+    std::wstring name = Wide(path);
+    DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      return false;
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+    // A link: only a reachable file behind it counts.
+    HANDLE h = ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool file = ::GetFileInformationByHandle(h, &info) &&
+                !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    ::CloseHandle(h);
+    return file;
+  }
+
+  bool NameTaken(const std::string& path) override {
+    return ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  // Asks for delete access too: a file that another program holds open without
+  // allowing it to be renamed is refused here, before anything is touched.
+  Handle OpenExisting(const std::string& path) override {
+    return Open(path, GENERIC_READ | GENERIC_WRITE | DELETE, OPEN_EXISTING);
+  }
+
+  Handle CreateTruncate(const std::string& path) override {
+    return Open(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
+  }
+
+  std::int64_t ReadAt(Handle file, std::uint64_t offset, void* buffer,
+                      std::size_t size) override {
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+      OVERLAPPED at = At(offset + done);
+      DWORD got = 0;
+      DWORD ask = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
+      if (!::ReadFile(H(file), bytes + done, ask, &got, &at)) {
+        if (::GetLastError() == ERROR_HANDLE_EOF) break;
+        return -1;
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    return static_cast<std::int64_t>(done);
+  }
+
+  // A full disk shows first as a short write that reports success; the loop's
+  // next call then fails (ERROR_DISK_FULL, or ERROR_GEN_FAILURE at a size limit).
+  bool WriteAt(Handle file, std::uint64_t offset, const void* buffer,
+               std::size_t size) override {
+    const auto* bytes = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+      OVERLAPPED at = At(offset + done);
+      DWORD put = 0;
+      DWORD ask = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
+      if (!::WriteFile(H(file), bytes + done, ask, &put, &at) || put == 0) return false;
+      done += put;
+    }
+    return true;
+  }
+
+  std::int64_t Size(Handle file) override {
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(H(file), &size)) return -1;
+    return size.QuadPart;
+  }
+
+  bool Sync(Handle file) override { return ::FlushFileBuffers(H(file)) != 0; }
+
+  bool Close(Handle file) override { return ::CloseHandle(H(file)) != 0; }
+
+  bool Remove(const std::string& path) override { return ::DeleteFileW(Wide(path).c_str()) != 0; }
+
+  bool RenameNoReplace(const std::string& from, const std::string& to) override {
+    return ::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+  }
+
+  // NTFS journals the directory itself; MOVEFILE_WRITE_THROUGH covers renames.
+  bool SyncDirectory(const std::string&) override { return true; }
+};
+
+}  // namespace
+
+FileSystem& NativeFileSystem() {
+  static Win32FileSystem native;
+  return native;
+}
+
+}  // namespace qnl

@@ -1,0 +1,37 @@
+// The texts a conversion run leaves in the status line (UTF-8).
+#pragma once
+
+namespace qnl::status {
+
+inline constexpr char kConverted[] = "Datei wurde konvertiert";
+
+// Nothing was changed; each text says why.
+inline constexpr char kNoDataFile[] = "Nichts geändert: quirnel.qnl nicht gefunden.";
+inline constexpr char kDataNotAFile[] = "Nichts geändert: quirnel.qnl ist keine Datei.";
+inline constexpr char kDataLocked[] =
+    "Nichts geändert: quirnel.qnl ist schreibgeschützt oder in Gebrauch.";
+inline constexpr char kDataUnreadable[] = "Nichts geändert: quirnel.qnl ist nicht lesbar.";
+inline constexpr char kBackupNotAFile[] = "Nichts geändert: quirnel.qnb ist keine Datei.";
+inline constexpr char kAlreadyConverted[] =
+    "Nichts geändert: bereits konvertiert, Original in quirnel.qnb.";
+inline constexpr char kVersion8[] = "Nichts geändert: quirnel.qnl hat schon Version 8.";
+inline constexpr char kNotOldRecords[] = "Nichts geändert: quirnel.qnl ist keine Datei von 3.xx/4.xx.";
+inline constexpr char kUnknownWithBackup[] =
+    "Nichts geändert: quirnel.qnl unbekannt, Original in quirnel.qnb?";
+inline constexpr char kBackupNotErasable[] =
+    "Nichts geändert: alte Sicherung quirnel.qnb nicht löschbar.";
+inline constexpr char kNotRenamable[] =
+    "Nichts geändert: quirnel.qnl nicht in quirnel.qnb umbenennbar.";
+
+// The run failed after the rename and put the original back; the reason goes
+// between the two parts.
+inline constexpr char kFailedRestoredBefore[] = "Konvertierung fehlgeschlagen (";
+inline constexpr char kFailedRestoredAfter[] = "), quirnel.qnl ist unverändert.";
+inline constexpr char kReasonWrite[] = "Schreibfehler";
+inline constexpr char kReasonRead[] = "Lesefehler";
+inline constexpr char kReasonUnexpected[] = "unerwarteter Fehler";
+// The run failed and could not put the original back.
+inline constexpr char kFailedNotRestored[] =
+    "Konvertierung fehlgeschlagen! Die Originaldaten liegen in quirnel.qnb.";
+
+}  // namespace qnl::status

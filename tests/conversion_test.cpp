@@ -1,0 +1,223 @@
+#include "conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "faulty_file_system.h"
+#include "recording_host.h"
+#include "reference_conversion.h"
+#include "sample_records.h"
+#include "scratch_directory.h"
+#include "status_texts.h"
+
+namespace qnl {
+namespace {
+
+using testing::Exists;
+using testing::FaultyFileSystem;
+using testing::FileOp;
+using testing::PlausibleOldFile;
+using testing::ReadBytes;
+using testing::RecordingHost;
+using testing::ReferenceConversion;
+using testing::ScratchDirectory;
+using testing::WriteBytes;
+
+class ConversionTest : public ::testing::Test {
+ protected:
+  std::string Data() const { return dir_ / kDataFileName; }
+  std::string Backup() const { return dir_ / kBackupFileName; }
+  Outcome Run(FileSystem& fs = NativeFileSystem()) {
+    DataFileConversion conversion(fs);
+    return conversion.Run(dir_.path(), host_);
+  }
+  // What lies in the directory, name by name.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(dir_.path())))
+      files[entry.path().filename().string()] =
+          entry.is_regular_file() ? ReadBytes(entry.path().generic_string()) : "<directory>";
+    return files;
+  }
+
+  ScratchDirectory dir_;
+  RecordingHost host_;
+};
+
+TEST_F(ConversionTest, ConvertsRecordByRecordAndKeepsTheOriginalAsBackup) {
+  const std::string original = PlausibleOldFile(300) + std::string(100, 'x');
+  WriteBytes(Data(), original);
+  EXPECT_EQ(Run(), Outcome::kConverted);
+  EXPECT_EQ(host_.status, status::kConverted);
+  EXPECT_EQ(host_.disabled, 1);
+  EXPECT_EQ(host_.staged, 300) << "every record's notes go through the control";
+  EXPECT_EQ(host_.progress_done, 300u);
+  EXPECT_EQ(ReadBytes(Backup()), original);
+  std::string converted = ReadBytes(Data());
+  EXPECT_EQ(converted.size(), 300u * 11824);
+  EXPECT_TRUE(converted == ReferenceConversion(original));
+}
+
+TEST_F(ConversionTest, EmptyDataFileBecomesAnEmptyNewFile) {
+  WriteBytes(Data(), "");
+  EXPECT_EQ(Run(), Outcome::kConverted);
+  EXPECT_EQ(host_.status, status::kConverted);
+  EXPECT_EQ(ReadBytes(Data()), "");
+  EXPECT_EQ(ReadBytes(Backup()), "");
+}
+
+TEST_F(ConversionTest, AnOlderBackupIsReplaced) {
+  const std::string original = PlausibleOldFile(3);
+  WriteBytes(Data(), original);
+  WriteBytes(Backup(), PlausibleOldFile(7, 99));
+  EXPECT_EQ(Run(), Outcome::kConverted);
+  EXPECT_EQ(ReadBytes(Backup()), original);
+  EXPECT_TRUE(ReadBytes(Data()) == ReferenceConversion(original));
+}
+
+TEST_F(ConversionTest, BuffersCarryOverFromOneRunToTheNext) {
+  const std::string first = PlausibleOldFile(5, 1), second = PlausibleOldFile(5, 2);
+  DataFileConversion conversion;
+  WriteBytes(Data(), first);
+  ASSERT_EQ(conversion.Run(dir_.path(), host_), Outcome::kConverted);
+  std::filesystem::remove(std::filesystem::u8path(Data()));
+  std::filesystem::remove(std::filesystem::u8path(Backup()));
+  WriteBytes(Data(), second);
+  ASSERT_EQ(conversion.Run(dir_.path(), host_), Outcome::kConverted);
+  EXPECT_TRUE(ReadBytes(Data()) == ReferenceConversion(first + second).substr(5 * 11824));
+}
+
+// Each refusal leaves every file as it was.
+TEST_F(ConversionTest, RefusesInputThatIsNotAnOldDataFile) {
+  const std::string old_file = PlausibleOldFile(23);
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    const char* status;
+  } cases[] = {
+      {"no data file", {}, status::kNoDataFile},
+      {"only a backup", {{kBackupFileName, old_file}}, status::kNoDataFile},
+      {"converted before",
+       {{kDataFileName, ReferenceConversion(old_file)}, {kBackupFileName, old_file}},
+       status::kAlreadyConverted},
+      {"version 8 without a backup", {{kDataFileName, ReferenceConversion(old_file)}},
+       status::kVersion8},
+      {"random bytes", {{kDataFileName, std::string(5000, '\xA7')}}, status::kNotOldRecords},
+      {"torn conversion beside its backup",
+       {{kDataFileName,
+         ReferenceConversion(old_file).substr(0, 3 * 11824 + 5000) + std::string(3000, 'X')},
+        {kBackupFileName, old_file}},
+       status::kUnknownWithBackup},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    for (const auto& [name, bytes] : c.files) WriteBytes(dir / name, bytes);
+    RecordingHost host;
+    DataFileConversion conversion;
+    EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kNothingChanged);
+    EXPECT_EQ(host.status, c.status);
+    EXPECT_EQ(host.disabled, 1);
+    for (const auto& [name, bytes] : c.files) EXPECT_TRUE(ReadBytes(dir / name) == bytes) << name;
+    if (c.files.empty()) {
+      EXPECT_FALSE(Exists(dir / kDataFileName));
+    }
+  }
+}
+
+TEST_F(ConversionTest, DirectoriesUnderEitherNameAreRefused) {
+  std::filesystem::create_directory(std::filesystem::u8path(Backup()));
+  WriteBytes(Data(), PlausibleOldFile(4));
+  auto before = Files();
+  EXPECT_EQ(Run(), Outcome::kNothingChanged);
+  EXPECT_EQ(host_.status, status::kBackupNotAFile);
+  EXPECT_EQ(Files(), before);
+
+  std::filesystem::remove(std::filesystem::u8path(Data()));
+  std::filesystem::create_directory(std::filesystem::u8path(Data()));
+  EXPECT_EQ(Run(), Outcome::kNothingChanged);
+  EXPECT_EQ(host_.status, status::kDataNotAFile);
+}
+
+TEST_F(ConversionTest, ASecondRunChangesNothing) {
+  const std::string original = PlausibleOldFile(30);
+  WriteBytes(Data(), original);
+  ASSERT_EQ(Run(), Outcome::kConverted);
+  auto after_first = Files();
+  EXPECT_EQ(Run(), Outcome::kNothingChanged);
+  EXPECT_EQ(host_.status, status::kAlreadyConverted);
+  EXPECT_EQ(Files(), after_first);
+}
+
+TEST_F(ConversionTest, AnInterruptedRunIsConvertedAgainFromTheUntouchedBackup) {
+  const std::string original = PlausibleOldFile(70);
+  const std::string converted = ReferenceConversion(original);
+  for (std::size_t left : {std::size_t{0}, std::size_t{11824}, std::size_t{40 * 11824 + 123}}) {
+    SCOPED_TRACE(left);
+    ScratchDirectory dir;
+    WriteBytes(dir / kBackupFileName, original);
+    WriteBytes(dir / kDataFileName, converted.substr(0, left));
+    RecordingHost host;
+    DataFileConversion conversion;
+    EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kConverted);
+    EXPECT_EQ(host.status, status::kConverted);
+    EXPECT_TRUE(ReadBytes(dir / kDataFileName) == converted);
+    EXPECT_EQ(ReadBytes(dir / kBackupFileName), original);
+  }
+}
+
+struct Fault {
+  const char* name;
+  FileOp op;
+  std::size_t nth;
+  bool sticky;
+  Outcome outcome;
+  const char* status;  // nullptr: a failed-and-restored text
+};
+
+// Fault numbers count the calls of a run on a data file without older backup:
+// open 1-3 are the checks, open 4 is the backup opened for the conversion.
+TEST_F(ConversionTest, FailuresRestoreTheOriginalOrChangeNothing) {
+  const std::string original = PlausibleOldFile(200);  // seven batches
+  const Fault faults[] = {
+      {"data file cannot be opened", FileOp::kOpen, 1, false, Outcome::kNothingChanged,
+       status::kDataLocked},
+      {"rename fails", FileOp::kRename, 1, false, Outcome::kNothingChanged, status::kNotRenamable},
+      {"new file cannot be created", FileOp::kCreate, 1, false, Outcome::kFailedRestored, nullptr},
+      {"backup will not open", FileOp::kOpen, 4, false, Outcome::kFailedRestored, nullptr},
+      {"first write fails", FileOp::kWrite, 1, false, Outcome::kFailedRestored, nullptr},
+      {"a middle write fails", FileOp::kWrite, 4, false, Outcome::kFailedRestored, nullptr},
+      {"disk full from the last write", FileOp::kWrite, 7, true, Outcome::kFailedRestored, nullptr},
+      {"a read of the backup fails", FileOp::kRead, 9, false, Outcome::kFailedRestored, nullptr},
+      {"sync fails", FileOp::kSync, 1, false, Outcome::kFailedRestored, nullptr},
+      {"write fails and the way back too", FileOp::kWrite, 2, false, Outcome::kFailedNotRestored,
+       status::kFailedNotRestored},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    ScratchDirectory dir;
+    WriteBytes(dir / kDataFileName, original);
+    FaultyFileSystem fs;
+    fs.FailAt(f.op, f.nth, f.sticky);
+    if (f.outcome == Outcome::kFailedNotRestored) fs.FailAt(FileOp::kRename, 2);
+    RecordingHost host;
+    DataFileConversion conversion(fs);
+    Outcome outcome = conversion.Run(dir.path(), host);
+    EXPECT_TRUE(fs.Injected());
+    EXPECT_EQ(outcome, f.outcome);
+    if (f.status != nullptr) {
+      EXPECT_EQ(host.status, f.status);
+    } else {
+      EXPECT_TRUE(host.status.starts_with(status::kFailedRestoredBefore)) << host.status;
+      EXPECT_TRUE(host.status.ends_with(status::kFailedRestoredAfter)) << host.status;
+    }
+    EXPECT_EQ(host.disabled, 1);
+    const std::string holder = outcome == Outcome::kFailedNotRestored ? kBackupFileName : kDataFileName;
+    EXPECT_EQ(ReadBytes(dir / holder), original);
+  }
+}
+
+}  // namespace
+}  // namespace qnl

@@ -1,0 +1,97 @@
+#include "data_file_check.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "reference_conversion.h"
+#include "sample_records.h"
+#include "scratch_directory.h"
+
+namespace qnl {
+namespace {
+
+using testing::PlausibleOldFile;
+using testing::ReferenceConversion;
+using testing::ScratchDirectory;
+using testing::WriteBytes;
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& b : bytes) b = static_cast<char>(random());
+  return bytes;
+}
+
+DataFileKind Check(const std::string& bytes) {
+  ScratchDirectory dir;
+  WriteBytes(dir / "f", bytes);
+  RecordFile file;
+  file.Bind(dir / "f");
+  return CheckDataFile(file);
+}
+
+TEST(CheckDataFile, TellsOldRecordsFromEverythingElse) {
+  std::string damaged = PlausibleOldFile(40);
+  damaged[3 * 184 + 26] = static_cast<char>(99);   // three records with an impossible length
+  damaged[17 * 184 + 150] = static_cast<char>(16);
+  damaged[30 * 184 + 78] = static_cast<char>(250);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    DataFileKind kind;
+  } cases[] = {
+      {"empty file", "", DataFileKind::kOldRecords},
+      {"plausible records", PlausibleOldFile(50), DataFileKind::kOldRecords},
+      {"plausible records and a fragment", PlausibleOldFile(3) + std::string(100, 'x'),
+       DataFileKind::kOldRecords},
+      {"a few damaged slots", damaged, DataFileKind::kOldRecords},
+      {"converted before", ReferenceConversion(PlausibleOldFile(5)), DataFileKind::kVersion8},
+      {"version 8, size a multiple of 184", ReferenceConversion(PlausibleOldFile(23)),
+       DataFileKind::kVersion8},
+      {"version 8 cut short", ReferenceConversion(PlausibleOldFile(23)).substr(0, 50000),
+       DataFileKind::kNotOldRecords},
+      {"random bytes", RandomBytes(184 * 40, 3), DataFileKind::kNotOldRecords},
+      {"random bytes, a version-8 size", RandomBytes(11824 * 2, 4), DataFileKind::kNotOldRecords},
+      {"only zero bytes", std::string(184 * 10, '\0'), DataFileKind::kNotOldRecords},
+      {"a fragment only", std::string(100, 'x'), DataFileKind::kNotOldRecords},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Check(c.bytes), c.kind);
+  }
+}
+
+TEST(MatchConversionOf, RecognisesEveryPrefixOfTheConversionAndNothingElse) {
+  ScratchDirectory dir;
+  std::string old_file = PlausibleOldFile(40);
+  std::string converted = ReferenceConversion(old_file);
+  WriteBytes(dir / "backup", old_file);
+  std::string changed = converted;
+  changed[20 * 11824 + 200] ^= 1;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    PrefixMatch match;
+  } cases[] = {
+      {"empty", "", PrefixMatch::kPrefix},
+      {"one record", converted.substr(0, 11824), PrefixMatch::kPrefix},
+      {"cut inside a record", converted.substr(0, 33 * 11824 + 5000), PrefixMatch::kPrefix},
+      {"complete", converted, PrefixMatch::kComplete},
+      {"one byte changed", changed, PrefixMatch::kDiffers},
+      {"longer", converted + std::string(11824, '\0'), PrefixMatch::kDiffers},
+      {"zeros after a prefix", converted.substr(0, 5 * 11824) + std::string(11824, '\0'),
+       PrefixMatch::kDiffers},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(dir / "data", c.bytes);
+    RecordFile backup, data;
+    backup.Bind(dir / "backup");
+    data.Bind(dir / "data");
+    EXPECT_EQ(MatchConversionOf(backup, data), c.match);
+  }
+}
+
+}  // namespace
+}  // namespace qnl
