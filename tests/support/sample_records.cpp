@@ -1,6 +1,7 @@
 #include "sample_records.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -59,10 +60,14 @@ std::string PlausibleOldFile(std::size_t records, unsigned seed) {
     r.memo = Ansi(pick(kNote));
     double amount = static_cast<double>(random() % 1000000) / 100.0;
     std::memcpy(r.wert1.data(), &amount, 8);
-    r.kurz1 = std::to_string(10000 + random() % 90000);
-    r.kurz2 = "K" + std::to_string(i % 100000);
+    char number[16];
+    std::snprintf(number, sizeof number, "%u", 10000 + static_cast<unsigned>(random() % 90000));
+    r.kurz1 = number;
+    std::snprintf(number, sizeof number, "K%zu", i % 100000);
+    r.kurz2 = number;
     r.text4 = Ansi(pick(kTown));
-    r.text5 = "0" + std::to_string(100000000 + random() % 900000000);
+    std::snprintf(number, sizeof number, "0%u", 100000000 + static_cast<unsigned>(random() % 900000000));
+    r.text5 = number;
     file += EncodeOldRecord(r);
   }
   return file;
