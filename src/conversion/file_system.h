@@ -23,6 +23,8 @@ class FileSystem {
   virtual bool IsFile(const std::string& path) = 0;
   // Anything at all occupies the name: file, directory, dangling link.
   virtual bool NameTaken(const std::string& path) = 0;
+  // Both names reach one and the same file (through a link, or as hard links).
+  virtual bool SameFile(const std::string& a, const std::string& b) = 0;
 
   // Opens an existing file for reading and writing; never creates one.
   virtual Handle OpenExisting(const std::string& path) = 0;

@@ -42,6 +42,12 @@ class PosixFileSystem final : public FileSystem {
     return ::lstat(path.c_str(), &st) == 0;
   }
 
+  bool SameFile(const std::string& a, const std::string& b) override {
+    struct stat first, second;
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  }
+
   Handle OpenExisting(const std::string& path) override { return OpenWith(path, O_RDWR); }
 
   Handle CreateTruncate(const std::string& path) override {

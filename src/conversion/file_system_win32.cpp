@@ -32,6 +32,18 @@ OVERLAPPED At(std::uint64_t offset) {
 
 constexpr std::size_t kMaxTransfer = 1u << 30;
 
+// The file a name reaches, links followed; asks for no access, so that a file
+// held open without sharing can still be identified.
+bool Identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE h = ::CreateFileW(Wide(path).c_str(), 0,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool known = ::GetFileInformationByHandle(h, &info) != 0;
+  ::CloseHandle(h);
+  return known;
+}
+
 class Win32FileSystem final : public FileSystem {
  public:
   bool IsFile(const std::string& path) override {
@@ -53,6 +65,14 @@ class Win32FileSystem final : public FileSystem {
 
   bool NameTaken(const std::string& path) override {
     return ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+
+  bool SameFile(const std::string& a, const std::string& b) override {
+    BY_HANDLE_FILE_INFORMATION first, second;
+    return Identify(a, first) && Identify(b, second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
   }
 
   // Asks for delete access too: a file that another program holds open without

@@ -12,6 +12,8 @@ inline constexpr char kDataLocked[] =
     "Nichts geändert: quirnel.qnl ist schreibgeschützt oder in Gebrauch.";
 inline constexpr char kDataUnreadable[] = "Nichts geändert: quirnel.qnl ist nicht lesbar.";
 inline constexpr char kBackupNotAFile[] = "Nichts geändert: quirnel.qnb ist keine Datei.";
+inline constexpr char kSameFile[] =
+    "Nichts geändert: quirnel.qnl und quirnel.qnb sind dieselbe Datei.";
 inline constexpr char kAlreadyConverted[] =
     "Nichts geändert: bereits konvertiert, Original in quirnel.qnb.";
 inline constexpr char kVersion8[] = "Nichts geändert: quirnel.qnl hat schon Version 8.";

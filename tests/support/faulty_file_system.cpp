@@ -14,6 +14,10 @@ bool FaultyFileSystem::IsFile(const std::string& path) { return real_.IsFile(pat
 
 bool FaultyFileSystem::NameTaken(const std::string& path) { return real_.NameTaken(path); }
 
+bool FaultyFileSystem::SameFile(const std::string& a, const std::string& b) {
+  return real_.SameFile(a, b);
+}
+
 FileSystem::Handle FaultyFileSystem::OpenExisting(const std::string& path) {
   return Fails(FileOp::kOpen) ? kNoHandle : real_.OpenExisting(path);
 }

@@ -24,6 +24,7 @@ class FaultyFileSystem final : public FileSystem {
 
   bool IsFile(const std::string& path) override;
   bool NameTaken(const std::string& path) override;
+  bool SameFile(const std::string& a, const std::string& b) override;
   Handle OpenExisting(const std::string& path) override;
   Handle CreateTruncate(const std::string& path) override;
   std::int64_t ReadAt(Handle file, std::uint64_t offset, void* buffer, std::size_t size) override;
