@@ -41,6 +41,9 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
     return unchanged(fs_.NameTaken(paths.data) ? status::kDataNotAFile : status::kNoDataFile);
   const bool has_backup = fs_.IsFile(paths.backup);
   if (!has_backup && fs_.NameTaken(paths.backup)) return unchanged(status::kBackupNotAFile);
+  // Erasing the older backup would take the data with it when one name is a link
+  // to the other.
+  if (has_backup && fs_.SameFile(paths.data, paths.backup)) return unchanged(status::kSameFile);
 
   DataFileKind kind;
   {
