@@ -117,8 +117,9 @@ Outcome DataFileConversion::ConvertBackup(const Paths& paths, ConversionHost& ho
     new_file_.Sync();
     new_file_.Close();
     old_file_.Close();
-    if (new_file_.Failed()) return Restore(paths, host, status::kReasonWrite);
-    fs_.SyncDirectory(paths.directory);
+    // The new name has to be on stable storage too before the run says converted.
+    if (new_file_.Failed() || !fs_.SyncDirectory(paths.directory))
+      return Restore(paths, host, status::kReasonWrite);
   } catch (...) {
     return Restore(paths, host, status::kReasonUnexpected);
   }
