@@ -1,0 +1,128 @@
+// Kills the command-line program with SIGKILL at moments spread over the run on
+// a file of 20,000 records. After each kill the original bytes must lie intact
+// under one of the two names, and a rerun must convert them or refuse.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "conversion.h"
+#include "qnlconv_process.h"
+#include "reference_conversion.h"
+#include "sample_records.h"
+#include "scratch_directory.h"
+
+namespace qnl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kRecords = 20000;
+
+std::uintmax_t SizeOf(const std::string& path) {
+  std::error_code error;
+  std::uintmax_t size = fs::file_size(path, error);
+  return error ? 0 : size;
+}
+
+// Compares a file with bytes without reading all of it into memory at once.
+bool Holds(const std::string& path, const std::string& bytes) {
+  if (!fs::is_regular_file(path) || SizeOf(path) != bytes.size()) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string chunk(1 << 20, '\0');
+  for (std::size_t at = 0; at < bytes.size(); at += chunk.size()) {
+    std::size_t n = std::min(chunk.size(), bytes.size() - at);
+    if (!in.read(chunk.data(), static_cast<std::streamsize>(n)) ||
+        bytes.compare(at, n, chunk, 0, n) != 0)
+      return false;
+  }
+  return true;
+}
+
+struct Moment {
+  const char* name;
+  // When to kill: after a delay from the start, once the backup name exists,
+  // or once the new file has reached a share of its final size.
+  enum { kAfterDelay, kBackupAppears, kNewFileGrown } trigger;
+  double share = 0;
+};
+
+TEST(CrashConsistency, KilledAtTenMomentsLosesNothing) {
+  const std::string original = PlausibleOldFile(kRecords);
+  const std::string converted = ReferenceConversion(original);
+  const Moment moments[] = {
+      {"while checking the data file (1 ms)", Moment::kAfterDelay, 0.001},
+      {"once the backup name exists", Moment::kBackupAppears},
+      {"new file at 5 %", Moment::kNewFileGrown, 0.05},
+      {"new file at 15 %", Moment::kNewFileGrown, 0.15},
+      {"new file at 30 %", Moment::kNewFileGrown, 0.30},
+      {"new file at 45 %", Moment::kNewFileGrown, 0.45},
+      {"new file at 60 %", Moment::kNewFileGrown, 0.60},
+      {"new file at 75 %", Moment::kNewFileGrown, 0.75},
+      {"new file at 90 %", Moment::kNewFileGrown, 0.90},
+      {"new file complete, before the sync ends", Moment::kNewFileGrown, 1.0},
+  };
+  int landed = 0;
+  for (const Moment& moment : moments) {
+    SCOPED_TRACE(moment.name);
+    ScratchDirectory dir;
+    const std::string data = dir / kDataFileName, backup = dir / kBackupFileName;
+    WriteBytes(data, original);
+
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = StartQnlconv(dir.path());
+    ASSERT_GT(pid, 0);
+    const auto target = static_cast<std::uintmax_t>(moment.share * static_cast<double>(converted.size()));
+    bool killed = false;
+    for (;;) {
+      int status;
+      if (::waitpid(pid, &status, WNOHANG) == pid) break;  // ended before the moment
+      bool now = false;
+      switch (moment.trigger) {
+        case Moment::kAfterDelay:
+          now = std::chrono::steady_clock::now() - start >=
+                std::chrono::duration<double>(moment.share);
+          break;
+        case Moment::kBackupAppears:
+          now = fs::exists(backup);
+          break;
+        case Moment::kNewFileGrown:
+          now = fs::exists(backup) && SizeOf(data) >= target;
+          break;
+      }
+      if (now) {
+        ::kill(pid, SIGKILL);
+        killed = Wait(pid).signal == SIGKILL;
+        break;
+      }
+    }
+    landed += killed ? 1 : 0;
+    const bool as_data = Holds(data, original), as_backup = Holds(backup, original);
+    std::printf("%-42s killed: %-3s  original under: %s  new file: %ju bytes\n", moment.name,
+                killed ? "yes" : "no", as_data ? "qnl" : as_backup ? "qnb" : "NOWHERE",
+                as_data ? std::uintmax_t{0} : SizeOf(data));
+    ASSERT_TRUE(as_data || as_backup) << "the original is lost";
+
+    Exit rerun = RunQnlconv(dir.path());
+    std::printf("%-42s rerun: exit %d, %s", "", rerun.code, rerun.output.c_str());
+    if (rerun.code == 0) {
+      EXPECT_TRUE(Holds(data, converted));
+      EXPECT_TRUE(Holds(backup, original));
+    } else {
+      EXPECT_EQ(rerun.code, 1) << rerun.output;  // refused: nothing changed
+      EXPECT_EQ(Holds(data, original), as_data);
+      EXPECT_EQ(Holds(backup, original), as_backup);
+    }
+  }
+  // Most kills must land inside the run, or the test proves little.
+  EXPECT_GE(landed, 8);
+}
+
+}  // namespace
+}  // namespace qnl::testing

@@ -1,0 +1,206 @@
+// Faults that need POSIX to stage: symbolic links, the immutable flag, a full
+// disk (a small tmpfs) and a file-size limit on the command-line program.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fault_rows.h"
+#include "qnlconv_process.h"
+#include "reference_conversion.h"
+#include "sample_records.h"
+
+namespace qnl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string& Original() {
+  static const std::string bytes = PlausibleOldFile(100);
+  return bytes;
+}
+const std::string& Older() {
+  static const std::string bytes = PlausibleOldFile(5, 9);
+  return bytes;
+}
+const std::string& Converted() {
+  static const std::string bytes = ReferenceConversion(Original());
+  return bytes;
+}
+
+// Sets or clears the immutable flag (chattr +i / -i); false where the file
+// system or the privileges do not allow it.
+bool SetImmutable(const std::string& path, bool on) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
+TEST(FaultTablePosix, SymbolicLinks) {
+  auto link = [](const ScratchDirectory& dir, const char* name, const char* target) {
+    fs::create_symlink(target, fs::u8path(dir / name));
+  };
+  const std::vector<FaultRow> rows = {
+      {"a dangling link under the data name",
+       [&](const ScratchDirectory& dir, FileSystem*&) {
+         link(dir, kDataFileName, "nowhere.qnl");
+         return true;
+       },
+       Outcome::kNothingChanged, status::kDataNotAFile, "<link to nowhere.qnl>", kAbsent},
+      {"a dangling link under the backup name",
+       [&](const ScratchDirectory& dir, FileSystem*&) {
+         WriteBytes(dir / kDataFileName, Original());
+         link(dir, kBackupFileName, "nowhere.qnb");
+         return true;
+       },
+       Outcome::kNothingChanged, status::kBackupNotAFile, Original(), "<link to nowhere.qnb>"},
+      // Regression: erasing the "older backup" removed the data itself, and the
+      // run then reported the data as unchanged.
+      {"the data name is a link to the backup",
+       [&](const ScratchDirectory& dir, FileSystem*&) {
+         WriteBytes(dir / kBackupFileName, Original());
+         link(dir, kDataFileName, kBackupFileName);
+         return true;
+       },
+       Outcome::kNothingChanged, status::kSameFile, "<link to quirnel.qnb>", Original()},
+      {"the backup name is a link to the data file",
+       [&](const ScratchDirectory& dir, FileSystem*&) {
+         WriteBytes(dir / kDataFileName, Original());
+         link(dir, kBackupFileName, kDataFileName);
+         return true;
+       },
+       Outcome::kNothingChanged, status::kSameFile, Original(), "<link to quirnel.qnl>"},
+      {"the data name is a link to a file elsewhere",
+       [&](const ScratchDirectory& dir, FileSystem*&) {
+         WriteBytes(dir / "elsewhere.dat", Original());
+         link(dir, kDataFileName, "elsewhere.dat");
+         return true;
+       },
+       Outcome::kConverted, status::kConverted, Converted(), "<link to elsewhere.dat>"},
+  };
+  RunFaultRows(rows);
+}
+
+TEST(FaultTablePosix, ImmutableFiles) {
+  {
+    ScratchDirectory probe;
+    WriteBytes(probe / "probe", "");
+    if (!SetImmutable(probe / "probe", true)) GTEST_SKIP() << "no immutable flag here";
+    SetImmutable(probe / "probe", false);
+  }
+  const std::vector<FaultRow> rows = {
+      {"an immutable data file",
+       [](const ScratchDirectory& dir, FileSystem*&) {
+         WriteBytes(dir / kDataFileName, Original());
+         return SetImmutable(dir / kDataFileName, true);
+       },
+       Outcome::kNothingChanged, status::kDataLocked, Original(), kAbsent,
+       [](const ScratchDirectory& dir) { SetImmutable(dir / kDataFileName, false); }},
+      {"an immutable older backup",
+       [](const ScratchDirectory& dir, FileSystem*&) {
+         WriteBytes(dir / kDataFileName, Original());
+         WriteBytes(dir / kBackupFileName, Older());
+         return SetImmutable(dir / kBackupFileName, true);
+       },
+       Outcome::kNothingChanged, status::kBackupNotErasable, Original(), Older(),
+       [](const ScratchDirectory& dir) { SetImmutable(dir / kBackupFileName, false); }},
+      {"an immutable directory",
+       [](const ScratchDirectory& dir, FileSystem*&) {
+         WriteBytes(dir / kDataFileName, Original());
+         return SetImmutable(dir.path(), true);
+       },
+       Outcome::kNothingChanged, status::kNotRenamable, Original(), kAbsent,
+       [](const ScratchDirectory& dir) { SetImmutable(dir.path(), false); }},
+  };
+  RunFaultRows(rows);
+}
+
+// A real full disk: a tmpfs of one megabyte, where the old file and the new
+// one have to fit side by side.
+TEST(FaultTablePosix, DiskFullOnASmallTmpfs) {
+  struct Row {
+    const char* name;
+    std::size_t records;  // the new file needs 11824 bytes for each
+    Outcome outcome;
+  } rows[] = {
+      {"full at the first write (old file of 880 KB)", 4800, Outcome::kFailedRestored},
+      {"full in the middle (third batch)", 100, Outcome::kFailedRestored},
+      {"full at the last batch", 88, Outcome::kFailedRestored},
+      {"fits", 80, Outcome::kConverted},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScratchDirectory scratch;
+    const std::string dir = scratch / "small";
+    fs::create_directory(dir);
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=1m") != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs here";
+    const std::string original = PlausibleOldFile(row.records);
+    WriteBytes(dir + "/" + kDataFileName, original);
+    RecordingHost host;
+    DataFileConversion conversion;
+    Outcome outcome = conversion.Run(dir, host);
+    std::string data = Describe(dir + "/" + kDataFileName);
+    std::string backup = Describe(dir + "/" + kBackupFileName);
+    ::umount2(dir.c_str(), MNT_DETACH);
+    EXPECT_EQ(outcome, row.outcome) << host.status;
+    if (row.outcome == Outcome::kConverted) {
+      EXPECT_TRUE(data == ReferenceConversion(original));
+      EXPECT_TRUE(backup == original);
+    } else {
+      EXPECT_TRUE(host.status.starts_with(status::kFailedRestoredBefore)) << host.status;
+      EXPECT_TRUE(data == original);
+      EXPECT_EQ(backup, kAbsent);
+    }
+  }
+}
+
+// The command-line program under a file-size limit: the limit shows as a failed
+// write (the program ignores SIGXFSZ), never as a converted file.
+TEST(FaultTablePosix, FileSizeLimit) {
+  const std::uint64_t whole = Converted().size();  // 100 records
+  struct Row {
+    const char* name;
+    rlim_t limit;
+    int exit_code;
+  } rows[] = {
+      {"limit below one new record", 4096, 2},
+      {"limit in the middle", whole / 2 + 1000, 2},
+      {"limit one byte short of the whole new file", whole - 1, 2},
+      {"limit exactly the new file", whole, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScratchDirectory dir;
+    WriteBytes(dir / kDataFileName, Original());
+    Exit exit = RunQnlconv(dir.path(), row.limit);
+    EXPECT_EQ(exit.signal, 0);
+    EXPECT_EQ(exit.code, row.exit_code) << exit.output;
+    std::string data = Describe(dir / kDataFileName);
+    std::string backup = Describe(dir / kBackupFileName);
+    if (row.exit_code == 0) {
+      EXPECT_EQ(exit.output, std::string(status::kConverted) + "\n");
+      EXPECT_TRUE(data == Converted());
+      EXPECT_TRUE(backup == Original());
+    } else {
+      EXPECT_TRUE(exit.output.starts_with(status::kFailedRestoredBefore)) << exit.output;
+      EXPECT_TRUE(data == Original());
+      EXPECT_EQ(backup, kAbsent);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qnl::testing

@@ -1,0 +1,184 @@
+// Faults every platform can stage: names taken by other things, files that
+// change under the run, operations that fail, read-only files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "fault_rows.h"
+#include "faulty_file_system.h"
+#include "reference_conversion.h"
+#include "sample_records.h"
+
+namespace qnl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string& Original() {
+  static const std::string bytes = PlausibleOldFile(100);  // four batches
+  return bytes;
+}
+const std::string& Older() {
+  static const std::string bytes = PlausibleOldFile(5, 9);
+  return bytes;
+}
+const std::string& Converted() {
+  static const std::string bytes = ReferenceConversion(Original());
+  return bytes;
+}
+
+// Whether the platform still lets this process write the file, whatever its
+// permission bits or attribute say (root does on Linux, and under Wine).
+bool Writable(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "r+b");
+  if (file != nullptr) std::fclose(file);
+  return file != nullptr;
+}
+
+void MakeWritable(const std::string& path) {
+  std::error_code ignored;
+  fs::permissions(fs::u8path(path), fs::perms::owner_write, fs::perm_options::add, ignored);
+}
+
+TEST(FaultTable, NamesFilesAndFailingOperations) {
+  FaultyFileSystem erase_fails;
+  erase_fails.FailAt(FileOp::kRemove, 1);
+  HookedFileSystem vanishing;
+  vanishing.before_rename = [](const std::string& from) { fs::remove(fs::u8path(from)); };
+  HookedFileSystem unsynced;
+  unsynced.fail_directory_sync = true;
+
+  auto data_only = [](const ScratchDirectory& dir, FileSystem*&) {
+    WriteBytes(dir / kDataFileName, Original());
+    return true;
+  };
+  const std::vector<FaultRow> rows = {
+      {"a directory under the data name",
+       [](const ScratchDirectory& dir, FileSystem*&) {
+         fs::create_directory(fs::u8path(dir / kDataFileName));
+         return true;
+       },
+       Outcome::kNothingChanged, status::kDataNotAFile, kDirectory, kAbsent},
+      {"a directory under the backup name",
+       [](const ScratchDirectory& dir, FileSystem*&) {
+         WriteBytes(dir / kDataFileName, Original());
+         fs::create_directory(fs::u8path(dir / kBackupFileName));
+         return true;
+       },
+       Outcome::kNothingChanged, status::kBackupNotAFile, Original(), kDirectory},
+      {"an older backup that cannot be erased",
+       [&erase_fails](const ScratchDirectory& dir, FileSystem*& fs) {
+         WriteBytes(dir / kDataFileName, Original());
+         WriteBytes(dir / kBackupFileName, Older());
+         fs = &erase_fails;
+         return true;
+       },
+       Outcome::kNothingChanged, status::kBackupNotErasable, Original(), Older()},
+      {"the data file vanishes between the check and the rename",
+       [&vanishing](const ScratchDirectory& dir, FileSystem*& fs) {
+         WriteBytes(dir / kDataFileName, Original());
+         fs = &vanishing;
+         return true;
+       },
+       Outcome::kNothingChanged, status::kNotRenamable, kAbsent, kAbsent},
+      // Regression: an older backup that is a hard link to the data file was
+      // erased, and the same with a symbolic link cost the data.
+      {"data file and backup are one file under two names",
+       [](const ScratchDirectory& dir, FileSystem*&) {
+         WriteBytes(dir / kDataFileName, Original());
+         std::error_code error;
+         fs::create_hard_link(fs::u8path(dir / kDataFileName), fs::u8path(dir / kBackupFileName),
+                              error);
+         return !error;
+       },
+       Outcome::kNothingChanged, status::kSameFile, Original(), Original()},
+      // Regression: a failed sync of the directory after writing the new file
+      // was ignored, and the run said converted.
+      {"the directory cannot be synced after the conversion",
+       [&unsynced](const ScratchDirectory& dir, FileSystem*& fs) {
+         WriteBytes(dir / kDataFileName, Original());
+         fs = &unsynced;
+         return true;
+       },
+       Outcome::kFailedRestored, "", Original(), kAbsent},
+      {"a read-only data file that this process can still write",
+       [](const ScratchDirectory& dir, FileSystem*&) {
+         WriteBytes(dir / kDataFileName, Original());
+         fs::permissions(fs::u8path(dir / kDataFileName), fs::perms::owner_write,
+                         fs::perm_options::remove);
+         return Writable(dir / kDataFileName);
+       },
+       Outcome::kConverted, status::kConverted, Converted(), Original(),
+       [](const ScratchDirectory& dir) { MakeWritable(dir / kBackupFileName); }},
+      {"a read-only data file that stops this process",
+       [](const ScratchDirectory& dir, FileSystem*&) {
+         WriteBytes(dir / kDataFileName, Original());
+         fs::permissions(fs::u8path(dir / kDataFileName), fs::perms::owner_write,
+                         fs::perm_options::remove);
+         return !Writable(dir / kDataFileName);
+       },
+       Outcome::kNothingChanged, status::kDataLocked, Original(), kAbsent,
+       [](const ScratchDirectory& dir) { MakeWritable(dir / kDataFileName); }},
+      {"no fault: the same directory converts", data_only, Outcome::kConverted,
+       status::kConverted, Converted(), Original()},
+  };
+  std::vector<std::string> skipped = RunFaultRows(rows);
+  // Exactly one of the two read-only rows applies to this process.
+  EXPECT_EQ(skipped.size(), 1u);
+}
+
+// Positions beyond 4 GiB, on a sparse file: the record count and the records
+// read and written there must be those at the 64-bit offsets.
+TEST(LargeFile, RecordsBeyondFourGibibytes) {
+  ScratchDirectory dir;
+  const std::string path = dir / "large.qnl";
+  const std::uint64_t records = (std::uint64_t{1} << 32) / 184 + 1000;  // past 4 GiB
+  {
+    WriteBytes(path, "");
+    std::error_code error;
+    fs::resize_file(fs::u8path(path), records * 184 + 100, error);
+    if (error) GTEST_SKIP() << "cannot make a file of 4 GiB here: " << error.message();
+  }
+  const std::string first = PlausibleOldFile(1, 3), second = PlausibleOldFile(1, 4);
+  const std::int64_t far = static_cast<std::int64_t>(records) - 7;  // beyond 4 GiB
+  ASSERT_GT(static_cast<std::uint64_t>(far) * 184, std::uint64_t{1} << 32);
+
+  RecordFile file;
+  file.Bind(path);
+  file.OpenForReading(184);
+  ASSERT_TRUE(file.IsOpen());
+  EXPECT_EQ(file.SizeInRecords(), static_cast<std::int64_t>(records));
+  EXPECT_EQ(file.SizeInBytes(), static_cast<std::int64_t>(records * 184 + 100));
+  file.SeekRecord(far);
+  file.WriteRecord(first.data());
+  EXPECT_EQ(file.PositionInRecords(), far + 1);
+  file.WriteRecord(second.data());
+  file.SeekRecord(far);
+  std::string back(184, '\0');
+  file.ReadRecord(back.data());
+  EXPECT_EQ(back, first);
+  file.ReadRecord(back.data());
+  EXPECT_EQ(back, second);
+  // The record just below 4 GiB stays untouched: no offset was cut to 32 bits.
+  file.SeekRecord(static_cast<std::int64_t>((std::uint64_t{1} << 32) / 184) - 1);
+  file.ReadRecord(back.data());
+  EXPECT_EQ(back, std::string(184, '\0'));
+  file.SeekRecord(static_cast<std::int64_t>(records) - 1);
+  file.ReadRecord(back.data());
+  EXPECT_TRUE(file.AtEnd());
+  EXPECT_FALSE(file.Failed());
+  file.Close();
+  EXPECT_EQ(fs::file_size(fs::u8path(path)), records * 184 + 100);
+  // The same bytes seen from outside, at the true offset.
+  std::ifstream raw(fs::u8path(path), std::ios::binary);
+  raw.seekg(static_cast<std::streamoff>(far) * 184);
+  std::string outside(184, '\0');
+  raw.read(outside.data(), 184);
+  ASSERT_TRUE(raw.good());
+  EXPECT_EQ(outside, first);
+}
+
+}  // namespace
+}  // namespace qnl::testing

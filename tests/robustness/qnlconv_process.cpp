@@ -1,0 +1,62 @@
+#include "qnlconv_process.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace qnl::testing {
+namespace {
+
+// Between fork and exec only async-signal-safe calls.
+pid_t Start(const std::string& dir, rlim_t file_size_limit, int output_fd) {
+  const char* argv[] = {QNL_QNLCONV, dir.c_str(), nullptr};
+  pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  struct rlimit limit = {file_size_limit, file_size_limit};
+  if (file_size_limit != RLIM_INFINITY && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+  ::dup2(output_fd, STDOUT_FILENO);
+  ::execv(argv[0], const_cast<char* const*>(argv));
+  ::_exit(127);
+}
+
+}  // namespace
+
+Exit Wait(pid_t pid) {
+  Exit exit;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) exit.code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) exit.signal = WTERMSIG(status);
+  return exit;
+}
+
+pid_t StartQnlconv(const std::string& dir) {
+  int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  pid_t pid = Start(dir, RLIM_INFINITY, null);
+  ::close(null);
+  return pid;
+}
+
+Exit RunQnlconv(const std::string& dir, rlim_t file_size_limit) {
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return {};
+  pid_t pid = Start(dir, file_size_limit, pipe_fds[1]);
+  ::close(pipe_fds[1]);
+  std::string output;
+  char chunk[512];
+  for (;;) {
+    ssize_t got = ::read(pipe_fds[0], chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    output.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(pipe_fds[0]);
+  Exit exit = pid < 0 ? Exit{} : Wait(pid);
+  exit.output = output;
+  return exit;
+}
+
+}  // namespace qnl::testing

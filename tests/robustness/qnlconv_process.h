@@ -1,0 +1,26 @@
+// Starts the command-line program as a child process (POSIX).
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <string>
+
+namespace qnl::testing {
+
+struct Exit {
+  int code = -1;    // the exit code, or -1 when a signal ended the process
+  int signal = 0;
+  std::string output;  // standard output
+};
+
+// Runs qnlconv in dir to its end, with a limit on the size of the files it
+// writes (RLIMIT_FSIZE, in bytes).
+Exit RunQnlconv(const std::string& dir, rlim_t file_size_limit = RLIM_INFINITY);
+
+// Starts qnlconv in dir with its output discarded; the caller waits for it.
+pid_t StartQnlconv(const std::string& dir);
+// Waits for a started process.
+Exit Wait(pid_t pid);
+
+}  // namespace qnl::testing
