@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "cli_platform.h"
+#include "qnlconv.h"
+
 #include "conversion.h"
 
 namespace {
@@ -67,10 +68,9 @@ int ExitCode(qnl::Outcome outcome) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qnl::cli::PrepareProcess();
-  std::vector<std::string> arguments = qnl::cli::Arguments(argc, argv);
-  std::string directory;
+namespace qnl::cli {
+
+int Run(const std::vector<std::string>& arguments, bool show_progress) {
   if (arguments.size() == 1 && arguments[0] == "--help") {
     std::fputs(kHelp, stdout);
     return 0;
@@ -83,11 +83,11 @@ int main(int argc, char** argv) {
     std::fputs("qnlconv: unbekannter Aufruf, siehe qnlconv --help\n", stderr);
     return 1;
   }
-  if (arguments.size() == 1) directory = arguments[0];
-
-  CommandLineHost host(qnl::cli::StandardErrorIsTerminal());
-  qnl::DataFileConversion conversion;
-  qnl::Outcome outcome = conversion.Run(directory, host);
+  CommandLineHost host(show_progress);
+  DataFileConversion conversion;
+  Outcome outcome = conversion.Run(arguments.empty() ? "" : arguments[0], host);
   std::fputs((host.status() + "\n").c_str(), stdout);
   return ExitCode(outcome);
 }
+
+}  // namespace qnl::cli
