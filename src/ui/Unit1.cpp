@@ -1,0 +1,404 @@
+#include "Unit1.h"
+
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "button_places.h"
+#include "codepage.h"
+#include "help_text.h"
+#include "keyboard_order.h"
+#include "ui_texts.h"
+
+namespace qnl::ui {
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "the window's text is UTF-16");
+
+constexpr wchar_t kClassName[] = L"TForm1";
+constexpr wchar_t kMask[] = L"*.*qnl";
+
+RECT Place(int left, int top, int width, int height) {
+  return {left, top, left + width, top + height};
+}
+
+std::wstring TextOf(HWND control) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+bool IsUserInput(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+         (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK) || message == WM_INPUT;
+}
+
+std::wstring CurrentDirectory() {
+  std::wstring directory(MAX_PATH, L'\0');
+  DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(directory.size()), directory.data());
+  if (length > directory.size()) {
+    directory.resize(length);
+    length = GetCurrentDirectoryW(length, directory.data());
+  }
+  directory.resize(length);
+  return directory;
+}
+
+}  // namespace
+
+TForm1::TForm1(const Palette& look, std::function<Clock::time_point()> now)
+    : look_(look), now_(std::move(now)), dpi_(static_cast<int>(GetDpiForSystem())) {
+  form_font_ = MakeFont(L"MS Sans Serif", 11, false, dpi_);
+  button_font_ = MakeFont(L"Microsoft Sans Serif", 11, false, dpi_);
+  button3_font_ = MakeFont(L"Microsoft Sans Serif", 12, false, dpi_);
+  list_font_ = MakeFont(L"Tahoma", 16, false, dpi_);
+  memo_font_ = MakeFont(L"Tahoma", 13, false, dpi_);
+  status_font_ = MakeFont(L"Tahoma", 15, true, dpi_);
+  window_brush_ = MakeBrush(look.window);
+  panel_brush_ = MakeBrush(look.panel);
+  field_brush_ = MakeBrush(look.field);
+}
+
+// The controls' handlers use the members, so the window goes first.
+TForm1::~TForm1() { Destroy(); }
+
+bool TForm1::CreateForm() {
+  RegisterClassOnce(kClassName, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)));
+  const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  RECT frame = Place(0, 0, Scale(435), Scale(297));
+  AdjustWindowRectExForDpi(&frame, style, FALSE, 0, static_cast<UINT>(dpi_));
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  if (!Create(kClassName, 0, style, text::kCaption, Place(left, top, width, height), nullptr))
+    return false;
+  CreateControls();
+  Layout();
+  FormCreate();
+  return true;
+}
+
+void TForm1::Show(int show_command) {
+  ShowWindow(hwnd(), show_command);
+  UpdateWindow(hwnd());
+  FocusNext(nullptr, false);
+}
+
+HWND TForm1::CreateControl(const wchar_t* class_name, DWORD style, DWORD ex_style,
+                           const wchar_t* text, RECT place, HWND parent, HFONT font) {
+  HWND control = CreateWindowExW(ex_style, class_name, text, WS_CHILD | WS_CLIPSIBLINGS | style,
+                                 place.left, place.top, place.right - place.left,
+                                 place.bottom - place.top, parent, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+  if (!control) throw std::runtime_error("control not created");
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return control;
+}
+
+// In the order of the form's layout; each control goes above those before it.
+void TForm1::CreateControls() {
+  auto on_top = [](HWND control) {
+    SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  };
+  RECT client{};
+  GetClientRect(hwnd(), &client);
+  const int bottom_height = Scale(50);
+  Panel1.Create(hwnd(), Place(0, client.bottom - bottom_height, client.right, bottom_height),
+                {look_.panel, look_.bevel_light, look_.bevel_dark, look_.text, true},
+                form_font_.get(), L"");
+  on_top(Panel1.hwnd());
+
+  const DWORD button = WS_VISIBLE | WS_TABSTOP | (look_.draws_buttons ? BS_OWNERDRAW : BS_PUSHBUTTON);
+  auto make_button = [&](int left, const wchar_t* caption, HFONT font) {
+    HWND b = CreateControl(L"Button", button, 0, caption,
+                           Place(Scale(left), Scale(8), Scale(100), Scale(35)), Panel1.hwnd(), font);
+    on_top(b);
+    return b;
+  };
+  Button1 = make_button(62, text::kConvert, button_font_.get());
+  Button2 = make_button(168, text::kQuit, button_font_.get());
+  Button3 = make_button(274, text::kHelp, button3_font_.get());
+
+  Panel2.Create(hwnd(), Place(0, 0, client.right, client.bottom - bottom_height),
+                {look_.window, look_.bevel_light, look_.bevel_dark, look_.text, false},
+                form_font_.get(), L"");
+  on_top(Panel2.hwnd());
+  const RECT inner = Panel2.InnerRect();
+  const DWORD memo = ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+  Memo2 = CreateControl(L"Edit", memo, WS_EX_CLIENTEDGE, text::kMemo2, inner, Panel2.hwnd(),
+                        form_font_.get());
+  on_top(Memo2);
+  if (!RzFileListBox1.Create(Panel2.hwnd(), inner, list_font_.get(), Scale(18), CurrentDirectory(),
+                             kMask))
+    throw std::runtime_error("file list not created");
+  on_top(RzFileListBox1.hwnd());
+  Memo1 = CreateControl(L"Edit", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | memo, WS_EX_CLIENTEDGE,
+                        HelpText().c_str(), inner, Panel2.hwnd(), memo_font_.get());
+  on_top(Memo1);
+  Panel3.Create(Panel2.hwnd(), Place(Scale(1), Scale(216), Scale(433), Scale(30)),
+                {look_.window, look_.bevel_light, look_.bevel_dark, look_.text, false},
+                status_font_.get(), text::kStartStatus);
+  on_top(Panel3.hwnd());
+}
+
+// Panel1 keeps its height at the bottom, Panel2 and what fills it follow the
+// window; the buttons and Panel3 keep their places.
+void TForm1::Layout() {
+  if (!Panel2.hwnd()) return;
+  RECT client{};
+  GetClientRect(hwnd(), &client);
+  const int bottom_height = Scale(50);
+  const int top_height = client.bottom > bottom_height ? client.bottom - bottom_height : 0;
+  MoveWindow(Panel1.hwnd(), 0, top_height, client.right, bottom_height, TRUE);
+  MoveWindow(Panel2.hwnd(), 0, 0, client.right, top_height, TRUE);
+  const RECT inner = Panel2.InnerRect();
+  for (HWND filling : {Memo2, RzFileListBox1.hwnd(), Memo1})
+    MoveWindow(filling, inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top,
+               TRUE);
+}
+
+void TForm1::ShowState() {
+  HWND had_focus = GetFocus();
+  ShowWindow(RzFileListBox1.hwnd(), state_.pane() == Pane::kFileList ? SW_SHOW : SW_HIDE);
+  ShowWindow(Memo1, state_.pane() == Pane::kHelp ? SW_SHOW : SW_HIDE);
+  SetWindowTextW(Button3, state_.button3_caption().c_str());
+  EnableWindow(Button1, state_.convert_enabled());
+  SetWindowTextW(Panel3.hwnd(), state_.status().c_str());
+  // A control that was hidden or disabled hands the focus on.
+  if (had_focus && had_focus != GetFocus() && IsWindowEnabled(hwnd()) && IsWindowVisible(hwnd()))
+    FocusNext(had_focus, false);
+}
+
+void TForm1::FormCreate() {
+  ShowWindow(RzFileListBox1.hwnd(), SW_HIDE);
+  ShowWindow(Memo1, SW_SHOW);
+  ShowWindow(Memo2, SW_HIDE);
+
+  RECT form{};
+  GetWindowRect(hwnd(), &form);
+  RECT b[3];
+  const HWND buttons[3] = {Button1, Button2, Button3};
+  for (int i = 0; i < 3; ++i) {
+    GetWindowRect(buttons[i], &b[i]);
+    MapWindowPoints(nullptr, Panel1.hwnd(), reinterpret_cast<POINT*>(&b[i]), 2);
+  }
+  const ButtonLefts lefts = PlaceButtons(form.right - form.left, b[0].right - b[0].left,
+                                         b[1].right - b[1].left, b[2].right - b[2].left);
+  const int left[3] = {lefts.button1, lefts.button2, lefts.button3};
+  for (int i = 0; i < 3; ++i)
+    SetWindowPos(buttons[i], nullptr, left[i], b[i].top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+  state_ = FormState();
+  ShowState();
+}
+
+void TForm1::Button1Click() {
+  if (running_) return;
+  if (state_.MayConvert()) Daten_Konvert3_00();
+  state_.Converted();
+  ShowState();
+}
+
+void TForm1::Button2Click() { SendMessageW(hwnd(), WM_CLOSE, 0, 0); }
+
+void TForm1::Button3Click() {
+  state_.ToggleHelp();
+  ShowState();
+}
+
+void TForm1::RzFileListBox1Click() {
+  state_.Select(RzFileListBox1.SelectedPath());
+  ShowState();
+}
+
+// The run holds the window: it paints, but takes no input until the run ends.
+void TForm1::Daten_Konvert3_00() {
+  HWND had_focus = GetFocus();
+  running_ = true;
+  progress_.emplace(now_());
+  EnableWindow(hwnd(), FALSE);
+  struct Release {
+    TForm1& form;
+    HWND focus;
+    ~Release() {
+      form.running_ = false;
+      form.progress_.reset();
+      EnableWindow(form.hwnd(), TRUE);
+      if (focus && IsWindowEnabled(focus) && IsWindowVisible(focus))
+        SetFocus(focus);
+      else if (IsWindowVisible(form.hwnd()))
+        form.FocusNext(focus, false);
+      if (form.quit_pending_) PostQuitMessage(*std::exchange(form.quit_pending_, std::nullopt));
+      if (std::exchange(form.close_pending_, false)) form.Close();
+    }
+  } release{*this, had_focus};
+  const std::wstring& directory = RzFileListBox1.directory();
+  conversion_.Run(Utf16ToUtf8({reinterpret_cast<const char16_t*>(directory.data()), directory.size()}),
+                  *this);
+}
+
+void TForm1::Close() {
+  if (running_) {
+    close_pending_ = true;
+    return;
+  }
+  DestroyWindow(hwnd());
+  PostQuitMessage(0);
+}
+
+std::u16string TForm1::StageNotes(const std::u16string& text) {
+  const std::wstring wide(text.begin(), text.end());
+  if (!SetWindowTextW(Memo2, wide.c_str())) throw std::runtime_error("Memo2 refused the text");
+  const std::wstring back = TextOf(Memo2);
+  return std::u16string(back.begin(), back.end());
+}
+
+void TForm1::SetStatus(const std::string& text) {
+  const std::u16string wide = Utf8ToUtf16(text);
+  state_.SetStatus(std::wstring(wide.begin(), wide.end()));
+  SetWindowTextW(Panel3.hwnd(), state_.status().c_str());
+}
+
+void TForm1::DisableConvert() {
+  state_.Converted();
+  EnableWindow(Button1, FALSE);
+}
+
+void TForm1::ShowProgress(std::uint64_t done, std::uint64_t total) {
+  if (!progress_) return;
+  if (auto text = progress_->Update(done, total, now_())) {
+    state_.SetStatus(std::move(*text));
+    SetWindowTextW(Panel3.hwnd(), state_.status().c_str());
+  }
+  PumpWhileRunning();
+}
+
+// Paints and answers the system; drops keys and clicks, keeps a request to
+// quit for the end of the run.
+void TForm1::PumpWhileRunning() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      quit_pending_ = static_cast<int>(msg.wParam);
+      return;
+    }
+    if (!IsUserInput(msg.message)) DispatchMessageW(&msg);
+  }
+}
+
+void TForm1::FocusNext(HWND from, bool backwards) {
+  const HWND order[] = {Button1, Button2, Button3, RzFileListBox1.hwnd(), Memo1, Memo2};
+  std::vector<bool> can_focus;
+  std::optional<std::size_t> current;
+  for (std::size_t i = 0; i < std::size(order); ++i) {
+    can_focus.push_back(IsWindowVisible(order[i]) && IsWindowEnabled(order[i]));
+    if (order[i] == from) current = i;
+  }
+  if (auto next = NextInKeyboardOrder(can_focus, current, backwards)) SetFocus(order[*next]);
+}
+
+bool TForm1::TranslateKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || !hwnd() || (msg.hwnd != hwnd() && !IsChild(hwnd(), msg.hwnd)))
+    return false;
+  if (msg.wParam == VK_TAB) {
+    FocusNext(GetFocus(), GetKeyState(VK_SHIFT) < 0);
+    return true;
+  }
+  if (msg.wParam == VK_RETURN) {
+    const HWND focus = GetFocus();
+    if (focus == Button1 || focus == Button2 || focus == Button3) {
+      SendMessageW(focus, BM_CLICK, 0, 0);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TForm1::OnCommand(HWND control, WORD code) {
+  if (code == BN_CLICKED && !IsWindowEnabled(control)) return;
+  if (control == Button1 && code == BN_CLICKED) Button1Click();
+  if (control == Button2 && code == BN_CLICKED) Button2Click();
+  if (control == Button3 && code == BN_CLICKED) Button3Click();
+  if (control == RzFileListBox1.hwnd() && code == LBN_SELCHANGE) RzFileListBox1Click();
+}
+
+void TForm1::DrawButton(const DRAWITEMSTRUCT& item) const {
+  HDC dc = item.hDC;
+  RECT r = item.rcItem;
+  const bool pressed = item.itemState & ODS_SELECTED;
+  const bool disabled = item.itemState & ODS_DISABLED;
+  FillRect(dc, &r, panel_brush_.get());
+  Brush face = MakeBrush(pressed ? look_.button_pressed : look_.button);
+  GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, look_.button_border));
+  auto old_brush = SelectObject(dc, face.get());
+  auto old_pen = SelectObject(dc, pen.get());
+  RoundRect(dc, r.left, r.top, r.right, r.bottom, Scale(7), Scale(7));
+  SelectObject(dc, old_pen);
+  SelectObject(dc, old_brush);
+
+  const std::wstring caption = TextOf(item.hwndItem);
+  auto old_font = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, disabled ? look_.disabled_text : look_.button_text);
+  RECT text = r;
+  if (pressed) OffsetRect(&text, 1, 1);
+  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  SelectObject(dc, old_font);
+  if (item.itemState & ODS_FOCUS) {
+    InflateRect(&r, -Scale(4), -Scale(4));
+    DrawFocusRect(dc, &r);
+  }
+}
+
+LRESULT TForm1::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(reinterpret_cast<HWND>(lparam), HIWORD(wparam));
+      return 0;
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      if (item.hwndItem == RzFileListBox1.hwnd())
+        RzFileListBox1.Draw(item, look_);
+      else if (item.CtlType == ODT_BUTTON)
+        DrawButton(item);
+      return TRUE;
+    }
+    case WM_MEASUREITEM:
+      reinterpret_cast<MEASUREITEMSTRUCT*>(lparam)->itemHeight = static_cast<UINT>(Scale(18));
+      return TRUE;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC: {
+      HDC dc = reinterpret_cast<HDC>(wparam);
+      SetTextColor(dc, look_.field_text);
+      SetBkColor(dc, look_.field);
+      return reinterpret_cast<LRESULT>(field_brush_.get());
+    }
+    case WM_CTLCOLORBTN:
+      return reinterpret_cast<LRESULT>(panel_brush_.get());
+    case WM_ERASEBKGND: {
+      RECT r{};
+      GetClientRect(hwnd(), &r);
+      FillRect(reinterpret_cast<HDC>(wparam), &r, window_brush_.get());
+      return 1;
+    }
+    case WM_SIZE:
+      if (wparam != SIZE_MINIMIZED) Layout();
+      return 0;
+    case WM_DPICHANGED: {
+      const RECT& r = *reinterpret_cast<const RECT*>(lparam);
+      SetWindowPos(hwnd(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_CLOSE:
+      Close();
+      return 0;
+  }
+  return Window::HandleMessage(message, wparam, lparam);
+}
+
+}  // namespace qnl::ui

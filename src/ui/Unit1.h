@@ -1,0 +1,92 @@
+// The main window: help text, file list, status line and the three commands.
+// The conversion runs on the window's thread and holds the window meanwhile.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "conversion.h"
+#include "file_list.h"
+#include "form_state.h"
+#include "gdi.h"
+#include "palette.h"
+#include "panel.h"
+#include "progress_display.h"
+#include "window.h"
+
+namespace qnl::ui {
+
+class TForm1 final : public Window, public ConversionHost {
+ public:
+  using Clock = ProgressDisplay::Clock;
+
+  // now gives the time for the progress display.
+  explicit TForm1(const Palette& look, std::function<Clock::time_point()> now = Clock::now);
+  ~TForm1() override;
+
+  // Creates the window and its controls in the current directory and runs
+  // FormCreate; the window is shown by Show.
+  bool CreateForm();
+  void Show(int show_command);
+
+  // Tab, Shift+Tab and Enter on a button; true when the message was used.
+  bool TranslateKey(const MSG& msg);
+
+  // Handlers.
+  void FormCreate();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void RzFileListBox1Click();
+  void Daten_Konvert3_00();
+
+  // What the conversion asks of the window.
+  std::u16string StageNotes(const std::u16string& text) override;
+  void SetStatus(const std::string& text) override;
+  void DisableConvert() override;
+  void ShowProgress(std::uint64_t done, std::uint64_t total) override;
+
+  // The controls, in the order they are created.
+  Panel Panel1;
+  HWND Button1 = nullptr;
+  HWND Button2 = nullptr;
+  HWND Button3 = nullptr;
+  Panel Panel2;
+  HWND Memo2 = nullptr;
+  FileList RzFileListBox1;
+  HWND Memo1 = nullptr;
+  Panel Panel3;
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+ private:
+  int Scale(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+  HWND CreateControl(const wchar_t* class_name, DWORD style, DWORD ex_style, const wchar_t* text,
+                     RECT place, HWND parent, HFONT font);
+  void CreateControls();
+  void Layout();
+  void ShowState();
+  void OnCommand(HWND control, WORD code);
+  void DrawButton(const DRAWITEMSTRUCT& item) const;
+  void PumpWhileRunning();
+  // Gives the focus to the control after from in keyboard order.
+  void FocusNext(HWND from, bool backwards);
+  void Close();
+
+  Palette look_;
+  std::function<Clock::time_point()> now_;
+  int dpi_;
+  Font form_font_, button_font_, button3_font_, list_font_, memo_font_, status_font_;
+  Brush window_brush_, panel_brush_, field_brush_;
+
+  FormState state_;
+  DataFileConversion conversion_;
+  bool running_ = false;
+  bool close_pending_ = false;
+  std::optional<int> quit_pending_;
+  std::optional<ProgressDisplay> progress_;
+};
+
+}  // namespace qnl::ui

@@ -1,0 +1,27 @@
+// The program's start-up pieces that tests share with the entry.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "palette.h"
+
+namespace qnl::ui {
+
+class TForm1;
+
+// Common controls and COM for the shell icons.
+void InitialiseApplication();
+
+// The named visual style from the module's resources, or the system's colours
+// after report has been told that the style cannot be found.
+Palette ApplyStyle(const std::wstring& name, const std::function<void(const std::wstring&)>& report);
+// The system colours the window shows without a style.
+Palette StandardPalette();
+std::wstring StyleNotFoundText(const std::wstring& name);
+void ShowErrorBox(const std::wstring& text);
+
+// Runs until the main window has been closed; gives the exit code.
+int RunMessageLoop(TForm1& form);
+
+}  // namespace qnl::ui

@@ -1,0 +1,86 @@
+#include "file_list.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+
+namespace qnl::ui {
+
+std::vector<std::wstring> ListFiles(const std::wstring& directory, const wchar_t* mask) {
+  std::vector<std::wstring> names;
+  std::wstring pattern = directory;
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+  pattern += mask;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                   nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  constexpr DWORD kLeftOut =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  do {
+    if (!(found.dwFileAttributes & kLeftOut)) names.emplace_back(found.cFileName);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  std::ranges::sort(names, [](const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_LESS_THAN;
+  });
+  return names;
+}
+
+FileList::~FileList() {
+  for (const Entry& e : entries_)
+    if (e.icon) DestroyIcon(e.icon);
+}
+
+bool FileList::Create(HWND parent, RECT place, HFONT font, int item_height,
+                      const std::wstring& directory, const wchar_t* mask) {
+  directory_ = directory;
+  hwnd_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"ListBox", L"",
+                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS |
+                              LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
+                          place.left, place.top, place.right - place.left, place.bottom - place.top,
+                          parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!hwnd_) return false;
+  SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, item_height);
+  for (std::wstring& name : ListFiles(directory, mask)) {
+    std::wstring path = directory + L'\\' + name;
+    SHFILEINFOW info{};
+    SHGetFileInfoW(path.c_str(), 0, &info, sizeof info, SHGFI_ICON | SHGFI_SMALLICON);
+    SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    entries_.push_back({std::move(name), info.hIcon});
+  }
+  return true;
+}
+
+std::wstring FileList::SelectedPath() const {
+  LRESULT index = SendMessageW(hwnd_, LB_GETCURSEL, 0, 0);
+  if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) return {};
+  return directory_ + L'\\' + entries_[static_cast<std::size_t>(index)].name;
+}
+
+void FileList::Draw(const DRAWITEMSTRUCT& item, const Palette& palette) const {
+  HDC dc = item.hDC;
+  RECT r = item.rcItem;
+  const bool selected = item.itemState & ODS_SELECTED;
+  SetBkColor(dc, selected ? palette.selection : palette.field);
+  ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+  if (item.itemID < entries_.size()) {
+    const Entry& entry = entries_[item.itemID];
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    const int icon = MulDiv(16, dpi, 96), gap = MulDiv(2, dpi, 96);
+    if (entry.icon)
+      DrawIconEx(dc, r.left + gap, r.top + (r.bottom - r.top - icon) / 2, entry.icon, icon, icon, 0,
+                 nullptr, DI_NORMAL);
+    RECT text = r;
+    text.left += icon + 3 * gap;
+    SetTextColor(dc, selected ? palette.selection_text : palette.field_text);
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, entry.name.c_str(), static_cast<int>(entry.name.size()), &text,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
+  if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
+}
+
+}  // namespace qnl::ui

@@ -1,0 +1,45 @@
+// RzFileListBox1: the data files of one directory, each with its small shell
+// icon, in an owner-drawn list box. The directory is read once, when the
+// control is created.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "gdi.h"
+#include "palette.h"
+
+namespace qnl::ui {
+
+// The names in directory that match mask under Windows' own wildcard rules,
+// leaving out directories, hidden and system files, sorted without regard to
+// case.
+std::vector<std::wstring> ListFiles(const std::wstring& directory, const wchar_t* mask);
+
+class FileList {
+ public:
+  FileList() = default;
+  FileList(const FileList&) = delete;
+  FileList& operator=(const FileList&) = delete;
+  ~FileList();
+
+  bool Create(HWND parent, RECT place, HFONT font, int item_height, const std::wstring& directory,
+              const wchar_t* mask);
+  HWND hwnd() const { return hwnd_; }
+  const std::wstring& directory() const { return directory_; }
+  // The full path of the selected entry; empty when nothing is selected.
+  std::wstring SelectedPath() const;
+
+  void Draw(const DRAWITEMSTRUCT& item, const Palette& palette) const;
+
+ private:
+  struct Entry {
+    std::wstring name;
+    HICON icon;
+  };
+  HWND hwnd_ = nullptr;
+  std::wstring directory_;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace qnl::ui

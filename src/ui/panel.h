@@ -1,0 +1,39 @@
+// A panel: a plain surface with a 3-D bevel and a caption drawn centred. It
+// hands its children's notifications on to its parent, so that the form
+// receives them whichever panel the control lies on.
+#pragma once
+
+#include <string>
+
+#include "gdi.h"
+#include "window.h"
+
+namespace qnl::ui {
+
+struct PanelLook {
+  COLORREF colour, light, dark, text;
+  bool inner_lowered;  // a second, lowered bevel inside the raised one
+};
+
+class Panel final : public Window {
+ public:
+  Panel() = default;
+  ~Panel() override { Destroy(); }
+
+  bool Create(HWND parent, RECT place, const PanelLook& look, HFONT font, const wchar_t* caption);
+  // The area inside the bevels, where controls that fill the panel go.
+  RECT InnerRect() const;
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+ private:
+  void Paint(HDC dc) const;
+  int BevelWidth() const { return look_.inner_lowered ? 2 : 1; }
+
+  PanelLook look_{};
+  HFONT font_ = nullptr;
+  Brush background_;
+};
+
+}  // namespace qnl::ui

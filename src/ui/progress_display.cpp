@@ -1,0 +1,30 @@
+#include "progress_display.h"
+
+#include <algorithm>
+
+namespace qnl::ui {
+namespace {
+
+int Percent(std::uint64_t done, std::uint64_t total) {
+  if (total == 0) return 100;
+  // Divides first so that no record count can overflow the product.
+  std::uint64_t whole = std::min(done, total);
+  return static_cast<int>(whole / total * 100 + whole % total * 100 / total);
+}
+
+}  // namespace
+
+std::optional<std::wstring> ProgressDisplay::Update(std::uint64_t done, std::uint64_t total,
+                                                   Clock::time_point now) {
+  if (now - start_ < kDelay) return std::nullopt;
+  int percent = Percent(done, total);
+  if (percent == shown_) return std::nullopt;
+  shown_ = percent;
+  return ProgressText(done, total);
+}
+
+std::wstring ProgressText(std::uint64_t done, std::uint64_t total) {
+  return L"Konvertiere \u2026 " + std::to_wstring(Percent(done, total)) + L" %";
+}
+
+}  // namespace qnl::ui

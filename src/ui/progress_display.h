@@ -1,0 +1,30 @@
+// When and what the status line shows of a running conversion.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qnl::ui {
+
+class ProgressDisplay {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kDelay{500};
+
+  explicit ProgressDisplay(Clock::time_point start) : start_(start) {}
+
+  // The text to show now, or nothing: a short run shows no progress at all,
+  // and the same percentage is not shown twice.
+  std::optional<std::wstring> Update(std::uint64_t done, std::uint64_t total, Clock::time_point now);
+
+ private:
+  Clock::time_point start_;
+  int shown_ = -1;
+};
+
+// "Konvertiere … 37 %", rounded down so that 100 % means done.
+std::wstring ProgressText(std::uint64_t done, std::uint64_t total);
+
+}  // namespace qnl::ui
