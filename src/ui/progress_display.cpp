@@ -1,15 +1,20 @@
 #include "progress_display.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace qnl::ui {
 namespace {
 
 int Percent(std::uint64_t done, std::uint64_t total) {
   if (total == 0) return 100;
-  // Divides first so that no record count can overflow the product.
   std::uint64_t whole = std::min(done, total);
-  return static_cast<int>(whole / total * 100 + whole % total * 100 / total);
+  // Counts too large for the product lose their low bits, not the result.
+  while (whole > std::numeric_limits<std::uint64_t>::max() / 100) {
+    whole >>= 1;
+    total >>= 1;
+  }
+  return static_cast<int>(whole * 100 / total);
 }
 
 }  // namespace

@@ -1,0 +1,191 @@
+// The window's rules without a window: the Help/Back toggle, selections, the
+// data-file rule, the button places, the progress text and the keyboard order.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "button_places.h"
+#include "form_state.h"
+#include "keyboard_order.h"
+#include "palette.h"
+#include "progress_display.h"
+#include "ui_texts.h"
+
+namespace qnl::ui {
+namespace {
+
+TEST(FormStateTest, StartsInHelpWithConvertDisabledAndBackCaption) {
+  FormState state;
+  EXPECT_EQ(state.pane(), Pane::kHelp);
+  EXPECT_EQ(state.button3_caption(), text::kBack);
+  EXPECT_FALSE(state.convert_enabled());
+  EXPECT_EQ(state.status(), text::kStartStatus);
+}
+
+TEST(FormStateTest, ToggleAlternatesBetweenListAndHelp) {
+  FormState state;
+  const struct {
+    Pane pane;
+    const wchar_t* caption;
+  } expected[] = {{Pane::kFileList, text::kHelp},
+                  {Pane::kHelp, text::kBack},
+                  {Pane::kFileList, text::kHelp},
+                  {Pane::kHelp, text::kBack}};
+  for (const auto& step : expected) {
+    state.ToggleHelp();
+    EXPECT_EQ(state.pane(), step.pane);
+    EXPECT_EQ(state.button3_caption(), step.caption);
+  }
+}
+
+TEST(FormStateTest, SelectionShowsBareNameAndEnablesConvert) {
+  const struct {
+    const wchar_t* path;
+    const wchar_t* shown;
+  } cases[] = {
+      {L"C:\\Programme\\Quirnel\\quirnel.qnl", L"quirnel.qnl"},
+      {L"Z:/tmp/archiv.qnl", L"archiv.qnl"},
+      {L"D:quirnel.qnl", L"quirnel.qnl"},
+      {L"quirnel.qnl", L"quirnel.qnl"},
+      {L"", L""},  // nothing selected: empty status, yet enabled
+  };
+  for (const auto& c : cases) {
+    FormState state;
+    state.Select(c.path);
+    EXPECT_EQ(state.status(), c.shown) << c.path;
+    EXPECT_TRUE(state.convert_enabled()) << c.path;
+  }
+}
+
+// Converting a file other than the one selected would be a wrong result.
+TEST(FormStateTest, OnlyTheDataFileMayBeConverted) {
+  const struct {
+    const wchar_t* path;
+    bool may;
+    const wchar_t* status;  // after a refusal
+  } cases[] = {
+      {L"C:\\d\\quirnel.qnl", true, nullptr},
+      {L"C:\\d\\QUIRNEL.QNL", true, nullptr},
+      {L"C:\\d\\Quirnel.Qnl", true, nullptr},
+      {L"C:\\d\\archiv.qnl", false, text::kOnlyDataFile},
+      {L"C:\\d\\quirnel.xqnl", false, text::kOnlyDataFile},
+      {L"C:\\d\\xquirnel.qnl", false, text::kOnlyDataFile},
+      {L"C:\\quirnel.qnl\\other.qnl", false, text::kOnlyDataFile},
+      {L"", false, text::kNothingSelected},
+  };
+  for (const auto& c : cases) {
+    FormState state;
+    state.Select(c.path);
+    EXPECT_EQ(state.MayConvert(), c.may) << c.path;
+    EXPECT_FALSE(state.convert_enabled()) << c.path;
+    if (!c.may) {
+      EXPECT_EQ(state.status(), c.status) << c.path;
+    }
+  }
+}
+
+TEST(ButtonPlacesTest, AroundTheMiddleOfTheOuterWidth) {
+  const struct {
+    int outer, w1, w2, w3;
+    ButtonLefts lefts;
+  } cases[] = {
+      // The design widths: 165 and 60 left of the middle, 45 right of it.
+      {450, 100, 100, 100, {60, 165, 270}},
+      {451, 100, 100, 100, {60, 165, 270}},  // half a pixel of middle is cut
+      {443, 100, 100, 100, {56, 161, 266}},
+      {900, 200, 200, 200, {135, 340, 545}},  // 200 % scale
+      {451, 101, 101, 101, {59, 165, 270}},  // 151.5 and 50.5 are cut
+      {150, 100, 100, 100, {-90, 15, 120}},
+  };
+  for (const auto& c : cases) {
+    ButtonLefts got = PlaceButtons(c.outer, c.w1, c.w2, c.w3);
+    EXPECT_EQ(got.button1, c.lefts.button1) << c.outer << " " << c.w1;
+    EXPECT_EQ(got.button2, c.lefts.button2) << c.outer << " " << c.w1;
+    EXPECT_EQ(got.button3, c.lefts.button3) << c.outer << " " << c.w1;
+  }
+}
+
+TEST(ProgressDisplayTest, ShowsNothingInTheFirstHalfSecondAndEachPercentOnce) {
+  using namespace std::chrono_literals;
+  const ProgressDisplay::Clock::time_point t0{};
+  ProgressDisplay display(t0);
+  EXPECT_FALSE(display.Update(10, 100, t0 + 499ms));
+  EXPECT_EQ(display.Update(37, 100, t0 + 500ms), L"Konvertiere \u2026 37 %");
+  EXPECT_FALSE(display.Update(37, 100, t0 + 600ms));
+  EXPECT_FALSE(display.Update(375, 1000, t0 + 700ms));  // still 37 %
+  EXPECT_EQ(display.Update(100, 100, t0 + 800ms), L"Konvertiere \u2026 100 %");
+}
+
+TEST(ProgressDisplayTest, PercentRoundsDownAndNeverOverflows) {
+  constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
+  const struct {
+    std::uint64_t done, total;
+    const wchar_t* text;
+  } cases[] = {
+      {0, 40000, L"Konvertiere \u2026 0 %"},
+      {39999, 40000, L"Konvertiere \u2026 99 %"},
+      {40000, 40000, L"Konvertiere \u2026 100 %"},
+      {kMax / 2, kMax, L"Konvertiere \u2026 49 %"},
+      {kMax, kMax, L"Konvertiere \u2026 100 %"},
+      {5, 0, L"Konvertiere \u2026 100 %"},
+      {7, 3, L"Konvertiere \u2026 100 %"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProgressText(c.done, c.total), c.text) << c.done;
+}
+
+TEST(KeyboardOrderTest, SkipsWhatCannotTakeTheFocusAndWraps) {
+  const std::vector<bool> some = {false, true, true, false, true, false};
+  const struct {
+    std::optional<std::size_t> from;
+    bool backwards;
+    std::optional<std::size_t> to;
+  } cases[] = {
+      {std::nullopt, false, 1}, {std::nullopt, true, 4}, {1, false, 2}, {2, false, 4},
+      {4, false, 1},            {1, true, 4},            {0, false, 1}, {5, true, 4},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(NextInKeyboardOrder(some, c.from, c.backwards), c.to)
+        << (c.from ? int(*c.from) : -1) << (c.backwards ? " back" : "");
+  EXPECT_EQ(NextInKeyboardOrder({false, false}, 0, false), std::nullopt);
+  EXPECT_EQ(NextInKeyboardOrder({true}, 0, false), 0u);
+  EXPECT_EQ(NextInKeyboardOrder({}, std::nullopt, false), std::nullopt);
+}
+
+constexpr char kFullStyle[] =
+    "# comment\n"
+    "window = EAE5F5\n  panel=D3C8EC  # trailing comment\r\n"
+    "bevel_light = FFFFFF\nbevel_dark = 8E80B8\ntext = 2B2141\n\n"
+    "field = FCFBFF\nfield_text = 2B2141\nselection = 6F58B0\nselection_text = FFFFFF\n"
+    "button = E4DDF4\nbutton_pressed = C4B6E4\nbutton_border = 6B5B9C\n"
+    "button_text = 2B2141\ndisabled_text = 9D96B3";
+
+TEST(PaletteTest, ReadsEveryKeyAsGdiColour) {
+  auto palette = ParsePalette(kFullStyle);
+  ASSERT_TRUE(palette);
+  EXPECT_EQ(palette->window, 0xF5E5EAu);  // RRGGBB in the text, 0x00BBGGRR in GDI
+  EXPECT_EQ(palette->panel, 0xECC8D3u);
+  EXPECT_EQ(palette->disabled_text, 0xB3969Du);
+  EXPECT_TRUE(palette->draws_buttons);
+}
+
+TEST(PaletteTest, RefusesAnIncompleteOrMalformedStyle) {
+  const std::string full = kFullStyle;
+  auto replaced = [&](const std::string& what, const std::string& with) {
+    std::string s = full;
+    return s.replace(s.find(what), what.size(), with);
+  };
+  const std::string broken[] = {
+      replaced("window = EAE5F5\n", ""),                       // a key missing
+      full + "\nwindow = 000000",                              // a key twice
+      full + "\ncolour = 000000",                              // an unknown key
+      replaced("EAE5F5", "EAE5F"),                             // five digits
+      replaced("EAE5F5", "EAE5FG"),                            // not hex
+      replaced("EAE5F5", "+AE5F5"),                            // a sign
+      replaced("window = EAE5F5", "window EAE5F5"),            // no '='
+      "",
+  };
+  for (const auto& text : broken) EXPECT_FALSE(ParsePalette(text)) << text;
+}
+
+}  // namespace
+}  // namespace qnl::ui

@@ -1,0 +1,310 @@
+// The main window under Wine: what it shows, what its commands do, and the
+// conversion it runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "codepage.h"
+#include "help_text.h"
+#include "records.h"
+#include "sample_records.h"
+#include "ui_texts.h"
+#include "window_fixture.h"
+
+namespace qnl::ui::testing {
+namespace {
+
+using qnl::testing::PlausibleOldFile;
+using namespace std::string_literals;
+
+RECT ClientRectOf(HWND w) {
+  RECT r{};
+  GetClientRect(w, &r);
+  return r;
+}
+
+// A control's place in its parent's client area.
+RECT PlaceOf(HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+std::wstring Status(TForm1& form) { return WindowTest::Text(form.Panel3.hwnd()); }
+
+using MainWindowTest = WindowTest;
+
+TEST_F(MainWindowTest, StartsWithHelpTextAndConvertDisabled) {
+  TForm1& f = Open();
+  EXPECT_EQ(Text(f.hwnd()), text::kCaption);
+  EXPECT_TRUE(Visible(f.Memo1));
+  EXPECT_FALSE(Visible(f.RzFileListBox1.hwnd()));
+  EXPECT_FALSE(Visible(f.Memo2));
+  EXPECT_EQ(Text(f.Memo2), L"Memo2");
+  EXPECT_FALSE(Enabled(f.Button1));
+  EXPECT_EQ(Text(f.Button1), L"Konvertieren");
+  EXPECT_EQ(Text(f.Button2), L"Beenden");
+  EXPECT_EQ(Text(f.Button3), L"Zur\u00fcck");
+  EXPECT_EQ(Status(f), L"Machen Sie bitte zuerst eine Datensicherung.");
+  EXPECT_EQ(Text(f.Memo1), HelpText());
+  EXPECT_EQ(SendMessageW(f.Memo1, EM_GETLINECOUNT, 0, 0) >= 22, true);
+  EXPECT_FALSE(GetWindowLongW(f.Memo1, GWL_STYLE) & ES_READONLY);
+}
+
+TEST_F(MainWindowTest, WindowAndControlsHaveTheirPlacesAndFonts) {
+  TForm1& f = Open();
+  RECT client = ClientRectOf(f.hwnd());
+  EXPECT_EQ(client.right, 435);
+  EXPECT_EQ(client.bottom, 297);
+  RECT outer{};
+  GetWindowRect(f.hwnd(), &outer);
+  EXPECT_NEAR((outer.left + outer.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+  EXPECT_NEAR((outer.top + outer.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+  const LONG style = GetWindowLongW(f.hwnd(), GWL_STYLE);
+  EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+
+  const struct {
+    HWND control;
+    RECT place;
+  } places[] = {
+      {f.Panel1.hwnd(), {0, 247, 435, 297}},
+      {f.Panel2.hwnd(), {0, 0, 435, 247}},
+      {f.Memo1, {1, 1, 434, 246}},
+      {f.Memo2, {1, 1, 434, 246}},
+      {f.RzFileListBox1.hwnd(), {1, 1, 434, 246}},
+      {f.Panel3.hwnd(), {1, 216, 434, 246}},
+  };
+  for (const auto& p : places) {
+    RECT got = PlaceOf(p.control);
+    EXPECT_TRUE(EqualRect(&got, &p.place))
+        << Text(p.control).size() << ": " << got.left << "," << got.top << " " << got.right << ","
+        << got.bottom;
+  }
+  for (HWND button : {f.Button1, f.Button2, f.Button3}) {
+    RECT got = PlaceOf(button);
+    EXPECT_EQ(got.top, 8);
+    EXPECT_EQ(got.right - got.left, 100);
+    EXPECT_EQ(got.bottom - got.top, 35);
+  }
+
+  const struct {
+    HWND control;
+    const wchar_t* face;
+    int height;
+    bool bold;
+  } fonts[] = {
+      {f.Button1, L"Microsoft Sans Serif", 11, false}, {f.Button2, L"Microsoft Sans Serif", 11, false},
+      {f.Button3, L"Microsoft Sans Serif", 12, false}, {f.RzFileListBox1.hwnd(), L"Tahoma", 16, false},
+      {f.Memo1, L"Tahoma", 13, false},                 {f.Memo2, L"MS Sans Serif", 11, false},
+  };
+  for (const auto& font : fonts) {
+    LOGFONTW lf{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(font.control, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    EXPECT_EQ(std::wstring(lf.lfFaceName), font.face);
+    EXPECT_EQ(lf.lfHeight, -font.height) << font.face;
+    EXPECT_EQ(lf.lfWeight >= FW_BOLD, font.bold) << font.face;
+  }
+  EXPECT_EQ(SendMessageW(f.RzFileListBox1.hwnd(), LB_GETITEMHEIGHT, 0, 0), 18);
+}
+
+// The status line lies over the lower edge of the help text and of the list.
+TEST_F(MainWindowTest, StatusLineLiesAboveWhatFillsThePanel) {
+  TForm1& f = Open();
+  const POINT in_status{20, 230};
+  EXPECT_EQ(ChildWindowFromPointEx(f.Panel2.hwnd(), in_status, CWP_SKIPINVISIBLE), f.Panel3.hwnd());
+  Click(f.Button3);
+  EXPECT_EQ(ChildWindowFromPointEx(f.Panel2.hwnd(), in_status, CWP_SKIPINVISIBLE), f.Panel3.hwnd());
+  EXPECT_EQ(ChildWindowFromPointEx(f.Panel2.hwnd(), POINT{20, 20}, CWP_SKIPINVISIBLE),
+            f.RzFileListBox1.hwnd());
+}
+
+TEST_F(MainWindowTest, ButtonsArePlacedAroundTheMiddleOnceOnly) {
+  TForm1& f = Open();
+  RECT outer{};
+  GetWindowRect(f.hwnd(), &outer);
+  const int middle = (outer.right - outer.left) / 2;
+  EXPECT_EQ(PlaceOf(f.Button1).left, middle - 165);
+  EXPECT_EQ(PlaceOf(f.Button2).left, middle - 60);
+  EXPECT_EQ(PlaceOf(f.Button3).left, middle + 45);
+
+  // Resizing moves the panels, never the buttons or the status line.
+  const RECT before[] = {PlaceOf(f.Button1), PlaceOf(f.Button2), PlaceOf(f.Button3),
+                         PlaceOf(f.Panel3.hwnd())};
+  SetWindowPos(f.hwnd(), nullptr, 0, 0, outer.right - outer.left + 200,
+               outer.bottom - outer.top + 100, SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+  const RECT after[] = {PlaceOf(f.Button1), PlaceOf(f.Button2), PlaceOf(f.Button3),
+                        PlaceOf(f.Panel3.hwnd())};
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(EqualRect(&before[i], &after[i])) << i;
+  const RECT client = ClientRectOf(f.hwnd());
+  const RECT panel1 = PlaceOf(f.Panel1.hwnd());
+  EXPECT_EQ(panel1.top, client.bottom - 50);
+  EXPECT_EQ(panel1.right, client.right);
+  const RECT memo = PlaceOf(f.Memo1);
+  EXPECT_EQ(memo.right, client.right - 1);
+  EXPECT_EQ(memo.bottom, client.bottom - 51);
+}
+
+TEST_F(MainWindowTest, TwoClicksOnButton3ReturnToTheStart) {
+  TForm1& f = Open();
+  Click(f.Button3);
+  EXPECT_TRUE(Visible(f.RzFileListBox1.hwnd()));
+  EXPECT_FALSE(Visible(f.Memo1));
+  EXPECT_EQ(Text(f.Button3), L"Hilfe");
+  Click(f.Button3);
+  EXPECT_FALSE(Visible(f.RzFileListBox1.hwnd()));
+  EXPECT_TRUE(Visible(f.Memo1));
+  EXPECT_EQ(Text(f.Button3), L"Zur\u00fcck");
+  EXPECT_FALSE(Enabled(f.Button1));
+}
+
+TEST_F(MainWindowTest, ListsDataFilesOnlySortedWithoutRegardToCase) {
+  for (const char* name : {"quirnel.qnl", "Zeta.xqnl", "archiv.qnl", "B.QNL", "quirnel.qnb",
+                           "notizen.txt", "alt.qnl.bak", ".versteckt.qnl"})
+    Write(name, "x");
+  std::filesystem::create_directory(std::filesystem::u8path(dir_ / "ordner.qnl"));
+  Write("system.qnl", "x");
+  Write("hidden.qnl", "x");
+  const std::wstring system = std::filesystem::u8path(dir_ / "system.qnl").wstring();
+  const std::wstring hidden = std::filesystem::u8path(dir_ / "hidden.qnl").wstring();
+  SetFileAttributesW(system.c_str(), FILE_ATTRIBUTE_SYSTEM);
+  SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
+  std::vector<std::wstring> expected = {L"archiv.qnl", L"B.QNL", L"quirnel.qnl", L"Zeta.xqnl"};
+  // Where the file system keeps no such attributes, the file is a plain one.
+  if (!(GetFileAttributesW(hidden.c_str()) & FILE_ATTRIBUTE_HIDDEN)) expected.insert(expected.begin() + 1, L"hidden.qnl");
+  if (!(GetFileAttributesW(system.c_str()) & FILE_ATTRIBUTE_SYSTEM)) expected.push_back(L"system.qnl");
+
+  TForm1& f = Open();
+  EXPECT_EQ(ListEntries(), expected);
+  // Read once: a file made later does not appear.
+  Write("neu.qnl", "x");
+  Click(f.Button3);
+  EXPECT_EQ(ListEntries(), expected);
+}
+
+TEST_F(MainWindowTest, DirectoryWithoutDataFilesShowsAnEmptyList) {
+  Write("notizen.txt", "x");
+  Write("quirnel.qnb", "x");
+  std::filesystem::create_directory(std::filesystem::u8path(dir_ / "ordner.qnl"));
+  TForm1& f = Open();
+  Click(f.Button3);
+  EXPECT_TRUE(Visible(f.RzFileListBox1.hwnd()));
+  EXPECT_TRUE(ListEntries().empty());
+  SendMessageW(f.RzFileListBox1.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 10));
+  SendMessageW(f.RzFileListBox1.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(20, 10));
+  Pump();
+  EXPECT_FALSE(Enabled(f.Button1));
+  EXPECT_EQ(Status(f), text::kStartStatus);
+}
+
+TEST_F(MainWindowTest, SelectionShowsBareNameAndConvertConvertsIt) {
+  const std::string original = PlausibleOldFile(300, 7);
+  Write("quirnel.qnl", original);
+  Write("archiv.qnl", PlausibleOldFile(3, 2));
+  TForm1& f = Open();
+  Click(f.Button3);
+  ClickEntry(L"quirnel.qnl");
+  EXPECT_EQ(Status(f), L"quirnel.qnl");
+  EXPECT_TRUE(Enabled(f.Button1));
+
+  Click(f.Button1);
+  EXPECT_EQ(Status(f), L"Datei wurde konvertiert");
+  EXPECT_FALSE(Enabled(f.Button1));
+  EXPECT_TRUE(IsWindowEnabled(f.hwnd()));
+  EXPECT_EQ(File("quirnel.qnb"), original);
+  EXPECT_EQ(File("quirnel.qnl").size(), 300u * Satz8_00::kSize);
+
+  // The next selection enables the button again.
+  ClickEntry(L"archiv.qnl");
+  EXPECT_TRUE(Enabled(f.Button1));
+  EXPECT_EQ(Status(f), L"archiv.qnl");
+}
+
+TEST_F(MainWindowTest, ConvertOnAnotherSelectionChangesNoFile) {
+  const std::string data = PlausibleOldFile(20, 7), other = PlausibleOldFile(5, 3);
+  Write("quirnel.qnl", data);
+  Write("archiv.qnl", other);
+  TForm1& f = Open();
+  Click(f.Button3);
+  ClickEntry(L"archiv.qnl");
+  EXPECT_EQ(Status(f), L"archiv.qnl");
+  Click(f.Button1);
+  EXPECT_EQ(Status(f), L"Nur quirnel.qnl kann konvertiert werden.");
+  EXPECT_FALSE(Enabled(f.Button1));
+  EXPECT_EQ(File("quirnel.qnl"), data);
+  EXPECT_EQ(File("archiv.qnl"), other);
+  EXPECT_FALSE(Has("quirnel.qnb"));
+}
+
+TEST_F(MainWindowTest, SelectionOfNothingLeavesStatusEmptyAndConvertsNothing) {
+  const std::string data = PlausibleOldFile(20, 7);
+  Write("quirnel.qnl", data);
+  TForm1& f = Open();
+  Click(f.Button3);
+  SendMessageW(f.RzFileListBox1.hwnd(), LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  f.RzFileListBox1Click();
+  EXPECT_EQ(Status(f), L"");
+  EXPECT_TRUE(Enabled(f.Button1));
+  Click(f.Button1);
+  EXPECT_EQ(Status(f), text::kNothingSelected);
+  EXPECT_FALSE(Enabled(f.Button1));
+  EXPECT_EQ(File("quirnel.qnl"), data);
+}
+
+// Each code point the code page yields must come back unchanged, or the notes
+// of a record would change on their way through the control.
+TEST_F(MainWindowTest, Memo2GivesBackEveryCodePointOfTheCodePage) {
+  TForm1& f = Open();
+  std::string bytes;
+  for (int b = 1; b < 256; ++b) bytes += static_cast<char>(b);
+  const std::u16string all = DecodeWindows1252(bytes);
+  EXPECT_EQ(f.StageNotes(all), all);
+  for (char16_t c : all) {
+    const std::u16string one(1, c), framed = u"a" + one + u"b";
+    EXPECT_EQ(f.StageNotes(one), one) << int(c);
+    EXPECT_EQ(f.StageNotes(framed), framed) << int(c);
+  }
+  EXPECT_EQ(f.StageNotes(u"\r\n\r\n"), u"\r\n\r\n");
+  EXPECT_EQ(f.StageNotes(u"ab\0cd"s), u"ab");
+  EXPECT_EQ(f.StageNotes(u""), u"");
+  EXPECT_FALSE(Visible(f.Memo2));
+}
+
+TEST_F(MainWindowTest, KeyboardMovesInTheWindowsOrderAndEnterPresses) {
+  TForm1& f = Open();
+  EXPECT_EQ(GetFocus(), f.Button2);  // Button1 is disabled
+  Key(VK_TAB);
+  EXPECT_EQ(GetFocus(), f.Button3);
+  Key(VK_TAB);
+  EXPECT_EQ(GetFocus(), f.Memo1);
+  Key(VK_TAB);
+  EXPECT_EQ(GetFocus(), f.Button2);
+  Key(VK_TAB, true);
+  EXPECT_EQ(GetFocus(), f.Memo1);
+  Key(VK_TAB, true);
+  EXPECT_EQ(GetFocus(), f.Button3);
+  Key(VK_RETURN);
+  EXPECT_TRUE(Visible(f.RzFileListBox1.hwnd()));
+  EXPECT_EQ(GetFocus(), f.Button3);
+  Key(VK_TAB);
+  EXPECT_EQ(GetFocus(), f.RzFileListBox1.hwnd());
+}
+
+TEST_F(MainWindowTest, ClosingByFrameOrBeendenEndsTheProgram) {
+  for (bool by_frame : {false, true}) {
+    TForm1& f = Open();
+    HWND window = f.hwnd();
+    if (by_frame)
+      SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    else
+      Click(f.Button2);
+    Pump();
+    EXPECT_FALSE(IsWindow(window)) << by_frame;
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << by_frame;
+  }
+}
+
+}  // namespace
+}  // namespace qnl::ui::testing

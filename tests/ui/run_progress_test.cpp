@@ -1,0 +1,112 @@
+// A run holds the window: it shows its progress after half a second, keeps
+// painting, takes no input until it ends and closes only afterwards.
+#include <gtest/gtest.h>
+
+#include "records.h"
+#include "sample_records.h"
+#include "window_fixture.h"
+
+namespace qnl::ui::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A clock that moves by step at every reading and notes what the window
+// shows meanwhile; the conversion reads it after every batch of records.
+struct Observer {
+  std::chrono::milliseconds step;
+  TForm1::Clock::time_point now{};
+  std::vector<std::wstring> statuses;
+  std::vector<bool> enabled;
+  std::function<void()> during;
+};
+
+class RunProgressTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    clock_ = [this] {
+      if (!form_open_) return observer_.now;
+      observer_.statuses.push_back(Text(form().Panel3.hwnd()));
+      observer_.enabled.push_back(IsWindowEnabled(form().hwnd()));
+      if (observer_.during) std::exchange(observer_.during, nullptr)();
+      return observer_.now += observer_.step;
+    };
+  }
+  TForm1& Start(std::chrono::milliseconds step, std::size_t records) {
+    observer_.step = step;
+    Write("quirnel.qnl", qnl::testing::PlausibleOldFile(records, 5));
+    TForm1& f = Open();
+    form_open_ = true;
+    Click(f.Button3);
+    ClickEntry(L"quirnel.qnl");
+    return f;
+  }
+  std::vector<std::wstring> ProgressShown() const {
+    std::vector<std::wstring> shown;
+    for (const auto& s : observer_.statuses)
+      if (s.starts_with(L"Konvertiere") && (shown.empty() || shown.back() != s)) shown.push_back(s);
+    return shown;
+  }
+
+  Observer observer_;
+  bool form_open_ = false;
+};
+
+TEST_F(RunProgressTest, ALongRunShowsRisingPercentagesAndHoldsTheWindow) {
+  TForm1& f = Start(200ms, 2000);
+  Click(f.Button1);
+  const auto shown = ProgressShown();
+  ASSERT_GE(shown.size(), 3u);
+  int last = -1;
+  for (const auto& s : shown) {
+    int percent = std::stoi(s.substr(std::wstring(L"Konvertiere \u2026 ").size()));
+    EXPECT_GT(percent, last) << s.size();
+    EXPECT_TRUE(s.ends_with(L" %"));
+    last = percent;
+  }
+  // Nothing shows before half a second: the first readings are at 0.2 and 0.4 s.
+  EXPECT_FALSE(observer_.statuses.at(1).starts_with(L"Konvertiere"));
+  EXPECT_FALSE(observer_.statuses.at(2).starts_with(L"Konvertiere"));
+  for (std::size_t i = 1; i < observer_.enabled.size(); ++i) EXPECT_FALSE(observer_.enabled[i]) << i;
+  EXPECT_EQ(Text(f.Panel3.hwnd()), L"Datei wurde konvertiert");
+  EXPECT_TRUE(IsWindowEnabled(f.hwnd()));
+  EXPECT_EQ(File("quirnel.qnl").size(), 2000u * Satz8_00::kSize);
+}
+
+TEST_F(RunProgressTest, AShortRunShowsNoProgress) {
+  TForm1& f = Start(0ms, 2000);
+  Click(f.Button1);
+  EXPECT_TRUE(ProgressShown().empty());
+  EXPECT_EQ(Text(f.Panel3.hwnd()), L"Datei wurde konvertiert");
+}
+
+// Clicks and keys made during the run are dropped, not carried out after it.
+TEST_F(RunProgressTest, InputDuringTheRunIsDropped) {
+  TForm1& f = Start(200ms, 1000);
+  observer_.during = [&] {
+    PostMessageW(f.Button2, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PostMessageW(f.Button2, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    PostMessageW(f.Button3, WM_KEYDOWN, VK_SPACE, 0);
+    PostMessageW(f.Button3, WM_KEYUP, VK_SPACE, 0);
+  };
+  Click(f.Button1);
+  EXPECT_TRUE(IsWindow(f.hwnd()));
+  EXPECT_TRUE(Visible(f.RzFileListBox1.hwnd()));  // Button3 was not pressed
+  EXPECT_EQ(Text(f.Panel3.hwnd()), L"Datei wurde konvertiert");
+}
+
+// A request to close that comes during the run waits for the run's end.
+TEST_F(RunProgressTest, CloseDuringTheRunHappensAfterIt) {
+  TForm1& f = Start(200ms, 1000);
+  HWND window = f.hwnd();
+  observer_.during = [&] { PostMessageW(window, WM_CLOSE, 0, 0); };
+  Click(f.Button1);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(File("quirnel.qnl").size(), 1000u * Satz8_00::kSize);
+  MSG msg;
+  EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+}  // namespace
+}  // namespace qnl::ui::testing

@@ -1,0 +1,109 @@
+// The visual style: found by name in the program's resources and painted, or
+// reported missing with the standard look taken instead.
+#include <gtest/gtest.h>
+
+#include "application.h"
+#include "window_fixture.h"
+
+namespace qnl::ui::testing {
+namespace {
+
+// The colour a panel paints at a point, drawn into a bitmap of our own.
+COLORREF PaintedAt(HWND panel, POINT at) {
+  RECT r{};
+  GetClientRect(panel, &r);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SendMessageW(panel, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  COLORREF colour = GetPixel(dc, at.x, at.y);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return colour;
+}
+
+LONG ButtonKind(HWND button) { return GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK; }
+
+using StyleTest = WindowTest;
+
+TEST_F(StyleTest, TheProgramsStyleIsFoundByNameAndPainted) {
+  int reports = 0;
+  const Palette look = ApplyStyle(L"Lavender Classico", [&](const std::wstring&) { ++reports; });
+  EXPECT_EQ(reports, 0);
+  EXPECT_TRUE(look.draws_buttons);
+  EXPECT_EQ(look.panel, RGB(0xD3, 0xC8, 0xEC));
+  EXPECT_EQ(look.window, RGB(0xEA, 0xE5, 0xF5));
+  // Resource names are matched without regard to case.
+  EXPECT_EQ(ApplyStyle(L"LAVENDER CLASSICO", [&](const std::wstring&) { ++reports; }).panel,
+            look.panel);
+  EXPECT_EQ(reports, 0);
+
+  TForm1& f = Open(look);
+  EXPECT_EQ(PaintedAt(f.Panel1.hwnd(), {5, 25}), look.panel);
+  EXPECT_EQ(PaintedAt(f.Panel1.hwnd(), {0, 0}), look.bevel_light);
+  EXPECT_EQ(PaintedAt(f.Panel1.hwnd(), {1, 1}), look.bevel_dark);  // the lowered inner bevel
+  EXPECT_EQ(PaintedAt(f.Panel3.hwnd(), {3, 3}), look.window);
+  for (HWND b : {f.Button1, f.Button2, f.Button3}) EXPECT_EQ(ButtonKind(b), BS_OWNERDRAW);
+}
+
+TEST_F(StyleTest, AnAbsentStyleIsReportedAndTheStandardLookTaken) {
+  std::vector<std::wstring> reports;
+  const Palette look =
+      ApplyStyle(L"Lavender Moderno", [&](const std::wstring& text) { reports.push_back(text); });
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], L"Stil 'Lavender Moderno' nicht gefunden");
+  EXPECT_FALSE(look.draws_buttons);
+  EXPECT_EQ(look.window, GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(look.panel, GetSysColor(COLOR_INACTIVECAPTION));
+
+  // The window still works in the standard look, with the system's buttons.
+  TForm1& f = Open(look);
+  EXPECT_EQ(PaintedAt(f.Panel1.hwnd(), {5, 25}), GetSysColor(COLOR_INACTIVECAPTION));
+  for (HWND b : {f.Button1, f.Button2, f.Button3}) EXPECT_EQ(ButtonKind(b), BS_PUSHBUTTON);
+  Click(f.Button3);
+  EXPECT_EQ(Text(f.Button3), L"Hilfe");
+}
+
+// The program's own error box, as the user sees it.
+TEST(StyleErrorBoxTest, ShowsTheTextInAnErrorBox) {
+  struct Seen {
+    std::wstring caption, text;
+  } seen;
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](void* param) -> DWORD {
+        auto* s = static_cast<Seen*>(param);
+        for (int i = 0; i < 200; ++i) {
+          if (HWND box = FindWindowW(L"#32770", L"Zaruvaduzedodo8_00")) {
+            wchar_t buffer[256] = {};
+            GetWindowTextW(box, buffer, 256);
+            s->caption = buffer;
+            EnumChildWindows(
+                box,
+                [](HWND child, LPARAM p) -> BOOL {
+                  wchar_t b[256] = {};
+                  GetWindowTextW(child, b, 256);
+                  if (std::wstring(b).find(L"Stil") == 0) reinterpret_cast<Seen*>(p)->text = b;
+                  return TRUE;
+                },
+                reinterpret_cast<LPARAM>(s));
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            return 0;
+          }
+          Sleep(50);
+        }
+        return 1;
+      },
+      &seen, 0, nullptr);
+  ShowErrorBox(StyleNotFoundText(L"Lavender Classico"));
+  WaitForSingleObject(thread, 15000);
+  CloseHandle(thread);
+  EXPECT_EQ(seen.caption, L"Zaruvaduzedodo8_00");
+  EXPECT_EQ(seen.text, L"Stil 'Lavender Classico' nicht gefunden");
+}
+
+}  // namespace
+}  // namespace qnl::ui::testing
