@@ -1,16 +1,15 @@
 // Kills the command-line program with SIGKILL at moments spread over the run on
 // a file of 20,000 records. After each kill the original bytes must lie intact
 // under one of the two names, and a rerun must convert them or refuse.
-#include <signal.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "conversion.h"
 #include "qnlconv_process.h"
@@ -104,9 +103,9 @@ TEST(CrashConsistency, KilledAtTenMomentsLosesNothing) {
     }
     landed += killed ? 1 : 0;
     const bool as_data = Holds(data, original), as_backup = Holds(backup, original);
-    std::printf("%-42s killed: %-3s  original under: %s  new file: %ju bytes\n", moment.name,
+    std::printf("%-42s killed: %-3s  original under: %s  new file: %llu bytes\n", moment.name,
                 killed ? "yes" : "no", as_data ? "qnl" : as_backup ? "qnb" : "NOWHERE",
-                as_data ? std::uintmax_t{0} : SizeOf(data));
+                static_cast<unsigned long long>(as_data ? 0 : SizeOf(data)));
     ASSERT_TRUE(as_data || as_backup) << "the original is lost";
 
     Exit rerun = RunQnlconv(dir.path());

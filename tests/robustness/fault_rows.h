@@ -36,7 +36,7 @@ inline std::vector<std::string> RunFaultRows(const std::vector<FaultRow>& rows) 
     ScratchDirectory dir;
     FileSystem* fs = &NativeFileSystem();
     if (!row.arrange(dir, fs)) {
-      skipped.push_back(row.name);
+      skipped.emplace_back(row.name);
       continue;
     }
     RecordingHost host;

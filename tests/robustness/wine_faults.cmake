@@ -1,0 +1,98 @@
+# Faults staged from the host around qnlconv.exe under Wine: a file-size limit,
+# a full tmpfs, the immutable flag, a data file held by another Wine process.
+# Called by CTest with EMULATOR, QNLCONV, MAKE_SAMPLE, HOLD_FILE, WORK, CASE.
+# Prints SKIPPED where the host does not allow the case.
+set(dir ${WORK}/${CASE})
+if(EXISTS ${dir})
+  execute_process(COMMAND chattr -R -i ${dir} OUTPUT_QUIET ERROR_QUIET)
+  execute_process(COMMAND umount -l ${dir} OUTPUT_QUIET ERROR_QUIET)
+endif()
+file(REMOVE_RECURSE ${dir} ${dir}.sh ${dir}.held)
+file(MAKE_DIRECTORY ${dir})
+set(data ${dir}/quirnel.qnl)
+set(backup ${dir}/quirnel.qnb)
+
+function(skip why)
+  message("SKIPPED: ${why}")
+  return()
+endfunction()
+
+function(sample records file)
+  execute_process(COMMAND ${EMULATOR} ${MAKE_SAMPLE} ${records} Z:${file} RESULT_VARIABLE code)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "make_sample failed: ${code}")
+  endif()
+endfunction()
+
+# Runs the given command line and checks the exit code, and that the data file
+# still holds the bytes it had before and no backup is left.
+function(expect_unchanged want_code)
+  file(SHA256 ${data} before)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  execute_process(COMMAND chattr -i ${data} OUTPUT_QUIET ERROR_QUIET)
+  file(SHA256 ${data} after)
+  if(NOT code STREQUAL want_code)
+    message(FATAL_ERROR "exit ${code}, want ${want_code}\noutput: ${out}\nerrors: ${err}")
+  endif()
+  if(NOT before STREQUAL after)
+    message(FATAL_ERROR "quirnel.qnl changed\noutput: ${out}")
+  endif()
+  if(EXISTS ${backup} AND NOT KEEP_BACKUP)
+    message(FATAL_ERROR "a quirnel.qnb was left\noutput: ${out}")
+  endif()
+  message("exit ${code}: ${out}")
+endfunction()
+
+set(qnlconv ${EMULATOR} ${QNLCONV} Z:${dir})
+
+if(CASE STREQUAL "file_size_limit")
+  # 20 records make 236480 bytes; the limit stops the run halfway. SIGXFSZ is
+  # ignored across exec, so the limit shows to Wine as a failed write.
+  sample(20 ${data})
+  file(WRITE ${dir}.sh "trap '' XFSZ\nexec prlimit --fsize=120000 \"$@\"\n")
+  expect_unchanged(2 sh ${dir}.sh ${qnlconv})
+elseif(CASE STREQUAL "disk_full")
+  execute_process(COMMAND mount -t tmpfs -o size=1m tmpfs ${dir} RESULT_VARIABLE code
+                  OUTPUT_QUIET ERROR_QUIET)
+  if(NOT code EQUAL 0)
+    skip("cannot mount a tmpfs here")
+  endif()
+  sample(100 ${data})  # the new file would need 1182400 bytes
+  expect_unchanged(2 ${qnlconv})
+  execute_process(COMMAND umount -l ${dir})
+elseif(CASE STREQUAL "immutable_data")
+  sample(10 ${data})
+  execute_process(COMMAND chattr +i ${data} RESULT_VARIABLE code OUTPUT_QUIET ERROR_QUIET)
+  if(NOT code EQUAL 0)
+    skip("no immutable flag here")
+  endif()
+  expect_unchanged(1 ${qnlconv})
+elseif(CASE STREQUAL "immutable_backup")
+  sample(10 ${data})
+  sample(3 ${backup})
+  file(SHA256 ${backup} older)
+  execute_process(COMMAND chattr +i ${backup} RESULT_VARIABLE code OUTPUT_QUIET ERROR_QUIET)
+  if(NOT code EQUAL 0)
+    skip("no immutable flag here")
+  endif()
+  set(KEEP_BACKUP ON)
+  expect_unchanged(1 ${qnlconv})
+  execute_process(COMMAND chattr -i ${backup})
+  file(SHA256 ${backup} after)
+  if(NOT older STREQUAL after)
+    message(FATAL_ERROR "the older backup changed")
+  endif()
+elseif(CASE STREQUAL "held_by_another_process")
+  # The holder keeps the file for 8 s; qnlconv starts once it says so.
+  sample(10 ${data})
+  file(WRITE ${dir}.sh [=[
+"$1" "$2" "$3" 8 > "$6" &
+for i in $(seq 50); do grep -q held "$6" && break; sleep 0.2; done
+grep -q held "$6" || exit 9
+"$1" "$4" "$5"
+code=$?
+wait
+exit $code
+]=])
+  expect_unchanged(1 sh ${dir}.sh ${EMULATOR} ${HOLD_FILE} Z:${data} ${QNLCONV} Z:${dir} ${dir}.held)
+endif()
