@@ -33,7 +33,7 @@ std::string ReferenceConversion(const std::string& old_file) {
     // 10001 bytes zero when nothing is left.
     std::size_t memo_length = std::min<std::size_t>(static_cast<unsigned char>(source[78]), 41);
     std::string memo(source + 79, memo_length);
-    memo = memo.substr(0, memo.find('\0'));
+    memo.resize(std::min(memo.size(), memo.find('\0')));
     if (memo.empty()) {
       std::memset(&target[123], 0, 10001);
     } else {
