@@ -219,6 +219,7 @@ void TForm1::Daten_Konvert3_00() {
   running_ = true;
   progress_.emplace(now_());
   EnableWindow(hwnd(), FALSE);
+  EnableWindow(Button1, FALSE);
   struct Release {
     TForm1& form;
     HWND focus;

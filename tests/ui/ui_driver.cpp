@@ -1,0 +1,64 @@
+// ui_driver COMMAND: acts on a running main window from outside, the way a
+// user would, for screenshots of its states.
+//   toggle          presses Button3
+//   select INDEX    clicks the list's entry INDEX
+//   convert         presses Button1
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+namespace {
+
+struct Found {
+  const wchar_t* class_name;
+  const wchar_t* text;  // nullptr: any
+  HWND hwnd = nullptr;
+};
+
+HWND FindControl(HWND form, const wchar_t* class_name, const wchar_t* text) {
+  Found found{class_name, text};
+  EnumChildWindows(
+      form,
+      [](HWND child, LPARAM param) -> BOOL {
+        auto* f = reinterpret_cast<Found*>(param);
+        wchar_t buffer[256] = {};
+        GetClassNameW(child, buffer, 256);
+        if (_wcsicmp(buffer, f->class_name) != 0) return TRUE;
+        GetWindowTextW(child, buffer, 256);
+        if (f->text && std::wcscmp(buffer, f->text) != 0) return TRUE;
+        f->hwnd = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found.hwnd;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) return 2;
+  HWND form = nullptr;
+  for (int i = 0; i < 100 && !form; ++i, Sleep(100)) form = FindWindowW(L"TForm1", nullptr);
+  if (!form) return 1;
+  const std::wstring command = argv[1];
+  if (command == L"toggle") {
+    HWND b = FindControl(form, L"Button", L"Zur\u00fcck");
+    if (!b) b = FindControl(form, L"Button", L"Hilfe");
+    return b && PostMessageW(b, BM_CLICK, 0, 0) ? 0 : 1;
+  }
+  if (command == L"convert") {
+    HWND b = FindControl(form, L"Button", L"Konvertieren");
+    return b && PostMessageW(b, BM_CLICK, 0, 0) ? 0 : 1;
+  }
+  if (command == L"select" && argc == 3) {
+    HWND list = FindControl(form, L"ListBox", nullptr);
+    const int height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    const LPARAM at = MAKELPARAM(40, std::wcstol(argv[2], nullptr, 10) * height + height / 2);
+    return list && PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at) &&
+                   PostMessageW(list, WM_LBUTTONUP, 0, at)
+               ? 0
+               : 1;
+  }
+  return 2;
+}
