@@ -11,11 +11,28 @@
 
 #include "conversion.h"
 #include "recording_host.h"
+#include "reference_conversion.h"
 #include "robustness.h"
+#include "sample_records.h"
 #include "scratch_directory.h"
 #include "status_texts.h"
 
 namespace qnl::testing {
+
+// What the rows work with: an original of 100 old records (four batches), an
+// older backup, and the original's conversion.
+inline const std::string& Original() {
+  static const std::string bytes = PlausibleOldFile(100);
+  return bytes;
+}
+inline const std::string& Older() {
+  static const std::string bytes = PlausibleOldFile(5, 9);
+  return bytes;
+}
+inline const std::string& Converted() {
+  static const std::string bytes = ReferenceConversion(Original());
+  return bytes;
+}
 
 struct FaultRow {
   const char* name;

@@ -20,19 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string& Original() {
-  static const std::string bytes = PlausibleOldFile(100);
-  return bytes;
-}
-const std::string& Older() {
-  static const std::string bytes = PlausibleOldFile(5, 9);
-  return bytes;
-}
-const std::string& Converted() {
-  static const std::string bytes = ReferenceConversion(Original());
-  return bytes;
-}
-
 // Sets or clears the immutable flag (chattr +i / -i); false where the file
 // system or the privileges do not allow it.
 bool SetImmutable(const std::string& path, bool on) {

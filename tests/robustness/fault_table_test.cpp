@@ -8,26 +8,12 @@
 
 #include "fault_rows.h"
 #include "faulty_file_system.h"
-#include "reference_conversion.h"
 #include "sample_records.h"
 
 namespace qnl::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string& Original() {
-  static const std::string bytes = PlausibleOldFile(100);  // four batches
-  return bytes;
-}
-const std::string& Older() {
-  static const std::string bytes = PlausibleOldFile(5, 9);
-  return bytes;
-}
-const std::string& Converted() {
-  static const std::string bytes = ReferenceConversion(Original());
-  return bytes;
-}
 
 // Whether the platform still lets this process write the file, whatever its
 // permission bits or attribute say (root does on Linux, and under Wine).
