@@ -24,7 +24,8 @@ RECT Place(int left, int top, int width, int height) {
 
 std::wstring TextOf(HWND control) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -87,10 +88,10 @@ void TForm1::Show(int show_command) {
 
 HWND TForm1::CreateControl(const wchar_t* class_name, DWORD style, DWORD ex_style,
                            const wchar_t* text, RECT place, HWND parent, HFONT font) {
-  HWND control = CreateWindowExW(ex_style, class_name, text, WS_CHILD | WS_CLIPSIBLINGS | style,
-                                 place.left, place.top, place.right - place.left,
-                                 place.bottom - place.top, parent, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+  HWND control =
+      CreateWindowExW(ex_style, class_name, text, WS_CHILD | WS_CLIPSIBLINGS | style, place.left,
+                      place.top, place.right - place.left, place.bottom - place.top, parent,
+                      nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!control) throw std::runtime_error("control not created");
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return control;
@@ -109,10 +110,12 @@ void TForm1::CreateControls() {
                 form_font_.get(), L"");
   on_top(Panel1.hwnd());
 
-  const DWORD button = WS_VISIBLE | WS_TABSTOP | (look_.draws_buttons ? BS_OWNERDRAW : BS_PUSHBUTTON);
+  const DWORD button =
+      WS_VISIBLE | WS_TABSTOP | (look_.draws_buttons ? BS_OWNERDRAW : BS_PUSHBUTTON);
   auto make_button = [&](int left, const wchar_t* caption, HFONT font) {
-    HWND b = CreateControl(L"Button", button, 0, caption,
-                           Place(Scale(left), Scale(8), Scale(100), Scale(35)), Panel1.hwnd(), font);
+    HWND b =
+        CreateControl(L"Button", button, 0, caption,
+                      Place(Scale(left), Scale(8), Scale(100), Scale(35)), Panel1.hwnd(), font);
     on_top(b);
     return b;
   };
@@ -236,8 +239,8 @@ void TForm1::Daten_Konvert3_00() {
     }
   } release{*this, had_focus};
   const std::wstring& directory = RzFileListBox1.directory();
-  conversion_.Run(Utf16ToUtf8({reinterpret_cast<const char16_t*>(directory.data()), directory.size()}),
-                  *this);
+  conversion_.Run(
+      Utf16ToUtf8({reinterpret_cast<const char16_t*>(directory.data()), directory.size()}), *this);
 }
 
 void TForm1::Close() {
@@ -340,7 +343,8 @@ void TForm1::DrawButton(const DRAWITEMSTRUCT& item) const {
   SelectObject(dc, old_brush);
 
   const std::wstring caption = TextOf(item.hwndItem);
-  auto old_font = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+  auto old_font =
+      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, disabled ? look_.disabled_text : look_.button_text);
   RECT text = r;

@@ -33,6 +33,8 @@ class TForm1 final : public Window, public ConversionHost {
   // Tab, Shift+Tab and Enter on a button; true when the message was used.
   bool TranslateKey(const MSG& msg);
 
+  const Palette& look() const { return look_; }
+
   // Handlers.
   void FormCreate();
   void Button1Click();

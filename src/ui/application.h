@@ -15,7 +15,8 @@ void InitialiseApplication();
 
 // The named visual style from the module's resources, or the system's colours
 // after report has been told that the style cannot be found.
-Palette ApplyStyle(const std::wstring& name, const std::function<void(const std::wstring&)>& report);
+Palette ApplyStyle(const std::wstring& name,
+                   const std::function<void(const std::wstring&)>& report);
 // The system colours the window shows without a style.
 Palette StandardPalette();
 std::wstring StyleNotFoundText(const std::wstring& name);

@@ -12,8 +12,8 @@ std::vector<std::wstring> ListFiles(const std::wstring& directory, const wchar_t
   if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
   pattern += mask;
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                   nullptr, 0);
+  HANDLE search =
+      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return names;
   constexpr DWORD kLeftOut =
       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
@@ -36,11 +36,12 @@ FileList::~FileList() {
 bool FileList::Create(HWND parent, RECT place, HFONT font, int item_height,
                       const std::wstring& directory, const wchar_t* mask) {
   directory_ = directory;
-  hwnd_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"ListBox", L"",
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS |
-                              LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
-                          place.left, place.top, place.right - place.left, place.bottom - place.top,
-                          parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  hwnd_ =
+      CreateWindowExW(WS_EX_CLIENTEDGE, L"ListBox", L"",
+                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS |
+                          LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
+                      place.left, place.top, place.right - place.left, place.bottom - place.top,
+                      parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!hwnd_) return false;
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, item_height);

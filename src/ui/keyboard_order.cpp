@@ -3,8 +3,7 @@
 namespace qnl::ui {
 
 std::optional<std::size_t> NextInKeyboardOrder(const std::vector<bool>& can_focus,
-                                               std::optional<std::size_t> current,
-                                               bool backwards) {
+                                               std::optional<std::size_t> current, bool backwards) {
   const std::size_t n = can_focus.size();
   if (n == 0) return std::nullopt;
   // Without a focus, Tab starts at the first control and Shift+Tab at the last.

@@ -9,8 +9,8 @@ namespace qnl::ui {
 
 // Colours as 0x00BBGGRR, the layout GDI takes.
 struct Palette {
-  std::uint32_t window;         // form background
-  std::uint32_t panel;          // Panel1
+  std::uint32_t window;  // form background
+  std::uint32_t panel;   // Panel1
   std::uint32_t bevel_light, bevel_dark;
   std::uint32_t text;
   std::uint32_t field, field_text;  // text controls and the file list

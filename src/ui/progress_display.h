@@ -17,7 +17,8 @@ class ProgressDisplay {
 
   // The text to show now, or nothing: a short run shows no progress at all,
   // and the same percentage is not shown twice.
-  std::optional<std::wstring> Update(std::uint64_t done, std::uint64_t total, Clock::time_point now);
+  std::optional<std::wstring> Update(std::uint64_t done, std::uint64_t total,
+                                     Clock::time_point now);
 
  private:
   Clock::time_point start_;

@@ -3,7 +3,8 @@
 
 namespace qnl::ui::text {
 
-inline constexpr wchar_t kCaption[] = L"Viriroroduvez von Version 3 & 4 nach Version 8 konvertieren";
+inline constexpr wchar_t kCaption[] =
+    L"Viriroroduvez von Version 3 & 4 nach Version 8 konvertieren";
 inline constexpr wchar_t kStartStatus[] = L"Machen Sie bitte zuerst eine Datensicherung.";
 inline constexpr wchar_t kConvert[] = L"Konvertieren";
 inline constexpr wchar_t kQuit[] = L"Beenden";

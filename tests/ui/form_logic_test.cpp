@@ -94,7 +94,7 @@ TEST(ButtonPlacesTest, AroundTheMiddleOfTheOuterWidth) {
       {451, 100, 100, 100, {60, 165, 270}},  // half a pixel of middle is cut
       {443, 100, 100, 100, {56, 161, 266}},
       {900, 200, 200, 200, {135, 340, 545}},  // 200 % scale
-      {451, 101, 101, 101, {59, 165, 270}},  // 151.5 and 50.5 are cut
+      {451, 101, 101, 101, {59, 165, 270}},   // 151.5 and 50.5 are cut
       {150, 100, 100, 100, {-90, 15, 120}},
   };
   for (const auto& c : cases) {
@@ -122,12 +122,9 @@ TEST(ProgressDisplayTest, PercentRoundsDownAndNeverOverflows) {
     std::uint64_t done, total;
     const wchar_t* text;
   } cases[] = {
-      {0, 40000, L"Konvertiere \u2026 0 %"},
-      {39999, 40000, L"Konvertiere \u2026 99 %"},
-      {40000, 40000, L"Konvertiere \u2026 100 %"},
-      {kMax / 2, kMax, L"Konvertiere \u2026 49 %"},
-      {kMax, kMax, L"Konvertiere \u2026 100 %"},
-      {5, 0, L"Konvertiere \u2026 100 %"},
+      {0, 40000, L"Konvertiere \u2026 0 %"},       {39999, 40000, L"Konvertiere \u2026 99 %"},
+      {40000, 40000, L"Konvertiere \u2026 100 %"}, {kMax / 2, kMax, L"Konvertiere \u2026 49 %"},
+      {kMax, kMax, L"Konvertiere \u2026 100 %"},   {5, 0, L"Konvertiere \u2026 100 %"},
       {7, 3, L"Konvertiere \u2026 100 %"},
   };
   for (const auto& c : cases) EXPECT_EQ(ProgressText(c.done, c.total), c.text) << c.done;
@@ -140,8 +137,14 @@ TEST(KeyboardOrderTest, SkipsWhatCannotTakeTheFocusAndWraps) {
     bool backwards;
     std::optional<std::size_t> to;
   } cases[] = {
-      {std::nullopt, false, 1}, {std::nullopt, true, 4}, {1, false, 2}, {2, false, 4},
-      {4, false, 1},            {1, true, 4},            {0, false, 1}, {5, true, 4},
+      {std::nullopt, false, 1},
+      {std::nullopt, true, 4},
+      {1, false, 2},
+      {2, false, 4},
+      {4, false, 1},
+      {1, true, 4},
+      {0, false, 1},
+      {5, true, 4},
   };
   for (const auto& c : cases)
     EXPECT_EQ(NextInKeyboardOrder(some, c.from, c.backwards), c.to)
@@ -175,13 +178,13 @@ TEST(PaletteTest, RefusesAnIncompleteOrMalformedStyle) {
     return s.replace(s.find(what), what.size(), with);
   };
   const std::string broken[] = {
-      replaced("window = EAE5F5\n", ""),                       // a key missing
-      full + "\nwindow = 000000",                              // a key twice
-      full + "\ncolour = 000000",                              // an unknown key
-      replaced("EAE5F5", "EAE5F"),                             // five digits
-      replaced("EAE5F5", "EAE5FG"),                            // not hex
-      replaced("EAE5F5", "+AE5F5"),                            // a sign
-      replaced("window = EAE5F5", "window EAE5F5"),            // no '='
+      replaced("window = EAE5F5\n", ""),             // a key missing
+      full + "\nwindow = 000000",                    // a key twice
+      full + "\ncolour = 000000",                    // an unknown key
+      replaced("EAE5F5", "EAE5F"),                   // five digits
+      replaced("EAE5F5", "EAE5FG"),                  // not hex
+      replaced("EAE5F5", "+AE5F5"),                  // a sign
+      replaced("window = EAE5F5", "window EAE5F5"),  // no '='
       "",
   };
   for (const auto& text : broken) EXPECT_FALSE(ParsePalette(text)) << text;

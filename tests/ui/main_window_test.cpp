@@ -77,9 +77,8 @@ TEST_F(MainWindowTest, WindowAndControlsHaveTheirPlacesAndFonts) {
   };
   for (const auto& p : places) {
     RECT got = PlaceOf(p.control);
-    EXPECT_TRUE(EqualRect(&got, &p.place))
-        << Text(p.control).size() << ": " << got.left << "," << got.top << " " << got.right << ","
-        << got.bottom;
+    EXPECT_TRUE(EqualRect(&got, &p.place)) << Text(p.control).size() << ": " << got.left << ","
+                                           << got.top << " " << got.right << "," << got.bottom;
   }
   for (HWND button : {f.Button1, f.Button2, f.Button3}) {
     RECT got = PlaceOf(button);
@@ -94,13 +93,17 @@ TEST_F(MainWindowTest, WindowAndControlsHaveTheirPlacesAndFonts) {
     int height;
     bool bold;
   } fonts[] = {
-      {f.Button1, L"Microsoft Sans Serif", 11, false}, {f.Button2, L"Microsoft Sans Serif", 11, false},
-      {f.Button3, L"Microsoft Sans Serif", 12, false}, {f.RzFileListBox1.hwnd(), L"Tahoma", 16, false},
-      {f.Memo1, L"Tahoma", 13, false},                 {f.Memo2, L"MS Sans Serif", 11, false},
+      {f.Button1, L"Microsoft Sans Serif", 11, false},
+      {f.Button2, L"Microsoft Sans Serif", 11, false},
+      {f.Button3, L"Microsoft Sans Serif", 12, false},
+      {f.RzFileListBox1.hwnd(), L"Tahoma", 16, false},
+      {f.Memo1, L"Tahoma", 13, false},
+      {f.Memo2, L"MS Sans Serif", 11, false},
   };
   for (const auto& font : fonts) {
     LOGFONTW lf{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(font.control, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(font.control, WM_GETFONT, 0, 0)), sizeof lf,
+               &lf);
     EXPECT_EQ(std::wstring(lf.lfFaceName), font.face);
     EXPECT_EQ(lf.lfHeight, -font.height) << font.face;
     EXPECT_EQ(lf.lfWeight >= FW_BOLD, font.bold) << font.face;
@@ -172,8 +175,10 @@ TEST_F(MainWindowTest, ListsDataFilesOnlySortedWithoutRegardToCase) {
   SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
   std::vector<std::wstring> expected = {L"archiv.qnl", L"B.QNL", L"quirnel.qnl", L"Zeta.xqnl"};
   // Where the file system keeps no such attributes, the file is a plain one.
-  if (!(GetFileAttributesW(hidden.c_str()) & FILE_ATTRIBUTE_HIDDEN)) expected.insert(expected.begin() + 1, L"hidden.qnl");
-  if (!(GetFileAttributesW(system.c_str()) & FILE_ATTRIBUTE_SYSTEM)) expected.push_back(L"system.qnl");
+  if (!(GetFileAttributesW(hidden.c_str()) & FILE_ATTRIBUTE_HIDDEN))
+    expected.insert(expected.begin() + 1, L"hidden.qnl");
+  if (!(GetFileAttributesW(system.c_str()) & FILE_ATTRIBUTE_SYSTEM))
+    expected.push_back(L"system.qnl");
 
   TForm1& f = Open();
   EXPECT_EQ(ListEntries(), expected);

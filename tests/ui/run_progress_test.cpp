@@ -68,7 +68,8 @@ TEST_F(RunProgressTest, ALongRunShowsRisingPercentagesAndHoldsTheWindow) {
   // Nothing shows before half a second: the first readings are at 0.2 and 0.4 s.
   EXPECT_FALSE(observer_.statuses.at(1).starts_with(L"Konvertiere"));
   EXPECT_FALSE(observer_.statuses.at(2).starts_with(L"Konvertiere"));
-  for (std::size_t i = 1; i < observer_.enabled.size(); ++i) EXPECT_FALSE(observer_.enabled[i]) << i;
+  for (std::size_t i = 1; i < observer_.enabled.size(); ++i)
+    EXPECT_FALSE(observer_.enabled[i]) << i;
   EXPECT_EQ(Text(f.Panel3.hwnd()), L"Datei wurde konvertiert");
   EXPECT_TRUE(IsWindowEnabled(f.hwnd()));
   EXPECT_EQ(File("quirnel.qnl").size(), 2000u * Satz8_00::kSize);

@@ -3,27 +3,41 @@
 #include <gtest/gtest.h>
 
 #include "application.h"
+#include "status_texts.h"
 #include "window_fixture.h"
 
 namespace qnl::ui::testing {
 namespace {
 
-// The colour a panel paints at a point, drawn into a bitmap of our own.
-COLORREF PaintedAt(HWND panel, POINT at) {
-  RECT r{};
-  GetClientRect(panel, &r);
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, r.right, r.bottom);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  SendMessageW(panel, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-  COLORREF colour = GetPixel(dc, at.x, at.y);
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  return colour;
-}
+// What a panel paints, drawn into a bitmap of our own.
+class Painted {
+ public:
+  explicit Painted(HWND panel) : screen_(GetDC(nullptr)), dc_(CreateCompatibleDC(screen_)) {
+    GetClientRect(panel, &size_);
+    bitmap_ = CreateCompatibleBitmap(screen_, size_.right, size_.bottom);
+    old_ = SelectObject(dc_, bitmap_);
+    SendMessageW(panel, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_), PRF_CLIENT);
+  }
+  ~Painted() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+    ReleaseDC(nullptr, screen_);
+  }
+  Painted(const Painted&) = delete;
+  Painted& operator=(const Painted&) = delete;
+
+  COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+  const RECT& size() const { return size_; }
+
+ private:
+  HDC screen_, dc_;
+  RECT size_{};
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+COLORREF PaintedAt(HWND panel, POINT at) { return Painted(panel).At(at.x, at.y); }
 
 LONG ButtonKind(HWND button) { return GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK; }
 
@@ -65,6 +79,34 @@ TEST_F(StyleTest, AnAbsentStyleIsReportedAndTheStandardLookTaken) {
   for (HWND b : {f.Button1, f.Button2, f.Button3}) EXPECT_EQ(ButtonKind(b), BS_PUSHBUTTON);
   Click(f.Button3);
   EXPECT_EQ(Text(f.Button3), L"Hilfe");
+}
+
+// The core's longest outcome texts must show whole in the 433-pixel status
+// line: a text cut at both ends would hide what happened to the data.
+TEST_F(StyleTest, EveryStatusTextShowsWhole) {
+  const std::string texts[] = {
+      status::kConverted,
+      status::kNoDataFile,
+      status::kDataLocked,
+      status::kNotOldRecords,
+      status::kUnknownWithBackup,
+      status::kFailedNotRestored,
+      std::string(status::kFailedRestoredBefore) + status::kReasonUnexpected +
+          status::kFailedRestoredAfter,
+  };
+  TForm1& f = Open();
+  for (const std::string& text : texts) {
+    f.SetStatus(text);
+    Painted painted(f.Panel3.hwnd());
+    const int last = painted.size().right - 1, height = painted.size().bottom;
+    int ink = 0;
+    for (int y = 2; y < height - 2; ++y) {
+      for (int x : {1, 2, last - 2, last - 1})
+        EXPECT_EQ(painted.At(x, y), f.look().window) << text << " at " << x << "," << y;
+      for (int x = 1; x < last; ++x) ink += painted.At(x, y) != f.look().window;
+    }
+    EXPECT_GT(ink, 100) << text;
+  }
 }
 
 // The program's own error box, as the user sees it.

@@ -29,7 +29,8 @@ TForm1& WindowTest::Open(const Palette& look) {
 }
 
 TForm1& WindowTest::Open() {
-  return Open(ApplyStyle(L"Lavender Classico", [](const std::wstring&) { ADD_FAILURE() << "style not found"; }));
+  return Open(ApplyStyle(L"Lavender Classico",
+                         [](const std::wstring&) { ADD_FAILURE() << "style not found"; }));
 }
 
 void WindowTest::Pump() {
@@ -82,7 +83,8 @@ void WindowTest::Key(UINT key, bool shift) {
 
 std::wstring WindowTest::Text(HWND control) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -91,14 +93,19 @@ std::vector<std::wstring> WindowTest::ListEntries() {
   std::vector<std::wstring> entries;
   const auto count = SendMessageW(list, LB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
-    std::wstring name(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)) + 1, L'\0');
-    name.resize(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name.data()))));
+    std::wstring name(
+        static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)) + 1,
+        L'\0');
+    name.resize(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i),
+                                                      reinterpret_cast<LPARAM>(name.data()))));
     entries.push_back(name);
   }
   return entries;
 }
 
-std::string WindowTest::File(const char* name) const { return qnl::testing::ReadBytes(dir_ / name); }
+std::string WindowTest::File(const char* name) const {
+  return qnl::testing::ReadBytes(dir_ / name);
+}
 void WindowTest::Write(const char* name, const std::string& bytes) const {
   qnl::testing::WriteBytes(dir_ / name, bytes);
 }
