@@ -86,7 +86,20 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
     if (!old_file_.Erase()) return unchanged(status::kBackupNotErasable);
   }
   old_file_.Bind(paths.data);
-  if (!old_file_.RenameTo(paths.backup)) return unchanged(status::kNotRenamable);
+  if (!old_file_.RenameTo(paths.backup)) {
+    if (!has_backup) return unchanged(status::kNotRenamable);
+    // An erased file can stay until its last handle closes (Windows, and Wine
+    // for an immutable file); then the older backup is still there.
+    if (fs_.NameTaken(paths.backup)) return unchanged(status::kBackupNotErasable);
+    // Otherwise it is gone, and "nothing changed" would not be true.
+    if (!fs_.IsFile(paths.data)) {
+      host.SetStatus(status::kDataVanished);
+      return Outcome::kFailedNotRestored;
+    }
+    host.SetStatus(std::string(status::kFailedRestoredBefore) + status::kReasonRename +
+                   status::kFailedRestoredAfter);
+    return Outcome::kFailedRestored;
+  }
   fs_.SyncDirectory(paths.directory);
   return ConvertBackup(paths, host);
 }
