@@ -33,6 +33,8 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
   erase_fails.FailAt(FileOp::kRemove, 1);
   HookedFileSystem vanishing;
   vanishing.before_rename = [](const std::string& from) { fs::remove(fs::u8path(from)); };
+  FaultyFileSystem rename_fails;
+  rename_fails.FailAt(FileOp::kRename, 1);
   HookedFileSystem unsynced;
   unsynced.fail_directory_sync = true;
 
@@ -69,6 +71,27 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
          return true;
        },
        Outcome::kNothingChanged, status::kNotRenamable, kAbsent, kAbsent},
+      // Regression: with an older backup erased first, these two said that
+      // nothing had changed.
+      {"the rename fails after the older backup was erased",
+       [&rename_fails](const ScratchDirectory& dir, FileSystem*& fs) {
+         WriteBytes(dir / kDataFileName, Original());
+         WriteBytes(dir / kBackupFileName, Older());
+         fs = &rename_fails;
+         return true;
+       },
+       Outcome::kFailedRestored,
+       std::string(status::kFailedRestoredBefore) + status::kReasonRename +
+           status::kFailedRestoredAfter,
+       Original(), kAbsent},
+      {"the data file vanishes after the older backup was erased",
+       [&vanishing](const ScratchDirectory& dir, FileSystem*& fs) {
+         WriteBytes(dir / kDataFileName, Original());
+         WriteBytes(dir / kBackupFileName, Older());
+         fs = &vanishing;
+         return true;
+       },
+       Outcome::kFailedNotRestored, status::kDataVanished, kAbsent, kAbsent},
       // Regression: an older backup that is a hard link to the data file was
       // erased, and the same with a symbolic link cost the data.
       {"data file and backup are one file under two names",
