@@ -1,0 +1,124 @@
+// The built program itself: its resources, and a start and close in a
+// directory, with the style found (no error box) and exit code 0.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+#include "sample_records.h"
+#include "scratch_directory.h"
+
+namespace {
+
+std::wstring ProgramPath() {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  return (std::filesystem::path(self).parent_path() / L"Zaruvaduzedodo8_00.exe").wstring();
+}
+
+// A loaded copy of the program's resources.
+class ProgramResources {
+ public:
+  ProgramResources()
+      : module_(LoadLibraryExW(ProgramPath().c_str(), nullptr,
+                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
+  ~ProgramResources() {
+    if (module_) FreeLibrary(module_);
+  }
+  ProgramResources(const ProgramResources&) = delete;
+  ProgramResources& operator=(const ProgramResources&) = delete;
+
+  std::string Get(const wchar_t* name, const wchar_t* type) const {
+    HRSRC found = FindResourceW(module_, name, type);
+    if (!found) return {};
+    const void* bytes = LockResource(LoadResource(module_, found));
+    return std::string(static_cast<const char*>(bytes), SizeofResource(module_, found));
+  }
+  HMODULE module() const { return module_; }
+
+ private:
+  HMODULE module_;
+};
+
+TEST(ProgramTest, CarriesManifestStyleIconAndGermanVersion) {
+  ProgramResources program;
+  ASSERT_TRUE(program.module());
+  const std::string manifest = program.Get(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  for (const char* part : {"Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"",
+                           "level=\"asInvoker\"", "PerMonitorV2"})
+    EXPECT_NE(manifest.find(part), std::string::npos) << part;
+  EXPECT_NE(program.Get(L"Lavender Classico", L"VISUALSTYLE").find("window"), std::string::npos);
+  EXPECT_TRUE(LoadIconW(program.module(), MAKEINTRESOURCEW(1)));
+
+  const std::wstring path = ProgramPath();
+  DWORD ignored = 0;
+  std::string version(GetFileVersionInfoSizeW(path.c_str(), &ignored), '\0');
+  ASSERT_FALSE(version.empty());
+  ASSERT_TRUE(
+      GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(version.size()), version.data()));
+  wchar_t* description = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\040704B0\\FileDescription",
+                             reinterpret_cast<void**>(&description), &length));
+  EXPECT_EQ(std::wstring(description).rfind(L"Konvertiert Datendateien", 0), 0u);
+}
+
+struct ProcessWindows {
+  DWORD process;
+  HWND form = nullptr;
+  int error_boxes = 0;
+};
+
+BOOL CALLBACK FindWindows(HWND window, LPARAM param) {
+  auto* found = reinterpret_cast<ProcessWindows*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != found->process) return TRUE;
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  if (std::wstring(name) == L"TForm1") found->form = window;
+  if (std::wstring(name) == L"#32770") ++found->error_boxes;
+  return TRUE;
+}
+
+TEST(ProgramTest, StartsStyledInItsDirectoryAndEndsWhenClosed) {
+  qnl::testing::ScratchDirectory dir;
+  qnl::testing::WriteBytes(dir / "quirnel.qnl", qnl::testing::PlausibleOldFile(10));
+  const std::wstring directory = std::filesystem::u8path(dir.path()).wstring();
+  std::wstring command = L"\"" + ProgramPath() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             directory.c_str(), &startup, &process));
+  // A program left waiting (on an error box, say) is ended with the test.
+  struct Ender {
+    PROCESS_INFORMATION& p;
+    ~Ender() {
+      if (WaitForSingleObject(p.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(p.hProcess, 99);
+      CloseHandle(p.hThread);
+      CloseHandle(p.hProcess);
+    }
+  } ender{process};
+  WaitForInputIdle(process.hProcess, 30000);
+  ProcessWindows found{process.dwProcessId};
+  for (int i = 0; i < 200 && !found.form && !found.error_boxes; ++i) {
+    Sleep(100);
+    found = {process.dwProcessId};
+    EnumWindows(FindWindows, reinterpret_cast<LPARAM>(&found));
+  }
+  EXPECT_EQ(found.error_boxes, 0);
+  ASSERT_TRUE(found.form);
+  EXPECT_TRUE(IsWindowVisible(found.form));
+
+  PostMessageW(found.form, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+  DWORD exit_code = 1;
+  GetExitCodeProcess(process.hProcess, &exit_code);
+  EXPECT_EQ(exit_code, 0u);
+  // Starting and closing touches no file.
+  EXPECT_FALSE(qnl::testing::Exists(dir / "quirnel.qnb"));
+}
+
+}  // namespace
