@@ -33,11 +33,11 @@ inline constexpr char kReasonWrite[] = "Schreibfehler";
 inline constexpr char kReasonRead[] = "Lesefehler";
 inline constexpr char kReasonUnexpected[] = "unerwarteter Fehler";
 // The rename failed after the older backup had been erased.
-inline constexpr char kReasonRename[] = "quirnel.qnl nicht umbenennbar";
+inline constexpr char kReasonRename[] = "Umbenennungsfehler";
 // Another program removed the data file during the run, after the older backup
 // had been erased.
 inline constexpr char kDataVanished[] =
-    "Konvertierung abgebrochen: quirnel.qnl ist während des Laufs verschwunden.";
+    "Abgebrochen: quirnel.qnl ist während des Laufs verschwunden.";
 // The run failed and could not put the original back.
 inline constexpr char kFailedNotRestored[] =
     "Konvertierung fehlgeschlagen! Die Originaldaten liegen in quirnel.qnb.";
