@@ -1,4 +1,5 @@
-// make_corpus DIR: writes the seed inputs of the conversion fuzz target.
+// make_corpus DIR FAULTS_DIR: writes the seed inputs of the fuzz targets
+// fuzz_conversion and fuzz_faults.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -19,12 +20,12 @@ std::string Input(unsigned char kind, unsigned cut, const std::string& payload) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("Aufruf: make_corpus VERZEICHNIS\n", stderr);
+  if (argc != 3) {
+    std::fputs("Aufruf: make_corpus VERZEICHNIS FEHLER-VERZEICHNIS\n", stderr);
     return 2;
   }
   using qnl::testing::PlausibleOldFile;
-  const std::string dir = argv[1];
+  const std::string dir = argv[1], faults_dir = argv[2];
   const std::string valid = PlausibleOldFile(4, 7);
   std::string damaged = valid;
   damaged[78] = static_cast<char>(200);        // notes slot longer than its area
@@ -48,6 +49,17 @@ int main(int argc, char** argv) {
   try {
     std::filesystem::create_directories(dir);
     for (const auto& seed : seeds) qnl::testing::WriteBytes(dir + "/" + seed.name, seed.input);
+    // One failing operation each (the FileOp order), on an older backup and an
+    // interrupted run.
+    std::filesystem::create_directories(faults_dir);
+    const char* ops[] = {"open", "create", "read", "write", "sync", "close", "remove", "rename"};
+    for (unsigned op = 0; op < 8; ++op) {
+      std::string fault{static_cast<char>(op), static_cast<char>(op == 3 ? 1 : 0)};
+      qnl::testing::WriteBytes(faults_dir + "/" + ops[op] + "-older-backup",
+                               fault + seeds[4].input);
+      qnl::testing::WriteBytes(faults_dir + "/" + ops[op] + "-interrupted-run",
+                               fault + seeds[5].input);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_corpus: %s\n", e.what());
     return 1;

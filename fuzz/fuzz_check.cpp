@@ -1,0 +1,127 @@
+#include "fuzz_check.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "conversion.h"
+#include "fuzz_input.h"
+#include "reference_conversion.h"
+
+namespace qnl::fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+class QuietHost final : public ConversionHost {
+ public:
+  std::u16string StageNotes(const std::u16string& text) override {
+    return staging_.StageNotes(text);
+  }
+  void SetStatus(const std::string& text) override { status = text; }
+  void DisableConvert() override { ++disabled; }
+
+  std::string status;
+  int disabled = 0;
+
+ private:
+  TextControlStager staging_;
+};
+
+// tmpfs where there is one: a run syncs, and syncs on a disk would dominate.
+const fs::path& Directory() {
+  static const fs::path directory = [] {
+    fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    fs::path path = base / ("qnl-fuzz-" + std::to_string(::getpid()));
+    fs::create_directories(path);
+    std::atexit([] { fs::remove_all(Directory()); });
+    return path;
+  }();
+  return directory;
+}
+
+std::optional<std::string> Read(const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(path, error))) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    std::abort();
+  }
+}
+
+void Require(bool holds, const char* what, const std::string& status) {
+  if (holds) return;
+  std::fprintf(stderr, "broken: %s (status: %s)\n", what, status.c_str());
+  std::abort();
+}
+
+bool IsPrefix(const std::string& prefix, const std::string& whole) {
+  return prefix.size() <= whole.size() && whole.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+void RunAndCheck(const std::uint8_t* bytes, std::size_t size, FileSystem& file_system,
+                 bool faults_injected) {
+  const fs::path& directory = Directory();
+  for (const auto& entry : fs::directory_iterator(directory)) fs::remove_all(entry.path());
+  const fs::path data_path = directory / kDataFileName;
+  const fs::path backup_path = directory / kBackupFileName;
+
+  const Files before = FilesFromInput(bytes, size);
+  if (before.data) Write(data_path, *before.data);
+  if (before.backup) Write(backup_path, *before.backup);
+  // The original: the data file, or the backup beside the remains of a run that
+  // was interrupted (a prefix of the backup's conversion).
+  const bool interrupted = before.data && before.backup &&
+                           IsPrefix(*before.data, testing::ReferenceConversion(*before.backup));
+
+  QuietHost host;
+  DataFileConversion conversion(file_system);  // fresh buffers, as the reference's
+  const Outcome outcome = conversion.Run(directory.string(), host);
+  const std::optional<std::string> data = Read(data_path);
+  const std::optional<std::string> backup = Read(backup_path);
+  const std::string& status = host.status;
+  auto original = [&](const std::optional<std::string>& file) {
+    return file && (file == before.data || (interrupted && file == before.backup));
+  };
+
+  Require(host.disabled == 1 && !status.empty(), "status set and convert disabled once", status);
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(directory)) ++entries;
+  Require(entries == (data ? 1u : 0u) + (backup ? 1u : 0u), "no other file written", status);
+
+  switch (outcome) {
+    case Outcome::kConverted:
+      Require(data && backup, "both files after a conversion", status);
+      Require(*data == testing::ReferenceConversion(*backup), "record-by-record output", status);
+      Require(backup == before.data || (interrupted && backup == before.backup),
+              "the backup holds the original", status);
+      break;
+    case Outcome::kNothingChanged:
+      Require(data == before.data && backup == before.backup, "nothing changed", status);
+      break;
+    case Outcome::kFailedRestored:
+      Require(original(data), "original restored", status);
+      break;
+    case Outcome::kFailedNotRestored:
+      Require(faults_injected, "no failure without a fault", status);
+      Require(original(backup), "original in the backup", status);
+      break;
+  }
+}
+
+}  // namespace qnl::fuzz

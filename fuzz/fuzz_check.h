@@ -1,0 +1,16 @@
+// Runs the conversion on the files a fuzz input describes and aborts unless the
+// outcome keeps the original bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "file_system.h"
+
+namespace qnl::fuzz {
+
+// With faults_injected, the run may also fail, and even fail to restore.
+void RunAndCheck(const std::uint8_t* bytes, std::size_t size, FileSystem& fs,
+                 bool faults_injected);
+
+}  // namespace qnl::fuzz
