@@ -24,15 +24,17 @@ function(sample records file)
   endif()
 endfunction()
 
-# Runs the given command line and checks the exit code, and that the data file
-# still holds the bytes it had before and no backup is left.
+# Runs the given command line and checks the exit code, the output against
+# the pattern WANT, and that the data file still holds the bytes it had before
+# and no backup is left.
 function(expect_unchanged want_code)
   file(SHA256 ${data} before)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
   execute_process(COMMAND chattr -i ${data} OUTPUT_QUIET ERROR_QUIET)
   file(SHA256 ${data} after)
-  if(NOT code STREQUAL want_code)
-    message(FATAL_ERROR "exit ${code}, want ${want_code}\noutput: ${out}\nerrors: ${err}")
+  if(NOT code STREQUAL want_code OR NOT out MATCHES "${WANT}")
+    message(FATAL_ERROR "exit ${code}, want ${want_code}\noutput: ${out}\nwant output: ${WANT}\n"
+                        "errors: ${err}")
   endif()
   if(NOT before STREQUAL after)
     message(FATAL_ERROR "quirnel.qnl changed\noutput: ${out}")
@@ -49,6 +51,7 @@ if(CASE STREQUAL "file_size_limit")
   # 20 records make 236480 bytes; the limit stops the run halfway. SIGXFSZ is
   # ignored across exec, so the limit shows to Wine as a failed write.
   sample(20 ${data})
+  set(WANT "Schreibfehler")
   file(WRITE ${dir}.sh "trap '' XFSZ\nexec prlimit --fsize=120000 \"$@\"\n")
   expect_unchanged(2 sh ${dir}.sh ${qnlconv})
 elseif(CASE STREQUAL "disk_full")
@@ -58,6 +61,7 @@ elseif(CASE STREQUAL "disk_full")
     skip("cannot mount a tmpfs here")
   endif()
   sample(100 ${data})  # the new file would need 1182400 bytes
+  set(WANT "Schreibfehler")
   expect_unchanged(2 ${qnlconv})
   execute_process(COMMAND umount -l ${dir})
 elseif(CASE STREQUAL "immutable_data")
@@ -66,6 +70,7 @@ elseif(CASE STREQUAL "immutable_data")
   if(NOT code EQUAL 0)
     skip("no immutable flag here")
   endif()
+  set(WANT "schreibgeschützt oder in Gebrauch")
   expect_unchanged(1 ${qnlconv})
 elseif(CASE STREQUAL "immutable_backup")
   sample(10 ${data})
@@ -76,6 +81,9 @@ elseif(CASE STREQUAL "immutable_backup")
     skip("no immutable flag here")
   endif()
   set(KEEP_BACKUP ON)
+  # Wine's DeleteFileW reports success here and the file stays: the run must
+  # still see that the older backup was not erased.
+  set(WANT "alte Sicherung quirnel.qnb nicht löschbar")
   expect_unchanged(1 ${qnlconv})
   execute_process(COMMAND chattr -i ${backup})
   file(SHA256 ${backup} after)
@@ -85,6 +93,7 @@ elseif(CASE STREQUAL "immutable_backup")
 elseif(CASE STREQUAL "held_by_another_process")
   # The holder keeps the file for 8 s; qnlconv starts once it says so.
   sample(10 ${data})
+  set(WANT "in Gebrauch")
   file(WRITE ${dir}.sh [=[
 "$1" "$2" "$3" 8 > "$6" &
 for i in $(seq 50); do grep -q held "$6" && break; sleep 0.2; done
