@@ -13,6 +13,7 @@
 #include "conversion.h"
 #include "fuzz_input.h"
 #include "reference_conversion.h"
+#include "status_texts.h"
 
 namespace qnl::fuzz {
 namespace {
@@ -106,19 +107,23 @@ void RunAndCheck(const std::uint8_t* bytes, std::size_t size, FileSystem& file_s
 
   switch (outcome) {
     case Outcome::kConverted:
+      Require(status == status::kConverted, "the converted text", status);
       Require(data && backup, "both files after a conversion", status);
       Require(*data == testing::ReferenceConversion(*backup), "record-by-record output", status);
       Require(backup == before.data || (interrupted && backup == before.backup),
               "the backup holds the original", status);
       break;
     case Outcome::kNothingChanged:
+      Require(status.starts_with("Nichts geändert: "), "a nothing-changed text", status);
       Require(data == before.data && backup == before.backup, "nothing changed", status);
       break;
     case Outcome::kFailedRestored:
+      Require(status.starts_with(status::kFailedRestoredBefore), "a failed text", status);
       Require(original(data), "original restored", status);
       break;
     case Outcome::kFailedNotRestored:
       Require(faults_injected, "no failure without a fault", status);
+      Require(status == status::kFailedNotRestored, "the text names the backup", status);
       Require(original(backup), "original in the backup", status);
       break;
   }
