@@ -27,12 +27,11 @@ inline std::string Describe(const std::string& path) {
   return ReadBytes(path);
 }
 
-// The native file services with hooks: a test can run code before a rename or
-// remove, or let the directory sync fail.
+// The native file services with hooks: a test can run code before a rename,
+// or let the directory sync fail.
 class HookedFileSystem final : public FileSystem {
  public:
   std::function<void(const std::string& from)> before_rename;
-  std::function<void(const std::string& path)> before_remove;
   bool fail_directory_sync = false;
 
   bool IsFile(const std::string& path) override { return real_.IsFile(path); }
@@ -51,10 +50,7 @@ class HookedFileSystem final : public FileSystem {
   std::int64_t Size(Handle file) override { return real_.Size(file); }
   bool Sync(Handle file) override { return real_.Sync(file); }
   bool Close(Handle file) override { return real_.Close(file); }
-  bool Remove(const std::string& path) override {
-    if (before_remove) before_remove(path);
-    return real_.Remove(path);
-  }
+  bool Remove(const std::string& path) override { return real_.Remove(path); }
   bool RenameNoReplace(const std::string& from, const std::string& to) override {
     if (before_rename) before_rename(from);
     return real_.RenameNoReplace(from, to);
