@@ -3,6 +3,7 @@
 //   toggle          presses Button3
 //   select INDEX    clicks the list's entry INDEX
 //   convert         presses Button1
+//   close           closes the window by its frame
 #include <windows.h>
 
 #include <cwchar>
@@ -51,6 +52,7 @@ int wmain(int argc, wchar_t** argv) {
     HWND b = FindControl(form, L"Button", L"Konvertieren");
     return b && PostMessageW(b, BM_CLICK, 0, 0) ? 0 : 1;
   }
+  if (command == L"close") return PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
   if (command == L"select" && argc == 3) {
     HWND list = FindControl(form, L"ListBox", nullptr);
     const int height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
