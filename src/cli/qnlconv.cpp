@@ -1,11 +1,13 @@
 // qnlconv [VERZEICHNIS]: the conversion from the command line, as if
 // "Konvertieren" had been pressed in that directory with quirnel.qnl selected.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "qnlconv.h"
 
 #include "conversion.h"
+#include "progress_display.h"
 
 namespace {
 
@@ -26,21 +28,22 @@ constexpr char kHelp[] =
 
 class CommandLineHost final : public qnl::ConversionHost {
  public:
-  explicit CommandLineHost(bool show_progress) : show_progress_(show_progress) {}
+  explicit CommandLineHost(bool show_progress) {
+    if (show_progress) progress_.emplace(qnl::ProgressDisplay::Clock::now());
+  }
 
   std::u16string StageNotes(const std::u16string& text) override {
     return staging_.StageNotes(text);
   }
   void SetStatus(const std::string& text) override { status_ = text; }
   void DisableConvert() override {}
+  // One line on the terminal, rewritten in place.
   void ShowProgress(std::uint64_t done, std::uint64_t total) override {
-    if (!show_progress_ || total == 0) return;
-    int percent = static_cast<int>(done * 100 / total);
-    if (percent == percent_) return;
-    percent_ = percent;
-    std::fprintf(stderr, "\rKonvertiere … %d %%", percent);
-    if (done == total) std::fputs("\n", stderr);
-    std::fflush(stderr);
+    if (!progress_) return;
+    if (auto text = progress_->Update(done, total, qnl::ProgressDisplay::Clock::now())) {
+      std::fprintf(stderr, "\r%s%s", text->c_str(), done >= total ? "\n" : "");
+      std::fflush(stderr);
+    }
   }
 
   const std::string& status() const { return status_; }
@@ -48,8 +51,7 @@ class CommandLineHost final : public qnl::ConversionHost {
  private:
   qnl::TextControlStager staging_;
   std::string status_;
-  bool show_progress_;
-  int percent_ = -1;
+  std::optional<qnl::ProgressDisplay> progress_;
 };
 
 int ExitCode(qnl::Outcome outcome) {

@@ -272,10 +272,7 @@ void TForm1::DisableConvert() {
 
 void TForm1::ShowProgress(std::uint64_t done, std::uint64_t total) {
   if (!progress_) return;
-  if (auto text = progress_->Update(done, total, now_())) {
-    state_.SetStatus(std::move(*text));
-    SetWindowTextW(Panel3.hwnd(), state_.status().c_str());
-  }
+  if (auto text = progress_->Update(done, total, now_())) SetStatus(*text);
   PumpWhileRunning();
 }
 

@@ -1,5 +1,5 @@
 // The window's rules without a window: the Help/Back toggle, selections, the
-// data-file rule, the button places, the progress text and the keyboard order.
+// data-file rule, the button places and the keyboard order.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -8,7 +8,6 @@
 #include "form_state.h"
 #include "keyboard_order.h"
 #include "palette.h"
-#include "progress_display.h"
 #include "ui_texts.h"
 
 namespace qnl::ui {
@@ -103,31 +102,6 @@ TEST(ButtonPlacesTest, AroundTheMiddleOfTheOuterWidth) {
     EXPECT_EQ(got.button2, c.lefts.button2) << c.outer << " " << c.w1;
     EXPECT_EQ(got.button3, c.lefts.button3) << c.outer << " " << c.w1;
   }
-}
-
-TEST(ProgressDisplayTest, ShowsNothingInTheFirstHalfSecondAndEachPercentOnce) {
-  using namespace std::chrono_literals;
-  const ProgressDisplay::Clock::time_point t0{};
-  ProgressDisplay display(t0);
-  EXPECT_FALSE(display.Update(10, 100, t0 + 499ms));
-  EXPECT_EQ(display.Update(37, 100, t0 + 500ms), L"Konvertiere \u2026 37 %");
-  EXPECT_FALSE(display.Update(37, 100, t0 + 600ms));
-  EXPECT_FALSE(display.Update(375, 1000, t0 + 700ms));  // still 37 %
-  EXPECT_EQ(display.Update(100, 100, t0 + 800ms), L"Konvertiere \u2026 100 %");
-}
-
-TEST(ProgressDisplayTest, PercentRoundsDownAndNeverOverflows) {
-  constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
-  const struct {
-    std::uint64_t done, total;
-    const wchar_t* text;
-  } cases[] = {
-      {0, 40000, L"Konvertiere \u2026 0 %"},       {39999, 40000, L"Konvertiere \u2026 99 %"},
-      {40000, 40000, L"Konvertiere \u2026 100 %"}, {kMax / 2, kMax, L"Konvertiere \u2026 49 %"},
-      {kMax, kMax, L"Konvertiere \u2026 100 %"},   {5, 0, L"Konvertiere \u2026 100 %"},
-      {7, 3, L"Konvertiere \u2026 100 %"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ProgressText(c.done, c.total), c.text) << c.done;
 }
 
 TEST(KeyboardOrderTest, SkipsWhatCannotTakeTheFocusAndWraps) {

@@ -1,4 +1,4 @@
-// When and what the status line shows of a running conversion.
+// When and what a front end shows of a running conversion (UTF-8 text).
 #pragma once
 
 #include <chrono>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace qnl::ui {
+namespace qnl {
 
 class ProgressDisplay {
  public:
@@ -17,7 +17,7 @@ class ProgressDisplay {
 
   // The text to show now, or nothing: a short run shows no progress at all,
   // and the same percentage is not shown twice.
-  std::optional<std::wstring> Update(std::uint64_t done, std::uint64_t total,
+  std::optional<std::string> Update(std::uint64_t done, std::uint64_t total,
                                      Clock::time_point now);
 
  private:
@@ -26,6 +26,6 @@ class ProgressDisplay {
 };
 
 // "Konvertiere … 37 %", rounded down so that 100 % means done.
-std::wstring ProgressText(std::uint64_t done, std::uint64_t total);
+std::string ProgressText(std::uint64_t done, std::uint64_t total);
 
-}  // namespace qnl::ui
+}  // namespace qnl

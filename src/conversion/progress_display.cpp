@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace qnl::ui {
+namespace qnl {
 namespace {
 
 int Percent(std::uint64_t done, std::uint64_t total) {
@@ -19,7 +19,7 @@ int Percent(std::uint64_t done, std::uint64_t total) {
 
 }  // namespace
 
-std::optional<std::wstring> ProgressDisplay::Update(std::uint64_t done, std::uint64_t total,
+std::optional<std::string> ProgressDisplay::Update(std::uint64_t done, std::uint64_t total,
                                                     Clock::time_point now) {
   if (now - start_ < kDelay) return std::nullopt;
   int percent = Percent(done, total);
@@ -28,8 +28,8 @@ std::optional<std::wstring> ProgressDisplay::Update(std::uint64_t done, std::uin
   return ProgressText(done, total);
 }
 
-std::wstring ProgressText(std::uint64_t done, std::uint64_t total) {
-  return L"Konvertiere \u2026 " + std::to_wstring(Percent(done, total)) + L" %";
+std::string ProgressText(std::uint64_t done, std::uint64_t total) {
+  return "Konvertiere … " + std::to_string(Percent(done, total)) + " %";
 }
 
-}  // namespace qnl::ui
+}  // namespace qnl
