@@ -190,7 +190,8 @@ TEST_F(ConversionTest, FailuresRestoreTheOriginalOrChangeNothing) {
       {"first write fails", FileOp::kWrite, 1, false, Outcome::kFailedRestored, nullptr},
       {"a middle write fails", FileOp::kWrite, 4, false, Outcome::kFailedRestored, nullptr},
       {"disk full from the last write", FileOp::kWrite, 7, true, Outcome::kFailedRestored, nullptr},
-      {"a read of the backup fails", FileOp::kRead, 9, false, Outcome::kFailedRestored, nullptr},
+      // read 1 is the check of the data file, read 2 the conversion's
+      {"a read of the backup fails", FileOp::kRead, 2, false, Outcome::kFailedRestored, nullptr},
       {"sync fails", FileOp::kSync, 1, false, Outcome::kFailedRestored, nullptr},
       {"write fails and the way back too", FileOp::kWrite, 2, false, Outcome::kFailedNotRestored,
        status::kFailedNotRestored},

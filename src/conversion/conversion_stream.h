@@ -10,6 +10,9 @@
 
 namespace qnl {
 
+// Old records are read 1024 at a time (188 KB); new ones written 32 at a time
+// (378 KB). Few calls, and the output buffer stays in the processor's cache.
+inline constexpr std::size_t kReadRecords = 1024;
 inline constexpr std::size_t kBatchRecords = 32;
 
 // Receives consecutive converted records; returns false to stop the stream.

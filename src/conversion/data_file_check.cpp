@@ -58,9 +58,8 @@ DataFileKind CheckDataFile(RecordFile& file) {
 
   std::int64_t damaged = 0;
   std::int64_t empty = 0;
-  std::vector<unsigned char> block(kBatchRecords * Satz3_00::kSize);
-  while (!file.AtEnd()) {
-    std::size_t count = file.ReadRecords(block.data(), kBatchRecords);
+  std::vector<unsigned char> block(kReadRecords * Satz3_00::kSize);
+  while (std::size_t count = file.ReadRecords(block.data(), kReadRecords)) {
     if (file.Failed()) return DataFileKind::kUnreadable;
     for (std::size_t i = 0; i < count; ++i) {
       const unsigned char* record = &block[i * Satz3_00::kSize];
@@ -68,6 +67,7 @@ DataFileKind CheckDataFile(RecordFile& file) {
       if (AllZero(record, record + Satz3_00::kSize)) ++empty;
     }
   }
+  if (file.Failed()) return DataFileKind::kUnreadable;  // a failed read ends the loop too
   if (damaged * 4 > records || empty * 2 > records) return DataFileKind::kNotOldRecords;
   return DataFileKind::kOldRecords;
 }

@@ -65,7 +65,8 @@ void RecordConverter::Convert(const unsigned char* source, NotesStager& notes) {
     target_.WriteZeroText(S8::Memo, text, kMemoLimit);
     memo_used_ = std::max(memo_used_, std::min(text.size(), kMemoLimit) + 1);
   } else {
-    target_.Zero(S8::Memo);
+    // Clears the whole area: past memo_used_ it never left zero.
+    std::memset(target_.bytes() + S8::Memo.offset, 0, memo_used_);
   }
 
   target_.CopyField(S8::Wert1, source_.FieldBytes(S3::Wert1));
