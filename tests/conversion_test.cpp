@@ -98,7 +98,7 @@ TEST_F(ConversionTest, RefusesInputThatIsNotAnOldDataFile) {
     const char* status;
   } cases[] = {
       {"no data file", {}, status::kNoDataFile},
-      {"only a backup", {{kBackupFileName, old_file}}, status::kNoDataFile},
+      {"only a backup", {{kBackupFileName, old_file}}, status::kOnlyBackup},
       {"converted before",
        {{kDataFileName, ReferenceConversion(old_file)}, {kBackupFileName, old_file}},
        status::kAlreadyConverted},

@@ -24,7 +24,8 @@ constexpr char kHelp[] =
     "  --version  die Version zeigen\n"
     "\n"
     "Rückgabewert: 0 konvertiert, 1 nichts geändert, 2 fehlgeschlagen und\n"
-    "wiederhergestellt, 3 fehlgeschlagen, das Original liegt in quirnel.qnb.\n";
+    "wiederhergestellt, 3 fehlgeschlagen und nicht wiederhergestellt (die\n"
+    "Meldung sagt, wo die Originaldaten liegen).\n";
 
 class CommandLineHost final : public qnl::ConversionHost {
  public:

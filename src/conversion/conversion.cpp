@@ -37,8 +37,10 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
     host.SetStatus(text);
     return Outcome::kNothingChanged;
   };
-  if (!fs_.IsFile(paths.data))
-    return unchanged(fs_.NameTaken(paths.data) ? status::kDataNotAFile : status::kNoDataFile);
+  if (!fs_.IsFile(paths.data)) {
+    if (fs_.NameTaken(paths.data)) return unchanged(status::kDataNotAFile);
+    return unchanged(fs_.IsFile(paths.backup) ? status::kOnlyBackup : status::kNoDataFile);
+  }
   const bool has_backup = fs_.IsFile(paths.backup);
   if (!has_backup && fs_.NameTaken(paths.backup)) return unchanged(status::kBackupNotAFile);
   // Erasing the older backup would take the data with it when one name is a link

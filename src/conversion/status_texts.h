@@ -7,6 +7,9 @@ inline constexpr char kConverted[] = "Datei wurde konvertiert";
 
 // Nothing was changed; each text says why.
 inline constexpr char kNoDataFile[] = "Nichts geändert: quirnel.qnl nicht gefunden.";
+// No data file, but a backup: an earlier run may have stopped right after the
+// rename.
+inline constexpr char kOnlyBackup[] = "Nichts geändert: quirnel.qnl fehlt, Original in quirnel.qnb?";
 inline constexpr char kDataNotAFile[] = "Nichts geändert: quirnel.qnl ist keine Datei.";
 inline constexpr char kDataLocked[] =
     "Nichts geändert: quirnel.qnl ist schreibgeschützt oder in Gebrauch.";

@@ -81,18 +81,21 @@ TEST_F(StyleTest, AnAbsentStyleIsReportedAndTheStandardLookTaken) {
   EXPECT_EQ(Text(f.Button3), L"Hilfe");
 }
 
-// The core's longest outcome texts must show whole in the 433-pixel status
-// line: a text cut at both ends would hide what happened to the data.
+// The core's outcome texts must show whole in the 433-pixel status line: a
+// text cut at both ends would hide what happened to the data.
 TEST_F(StyleTest, EveryStatusTextShowsWhole) {
+  auto restored = [](const char* reason) {
+    return std::string(status::kFailedRestoredBefore) + reason + status::kFailedRestoredAfter;
+  };
   const std::string texts[] = {
-      status::kConverted,
-      status::kNoDataFile,
-      status::kDataLocked,
-      status::kNotOldRecords,
-      status::kUnknownWithBackup,
-      status::kFailedNotRestored,
-      std::string(status::kFailedRestoredBefore) + status::kReasonUnexpected +
-          status::kFailedRestoredAfter,
+      status::kConverted,          status::kNoDataFile,         status::kOnlyBackup,
+      status::kDataNotAFile,       status::kDataLocked,         status::kDataUnreadable,
+      status::kBackupNotAFile,     status::kSameFile,           status::kAlreadyConverted,
+      status::kVersion8,           status::kNotOldRecords,      status::kUnknownWithBackup,
+      status::kBackupNotErasable,  status::kNotRenamable,       status::kDataVanished,
+      status::kFailedNotRestored,  restored(status::kReasonWrite),
+      restored(status::kReasonRead), restored(status::kReasonUnexpected),
+      restored(status::kReasonRename),
   };
   TForm1& f = Open();
   for (const std::string& text : texts) {
