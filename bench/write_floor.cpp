@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
       converter.EmitInto(&piece[i * qnl::Satz8_00::kSize]);
     }
     std::size_t bytes = count * qnl::Satz8_00::kSize;
-    if (!watch.Time([&] { return ::write(fd, piece.data(), bytes) == static_cast<ssize_t>(bytes); }))
+    if (!watch.Time(
+            [&] { return ::write(fd, piece.data(), bytes) == static_cast<ssize_t>(bytes); }))
       return 1;
   }
   if (!watch.Time([&] { return ::fsync(fd) == 0 && ::close(fd) == 0; })) return 1;

@@ -10,7 +10,6 @@
 namespace qnl::fuzz {
 
 // With faults_injected, the run may also fail, and even fail to restore.
-void RunAndCheck(const std::uint8_t* bytes, std::size_t size, FileSystem& fs,
-                 bool faults_injected);
+void RunAndCheck(const std::uint8_t* bytes, std::size_t size, FileSystem& fs, bool faults_injected);
 
 }  // namespace qnl::fuzz

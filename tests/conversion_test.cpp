@@ -36,7 +36,8 @@ class ConversionTest : public ::testing::Test {
   // What lies in the directory, name by name.
   std::map<std::string, std::string> Files() const {
     std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(dir_.path())))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::u8path(dir_.path())))
       files[entry.path().filename().string()] =
           entry.is_regular_file() ? ReadBytes(entry.path().generic_string()) : "<directory>";
     return files;
@@ -102,7 +103,8 @@ TEST_F(ConversionTest, RefusesInputThatIsNotAnOldDataFile) {
       {"converted before",
        {{kDataFileName, ReferenceConversion(old_file)}, {kBackupFileName, old_file}},
        status::kAlreadyConverted},
-      {"version 8 without a backup", {{kDataFileName, ReferenceConversion(old_file)}},
+      {"version 8 without a backup",
+       {{kDataFileName, ReferenceConversion(old_file)}},
        status::kVersion8},
       {"random bytes", {{kDataFileName, std::string(5000, '\xA7')}}, status::kNotOldRecords},
       {"torn conversion beside its backup",
@@ -215,7 +217,8 @@ TEST_F(ConversionTest, FailuresRestoreTheOriginalOrChangeNothing) {
       EXPECT_TRUE(host.status.ends_with(status::kFailedRestoredAfter)) << host.status;
     }
     EXPECT_EQ(host.disabled, 1);
-    const std::string holder = outcome == Outcome::kFailedNotRestored ? kBackupFileName : kDataFileName;
+    const std::string holder =
+        outcome == Outcome::kFailedNotRestored ? kBackupFileName : kDataFileName;
     EXPECT_EQ(ReadBytes(dir / holder), original);
   }
 }

@@ -33,7 +33,7 @@ DataFileKind Check(const std::string& bytes) {
 
 TEST(CheckDataFile, TellsOldRecordsFromEverythingElse) {
   std::string damaged = PlausibleOldFile(40);
-  damaged[3 * 184 + 26] = static_cast<char>(99);   // three records with an impossible length
+  damaged[3 * 184 + 26] = static_cast<char>(99);  // three records with an impossible length
   damaged[17 * 184 + 150] = static_cast<char>(16);
   damaged[30 * 184 + 78] = static_cast<char>(250);
   struct Case {

@@ -12,10 +12,10 @@ TEST(RecordLayouts, FieldsSitWhereTheDataFileHasThem) {
     Field field;
     std::size_t offset, size;
   } cases[] = {
-      {Satz3_00::Memo, 78, 42},       {Satz3_00::Wert1, 120, 8},      {Satz3_00::Text5, 166, 18},
-      {Satz8_00::Memo, 123, 10001},   {Satz8_00::Wert1, 10128, 8},    {Satz8_00::Kurz1, 10184, 11},
-      {Satz8_00::Text10, 10452, 41},  {Satz8_00::Lang4, 11261, 256},  {Satz8_00::Mittel4, 11700, 64},
-      {Satz8_00::Zahl1, 11764, 4},    {Satz8_00::Zahl14, 11816, 4},
+      {Satz3_00::Memo, 78, 42},      {Satz3_00::Wert1, 120, 8},     {Satz3_00::Text5, 166, 18},
+      {Satz8_00::Memo, 123, 10001},  {Satz8_00::Wert1, 10128, 8},   {Satz8_00::Kurz1, 10184, 11},
+      {Satz8_00::Text10, 10452, 41}, {Satz8_00::Lang4, 11261, 256}, {Satz8_00::Mittel4, 11700, 64},
+      {Satz8_00::Zahl1, 11764, 4},   {Satz8_00::Zahl14, 11816, 4},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.field.offset, c.offset);

@@ -29,7 +29,8 @@ char Encode(char16_t code) {
 
 std::u16string DecodeWindows1252(std::string_view bytes) {
   std::u16string text(bytes.size(), u'\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) text[i] = Decode(static_cast<unsigned char>(bytes[i]));
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    text[i] = Decode(static_cast<unsigned char>(bytes[i]));
   return text;
 }
 

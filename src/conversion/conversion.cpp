@@ -120,13 +120,13 @@ Outcome DataFileConversion::ConvertBackup(const Paths& paths, ConversionHost& ho
     // The new file grows only here, so its end is where the last write stopped.
     const auto total = static_cast<std::uint64_t>(old_file_.SizeInRecords());
     std::uint64_t done = 0;
-    bool complete = StreamConversion(
-        old_file_, converter_, host, [&](const unsigned char* records, std::size_t count) {
-          new_file_.WriteRecords(records, count);
-          done += count;
-          host.ShowProgress(done, total);
-          return !new_file_.Failed();
-        });
+    bool complete = StreamConversion(old_file_, converter_, host,
+                                     [&](const unsigned char* records, std::size_t count) {
+                                       new_file_.WriteRecords(records, count);
+                                       done += count;
+                                       host.ShowProgress(done, total);
+                                       return !new_file_.Failed();
+                                     });
     if (!complete)
       return Restore(paths, host, new_file_.Failed() ? status::kReasonWrite : status::kReasonRead);
     new_file_.Sync();

@@ -36,8 +36,7 @@ class FileSystem {
   virtual std::int64_t ReadAt(Handle file, std::uint64_t offset, void* buffer,
                               std::size_t size) = 0;
   // Writes all size bytes at offset; false unless every byte was written.
-  virtual bool WriteAt(Handle file, std::uint64_t offset, const void* buffer,
-                       std::size_t size) = 0;
+  virtual bool WriteAt(Handle file, std::uint64_t offset, const void* buffer, std::size_t size) = 0;
   // File length in bytes, or -1.
   virtual std::int64_t Size(Handle file) = 0;
   // Flushes the file's data to stable storage.

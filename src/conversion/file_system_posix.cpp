@@ -54,8 +54,7 @@ class PosixFileSystem final : public FileSystem {
     return OpenWith(path, O_RDWR | O_CREAT | O_TRUNC);
   }
 
-  std::int64_t ReadAt(Handle file, std::uint64_t offset, void* buffer,
-                      std::size_t size) override {
+  std::int64_t ReadAt(Handle file, std::uint64_t offset, void* buffer, std::size_t size) override {
     auto* bytes = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
@@ -70,8 +69,7 @@ class PosixFileSystem final : public FileSystem {
 
   // A full disk shows first as a short write that reports success; the loop's
   // next call then fails with ENOSPC or EFBIG.
-  bool WriteAt(Handle file, std::uint64_t offset, const void* buffer,
-               std::size_t size) override {
+  bool WriteAt(Handle file, std::uint64_t offset, const void* buffer, std::size_t size) override {
     const auto* bytes = static_cast<const char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
@@ -109,7 +107,8 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool SyncDirectory(const std::string& directory) override {
-    int fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd =
+        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     bool synced = ::fsync(fd) == 0;
     ::close(fd);

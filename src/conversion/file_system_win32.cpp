@@ -17,8 +17,8 @@ std::wstring Wide(const std::string& path) {
 HANDLE H(FileSystem::Handle file) { return reinterpret_cast<HANDLE>(file); }
 
 FileSystem::Handle Open(const std::string& path, DWORD access, DWORD disposition) {
-  HANDLE h = ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return FileSystem::kNoHandle;
   return reinterpret_cast<FileSystem::Handle>(h);
 }
@@ -35,9 +35,9 @@ constexpr std::size_t kMaxTransfer = 1u << 30;
 // The file a name reaches, links followed; asks for no access, so that a file
 // held open without sharing can still be identified.
 bool Identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-  HANDLE h = ::CreateFileW(Wide(path).c_str(), 0,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h =
+      ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   bool known = ::GetFileInformationByHandle(h, &info) != 0;
   ::CloseHandle(h);
@@ -53,8 +53,9 @@ class Win32FileSystem final : public FileSystem {
       return false;
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
     // A link: only a reachable file behind it counts.
-    HANDLE h = ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE h =
+        ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION info;
     bool file = ::GetFileInformationByHandle(h, &info) &&
@@ -85,8 +86,7 @@ class Win32FileSystem final : public FileSystem {
     return Open(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
   }
 
-  std::int64_t ReadAt(Handle file, std::uint64_t offset, void* buffer,
-                      std::size_t size) override {
+  std::int64_t ReadAt(Handle file, std::uint64_t offset, void* buffer, std::size_t size) override {
     auto* bytes = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
@@ -105,8 +105,7 @@ class Win32FileSystem final : public FileSystem {
 
   // A full disk shows first as a short write that reports success; the loop's
   // next call then fails (ERROR_DISK_FULL, or ERROR_GEN_FAILURE at a size limit).
-  bool WriteAt(Handle file, std::uint64_t offset, const void* buffer,
-               std::size_t size) override {
+  bool WriteAt(Handle file, std::uint64_t offset, const void* buffer, std::size_t size) override {
     const auto* bytes = static_cast<const char*>(buffer);
     std::size_t done = 0;
     while (done < size) {

@@ -20,7 +20,7 @@ int Percent(std::uint64_t done, std::uint64_t total) {
 }  // namespace
 
 std::optional<std::string> ProgressDisplay::Update(std::uint64_t done, std::uint64_t total,
-                                                    Clock::time_point now) {
+                                                   Clock::time_point now) {
   if (now - start_ < kDelay) return std::nullopt;
   int percent = Percent(done, total);
   if (percent == shown_) return std::nullopt;

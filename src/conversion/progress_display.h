@@ -17,8 +17,7 @@ class ProgressDisplay {
 
   // The text to show now, or nothing: a short run shows no progress at all,
   // and the same percentage is not shown twice.
-  std::optional<std::string> Update(std::uint64_t done, std::uint64_t total,
-                                     Clock::time_point now);
+  std::optional<std::string> Update(std::uint64_t done, std::uint64_t total, Clock::time_point now);
 
  private:
   Clock::time_point start_;

@@ -24,10 +24,9 @@ constexpr SlotMove kSlotMoves[] = {
     {S3::Text5, S8::Text5, kTextCapacity},
 };
 
-constexpr Field kClearedSlots[] = {S8::Text6, S8::Text7,   S8::Text8,   S8::Text9,
-                                   S8::Text10, S8::Lang1,  S8::Lang2,   S8::Lang3,
-                                   S8::Lang4,  S8::Mittel1, S8::Mittel2, S8::Mittel3,
-                                   S8::Mittel4};
+constexpr Field kClearedSlots[] = {S8::Text6,   S8::Text7,   S8::Text8,  S8::Text9, S8::Text10,
+                                   S8::Lang1,   S8::Lang2,   S8::Lang3,  S8::Lang4, S8::Mittel1,
+                                   S8::Mittel2, S8::Mittel3, S8::Mittel4};
 
 constexpr Field kZeroedValues[] = {S8::Wert2,  S8::Wert3,  S8::Wert4,  S8::Wert5,  S8::Wert6,
                                    S8::Wert7,  S8::Zahl1,  S8::Zahl2,  S8::Zahl3,  S8::Zahl4,

@@ -158,11 +158,10 @@ struct Satz8_00 : Record<11824> {
   static constexpr Field Zahl14{11816, 4, kV4};
 
   static constexpr std::array kFields = {
-      Text1,  Text2,  Text3,  Memo,   Wert1,   Wert2,   Wert3,   Wert4,   Wert5,  Wert6,
-      Wert7,  Kurz1,  Kurz2,  Text4,  Text5,   Text6,   Text7,   Text8,   Text9,  Text10,
-      Lang1,  Lang2,  Lang3,  Lang4,  Mittel1, Mittel2, Mittel3, Mittel4, Zahl1,  Zahl2,
-      Zahl3,  Zahl4,  Zahl5,  Zahl6,  Zahl7,   Zahl8,   Zahl9,   Zahl10,  Zahl11, Zahl12,
-      Zahl13, Zahl14};
+      Text1, Text2, Text3,   Memo,    Wert1,   Wert2,   Wert3,  Wert4,  Wert5,  Wert6, Wert7,
+      Kurz1, Kurz2, Text4,   Text5,   Text6,   Text7,   Text8,  Text9,  Text10, Lang1, Lang2,
+      Lang3, Lang4, Mittel1, Mittel2, Mittel3, Mittel4, Zahl1,  Zahl2,  Zahl3,  Zahl4, Zahl5,
+      Zahl6, Zahl7, Zahl8,   Zahl9,   Zahl10,  Zahl11,  Zahl12, Zahl13, Zahl14};
 };
 
 static_assert(sizeof(Satz3_00) == 184 && sizeof(Satz8_00) == 11824);

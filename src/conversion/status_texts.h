@@ -9,7 +9,8 @@ inline constexpr char kConverted[] = "Datei wurde konvertiert";
 inline constexpr char kNoDataFile[] = "Nichts geändert: quirnel.qnl nicht gefunden.";
 // No data file, but a backup: an earlier run may have stopped right after the
 // rename.
-inline constexpr char kOnlyBackup[] = "Nichts geändert: quirnel.qnl fehlt, Original in quirnel.qnb?";
+inline constexpr char kOnlyBackup[] =
+    "Nichts geändert: quirnel.qnl fehlt, Original in quirnel.qnb?";
 inline constexpr char kDataNotAFile[] = "Nichts geändert: quirnel.qnl ist keine Datei.";
 inline constexpr char kDataLocked[] =
     "Nichts geändert: quirnel.qnl ist schreibgeschützt oder in Gebrauch.";
@@ -20,7 +21,8 @@ inline constexpr char kSameFile[] =
 inline constexpr char kAlreadyConverted[] =
     "Nichts geändert: bereits konvertiert, Original in quirnel.qnb.";
 inline constexpr char kVersion8[] = "Nichts geändert: quirnel.qnl hat schon Version 8.";
-inline constexpr char kNotOldRecords[] = "Nichts geändert: quirnel.qnl ist keine Datei von 3.xx/4.xx.";
+inline constexpr char kNotOldRecords[] =
+    "Nichts geändert: quirnel.qnl ist keine Datei von 3.xx/4.xx.";
 inline constexpr char kUnknownWithBackup[] =
     "Nichts geändert: quirnel.qnl unbekannt, Original in quirnel.qnb?";
 inline constexpr char kBackupNotErasable[] =

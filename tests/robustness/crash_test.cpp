@@ -77,7 +77,8 @@ TEST(CrashConsistency, KilledAtTenMomentsLosesNothing) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = StartQnlconv(dir.path());
     ASSERT_GT(pid, 0);
-    const auto target = static_cast<std::uintmax_t>(moment.share * static_cast<double>(converted.size()));
+    const auto target =
+        static_cast<std::uintmax_t>(moment.share * static_cast<double>(converted.size()));
     bool killed = false;
     for (;;) {
       int status;
@@ -104,7 +105,10 @@ TEST(CrashConsistency, KilledAtTenMomentsLosesNothing) {
     landed += killed ? 1 : 0;
     const bool as_data = Holds(data, original), as_backup = Holds(backup, original);
     std::printf("%-42s killed: %-3s  original under: %s  new file: %llu bytes\n", moment.name,
-                killed ? "yes" : "no", as_data ? "qnl" : as_backup ? "qnb" : "NOWHERE",
+                killed ? "yes" : "no",
+                as_data     ? "qnl"
+                : as_backup ? "qnb"
+                            : "NOWHERE",
                 static_cast<unsigned long long>(as_data ? 0 : SizeOf(data)));
     ASSERT_TRUE(as_data || as_backup) << "the original is lost";
 

@@ -40,7 +40,7 @@ struct FaultRow {
   // row is skipped. May point fs at a wrapper of its own.
   std::function<bool(const ScratchDirectory& dir, FileSystem*& fs)> arrange;
   Outcome outcome;
-  std::string status;  // empty: a failed-and-restored text
+  std::string status;        // empty: a failed-and-restored text
   std::string data, backup;  // as Describe gives them afterwards
   std::function<void(const ScratchDirectory& dir)> undo = nullptr;
 };

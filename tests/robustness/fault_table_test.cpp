@@ -130,8 +130,8 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
        },
        Outcome::kNothingChanged, status::kDataLocked, Original(), kAbsent,
        [](const ScratchDirectory& dir) { MakeWritable(dir / kDataFileName); }},
-      {"no fault: the same directory converts", data_only, Outcome::kConverted,
-       status::kConverted, Converted(), Original()},
+      {"no fault: the same directory converts", data_only, Outcome::kConverted, status::kConverted,
+       Converted(), Original()},
   };
   std::vector<std::string> skipped = RunFaultRows(rows);
   // Exactly one of the two read-only rows applies to this process.

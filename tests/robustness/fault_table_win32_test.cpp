@@ -29,8 +29,8 @@ TEST(FaultTableWin32, DataFileHeldOpenWithoutSharing) {
     SCOPED_TRACE(row.name);
     ScratchDirectory dir;
     WriteBytes(dir / kDataFileName, original);
-    HANDLE held = ::CreateFileW(Wide(dir / kDataFileName).c_str(), GENERIC_READ, row.share,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE held = ::CreateFileW(Wide(dir / kDataFileName).c_str(), GENERIC_READ, row.share, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     RecordingHost host;
     DataFileConversion conversion;

@@ -9,7 +9,7 @@
 namespace qnl::testing {
 
 struct Exit {
-  int code = -1;    // the exit code, or -1 when a signal ended the process
+  int code = -1;  // the exit code, or -1 when a signal ended the process
   int signal = 0;
   std::string output;  // standard output
 };

@@ -23,7 +23,8 @@ inline std::string Describe(const std::string& path) {
   fs::file_status status = fs::symlink_status(p, error);
   if (status.type() == fs::file_type::not_found) return kAbsent;
   if (status.type() == fs::file_type::directory) return kDirectory;
-  if (status.type() == fs::file_type::symlink) return "<link to " + fs::read_symlink(p).string() + ">";
+  if (status.type() == fs::file_type::symlink)
+    return "<link to " + fs::read_symlink(p).string() + ">";
   return ReadBytes(path);
 }
 

@@ -11,8 +11,8 @@ struct Slot {
 };
 
 // Text1..Text3, Kurz1, Kurz2, Text4, Text5.
-constexpr Slot kSlots[] = {{0, 26, 0, 40},       {26, 26, 41, 40},      {52, 26, 82, 40},
-                           {128, 11, 10184, 10}, {139, 11, 10195, 10},  {150, 16, 10206, 40},
+constexpr Slot kSlots[] = {{0, 26, 0, 40},       {26, 26, 41, 40},     {52, 26, 82, 40},
+                           {128, 11, 10184, 10}, {139, 11, 10195, 10}, {150, 16, 10206, 40},
                            {166, 18, 10247, 40}};
 
 }  // namespace
@@ -23,8 +23,8 @@ std::string ReferenceConversion(const std::string& old_file) {
   for (std::size_t at = 0; at + 184 <= old_file.size(); at += 184) {
     const char* source = &old_file[at];
     for (const Slot& s : kSlots) {
-      std::size_t length = std::min<std::size_t>(static_cast<unsigned char>(source[s.old_offset]),
-                                                 s.old_size - 1);
+      std::size_t length =
+          std::min<std::size_t>(static_cast<unsigned char>(source[s.old_offset]), s.old_size - 1);
       length = std::min(length, s.capacity);
       target[s.new_offset] = static_cast<char>(length);
       std::memcpy(&target[s.new_offset + 1], source + s.old_offset + 1, length);
@@ -40,12 +40,12 @@ std::string ReferenceConversion(const std::string& old_file) {
       std::memcpy(&target[123], memo.data(), memo.size());
       target[123 + memo.size()] = '\0';
     }
-    std::memcpy(&target[10128], source + 120, 8);           // Wert1
-    std::memset(&target[10136], 0, 48);                     // Wert2..Wert7
-    for (std::size_t slot : {10288, 10329, 10370, 10411, 10452, 10493, 10749, 11005, 11261,
-                             11517, 11578, 11639, 11700})
-      target[slot] = '\0';                                  // Text6..Mittel4 cleared
-    std::memset(&target[11764], 0, 56);                     // Zahl1..Zahl14
+    std::memcpy(&target[10128], source + 120, 8);  // Wert1
+    std::memset(&target[10136], 0, 48);            // Wert2..Wert7
+    for (std::size_t slot : {10288, 10329, 10370, 10411, 10452, 10493, 10749, 11005, 11261, 11517,
+                             11578, 11639, 11700})
+      target[slot] = '\0';               // Text6..Mittel4 cleared
+    std::memset(&target[11764], 0, 56);  // Zahl1..Zahl14
     out += target;
   }
   return out;

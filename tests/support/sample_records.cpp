@@ -35,17 +35,21 @@ std::string EncodeOldRecord(const OldRecord& r) {
 }
 
 std::string PlausibleOldFile(std::size_t records, unsigned seed) {
-  static const char* kFirst[] = {"Jürgen", "Käthe", "Günther", "Ursula", "Björn", "Małgorzata",
-                                 "Heinz", "Dörte", "Friedrich", "Ilse", "Ömer", "Lena"};
-  static const char* kLast[] = {"Müller", "Schäfer", "Weiß", "Groß", "Köhler", "Bäcker",
-                                "Hoffmann", "Krüger", "Strauß", "Schröder", "Vogt", "Löwe"};
-  static const char* kStreet[] = {"Hauptstraße 5", "Lindenallee 12", "Am Mühlbach 3",
-                                  "Goethestraße 41", "Schloßplatz 1", "Bahnhofstr. 77"};
+  static const char* kFirst[] = {"Jürgen", "Käthe", "Günther",   "Ursula", "Björn", "Małgorzata",
+                                 "Heinz",  "Dörte", "Friedrich", "Ilse",   "Ömer",  "Lena"};
+  static const char* kLast[] = {"Müller",   "Schäfer", "Weiß",   "Groß",     "Köhler", "Bäcker",
+                                "Hoffmann", "Krüger",  "Strauß", "Schröder", "Vogt",   "Löwe"};
+  static const char* kStreet[] = {"Hauptstraße 5",   "Lindenallee 12", "Am Mühlbach 3",
+                                  "Goethestraße 41", "Schloßplatz 1",  "Bahnhofstr. 77"};
   static const char* kTown[] = {"München", "Köln", "Lüneburg", "Görlitz", "Fürth", "Tübingen"};
-  static const char* kNote[] = {"Rückruf erbeten", "Zahlung erhalten – danke",
-                                "Termin verschoben auf nächste Woche", "",
-                                "Kunde seit 1998, sehr zuverlässig", "Lieferung „express“ €",
-                                "Bitte Änderungen prüfen", ""};
+  static const char* kNote[] = {"Rückruf erbeten",
+                                "Zahlung erhalten – danke",
+                                "Termin verschoben auf nächste Woche",
+                                "",
+                                "Kunde seit 1998, sehr zuverlässig",
+                                "Lieferung „express“ €",
+                                "Bitte Änderungen prüfen",
+                                ""};
   std::mt19937 random(seed);
   auto pick = [&random](const auto& list) {
     return list[random() % (sizeof(list) / sizeof(list[0]))];
@@ -66,7 +70,8 @@ std::string PlausibleOldFile(std::size_t records, unsigned seed) {
     std::snprintf(number, sizeof number, "K%zu", i % 100000);
     r.kurz2 = number;
     r.text4 = Ansi(pick(kTown));
-    std::snprintf(number, sizeof number, "0%u", 100000000 + static_cast<unsigned>(random() % 900000000));
+    std::snprintf(number, sizeof number, "0%u",
+                  100000000 + static_cast<unsigned>(random() % 900000000));
     r.text5 = number;
     file += EncodeOldRecord(r);
   }

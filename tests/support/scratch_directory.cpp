@@ -37,7 +37,8 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 
 bool Exists(const std::string& path) {
   std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::u8path(path), ignored));
+  return std::filesystem::exists(
+      std::filesystem::symlink_status(std::filesystem::u8path(path), ignored));
 }
 
 }  // namespace qnl::testing

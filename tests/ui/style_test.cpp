@@ -88,13 +88,25 @@ TEST_F(StyleTest, EveryStatusTextShowsWhole) {
     return std::string(status::kFailedRestoredBefore) + reason + status::kFailedRestoredAfter;
   };
   const std::string texts[] = {
-      status::kConverted,          status::kNoDataFile,         status::kOnlyBackup,
-      status::kDataNotAFile,       status::kDataLocked,         status::kDataUnreadable,
-      status::kBackupNotAFile,     status::kSameFile,           status::kAlreadyConverted,
-      status::kVersion8,           status::kNotOldRecords,      status::kUnknownWithBackup,
-      status::kBackupNotErasable,  status::kNotRenamable,       status::kDataVanished,
-      status::kFailedNotRestored,  restored(status::kReasonWrite),
-      restored(status::kReasonRead), restored(status::kReasonUnexpected),
+      status::kConverted,
+      status::kNoDataFile,
+      status::kOnlyBackup,
+      status::kDataNotAFile,
+      status::kDataLocked,
+      status::kDataUnreadable,
+      status::kBackupNotAFile,
+      status::kSameFile,
+      status::kAlreadyConverted,
+      status::kVersion8,
+      status::kNotOldRecords,
+      status::kUnknownWithBackup,
+      status::kBackupNotErasable,
+      status::kNotRenamable,
+      status::kDataVanished,
+      status::kFailedNotRestored,
+      restored(status::kReasonWrite),
+      restored(status::kReasonRead),
+      restored(status::kReasonUnexpected),
       restored(status::kReasonRename),
   };
   TForm1& f = Open();
