@@ -1,4 +1,5 @@
 #include "conversion.h"
+#include "conversion_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -182,7 +183,7 @@ struct Fault {
 // Fault numbers count the calls of a run on a data file without older backup:
 // open 1-3 are the checks, open 4 is the backup opened for the conversion.
 TEST_F(ConversionTest, FailuresRestoreTheOriginalOrChangeNothing) {
-  const std::string original = PlausibleOldFile(200);  // seven batches
+  const std::string original = PlausibleOldFile(2 * kBatchRecords + 24);  // three writes
   const Fault faults[] = {
       {"data file cannot be opened", FileOp::kOpen, 1, false, Outcome::kNothingChanged,
        status::kDataLocked},
@@ -190,8 +191,8 @@ TEST_F(ConversionTest, FailuresRestoreTheOriginalOrChangeNothing) {
       {"new file cannot be created", FileOp::kCreate, 1, false, Outcome::kFailedRestored, nullptr},
       {"backup will not open", FileOp::kOpen, 4, false, Outcome::kFailedRestored, nullptr},
       {"first write fails", FileOp::kWrite, 1, false, Outcome::kFailedRestored, nullptr},
-      {"a middle write fails", FileOp::kWrite, 4, false, Outcome::kFailedRestored, nullptr},
-      {"disk full from the last write", FileOp::kWrite, 7, true, Outcome::kFailedRestored, nullptr},
+      {"a middle write fails", FileOp::kWrite, 2, false, Outcome::kFailedRestored, nullptr},
+      {"disk full from the last write", FileOp::kWrite, 3, true, Outcome::kFailedRestored, nullptr},
       // read 1 is the check of the data file, read 2 the conversion's
       {"a read of the backup fails", FileOp::kRead, 2, false, Outcome::kFailedRestored, nullptr},
       {"sync fails", FileOp::kSync, 1, false, Outcome::kFailedRestored, nullptr},
