@@ -1,7 +1,6 @@
 // run_in_process OLD_FILE WORK_DIR: times DataFileConversion::Run alone, inside
 // one process, on fresh copies of OLD_FILE. Prints "wall_s cpu_s" of each run;
 // the first pays for faulting in fresh memory, the later ones reuse it.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,15 +8,9 @@
 #include <filesystem>
 
 #include "conversion.h"
+#include "cpu_time.h"
 
 namespace {
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 class QuietHost final : public qnl::ConversionHost {
  public:

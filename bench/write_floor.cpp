@@ -8,7 +8,6 @@
 // sandboxed machine several times more (measured: 1.0-1.2 s against 0.4 s
 // for 473 MB).
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,15 +17,9 @@
 
 #include "record_converter.h"
 #include "scratch_directory.h"
+#include "cpu_time.h"
 
 namespace {
-
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 using Clock = std::chrono::steady_clock;
 
