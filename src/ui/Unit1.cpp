@@ -200,7 +200,6 @@ void TForm1::FormCreate() {
 void TForm1::Button1Click() {
   if (running_) return;
   if (state_.MayConvert()) Daten_Konvert3_00();
-  state_.Converted();
   ShowState();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "conversion.h"
 #include "ui_texts.h"
 
 namespace qnl::ui {
@@ -36,9 +37,9 @@ std::wstring_view BareFileName(std::wstring_view path) {
 }
 
 bool IsDataFileName(std::wstring_view name) {
-  constexpr std::wstring_view kData = L"quirnel.qnl";
   auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + 32) : c; };
-  return std::ranges::equal(name, kData, {}, lower);
+  return std::ranges::equal(name, std::string_view(kDataFileName),
+                            [&](wchar_t a, char b) { return lower(a) == static_cast<wchar_t>(b); });
 }
 
 }  // namespace qnl::ui
