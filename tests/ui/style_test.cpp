@@ -147,8 +147,11 @@ TEST(StyleErrorBoxTest, ShowsTheTextInAnErrorBox) {
                   return TRUE;
                 },
                 reinterpret_cast<LPARAM>(s));
-            PostMessageW(box, WM_COMMAND, IDOK, 0);
-            return 0;
+            // The box may show its caption before its text: wait for both.
+            if (!s->text.empty() || i == 199) {
+              PostMessageW(box, WM_COMMAND, IDOK, 0);
+              return 0;
+            }
           }
           Sleep(50);
         }
