@@ -23,11 +23,13 @@ FileSystem::Handle Open(const std::string& path, DWORD access, DWORD disposition
   return reinterpret_cast<FileSystem::Handle>(h);
 }
 
-OVERLAPPED At(std::uint64_t offset) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  return at;
+// Positions the file before a plain ReadFile/WriteFile. An OVERLAPPED offset
+// would do it in one call, but Wine then makes a round trip to its server for
+// every transfer.
+bool Seek(FileSystem::Handle file, std::uint64_t offset) {
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  return ::SetFilePointerEx(H(file), at, nullptr, FILE_BEGIN) != 0;
 }
 
 constexpr std::size_t kMaxTransfer = 1u << 30;
@@ -90,10 +92,10 @@ class Win32FileSystem final : public FileSystem {
     auto* bytes = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
-      OVERLAPPED at = At(offset + done);
+      if (!Seek(file, offset + done)) return -1;
       DWORD got = 0;
       DWORD ask = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
-      if (!::ReadFile(H(file), bytes + done, ask, &got, &at)) {
+      if (!::ReadFile(H(file), bytes + done, ask, &got, nullptr)) {
         if (::GetLastError() == ERROR_HANDLE_EOF) break;
         return -1;
       }
@@ -109,10 +111,10 @@ class Win32FileSystem final : public FileSystem {
     const auto* bytes = static_cast<const char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
-      OVERLAPPED at = At(offset + done);
+      if (!Seek(file, offset + done)) return false;
       DWORD put = 0;
       DWORD ask = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
-      if (!::WriteFile(H(file), bytes + done, ask, &put, &at) || put == 0) return false;
+      if (!::WriteFile(H(file), bytes + done, ask, &put, nullptr) || put == 0) return false;
       done += put;
     }
     return true;
