@@ -1,41 +1,39 @@
 // write_floor OLD_FILE OUT_FILE: the least a conversion of OLD_FILE must do:
-// write the very bytes of its output in large writes and sync them. Prints
-// "wall_s cpu_s" of the writes and the sync alone.
+// write the very bytes of its output in large writes and sync them, with
+// nothing else around it. bench/run times this whole process like qnlconv's.
+// On stderr it prints "wall_s cpu_s" of the part from the output's open to its
+// close alone.
 //
-// The output is made piece by piece between the timed writes: a floor that
-// held all of it in memory would be slower than the converter here, since
-// writes from a process with hundreds of megabytes resident cost this
-// sandboxed machine several times more (measured: 1.0-1.2 s against 0.4 s
-// for 473 MB).
+// The output is made in memory 88 records (about 1 MiB) at a time, right
+// before each write, from old records read 1024 at a time, so that the floor
+// spends no more on memory than the converter does: on this virtual machine,
+// taking fresh memory costs a process more than writing the same amount.
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "record_converter.h"
-#include "scratch_directory.h"
 #include "cpu_time.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr std::size_t kReadRecords = 1024;
+constexpr std::size_t kPerWrite = 88;  // about 1 MiB
 
-// Adds the wall and processor time of one call to the totals.
-struct Stopwatch {
-  double wall = 0, cpu = 0;
-  template <typename Call>
-  bool Time(Call call) {
-    auto start = Clock::now();
-    double cpu_start = CpuSeconds();
-    bool ok = call();
-    cpu += CpuSeconds() - cpu_start;
-    wall += std::chrono::duration<double>(Clock::now() - start).count();
-    return ok;
+// Reads up to `size` bytes; false on an error.
+bool ReadFully(int fd, unsigned char* buffer, std::size_t size, std::size_t& got) {
+  got = 0;
+  while (got < size) {
+    ssize_t n = ::read(fd, buffer + got, size - got);
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
   }
-};
+  return true;
+}
 
 }  // namespace
 
@@ -44,34 +42,33 @@ int main(int argc, char** argv) {
     std::fputs("Aufruf: write_floor ALTE_DATEI AUSGABE\n", stderr);
     return 2;
   }
-  const std::string old_file = qnl::testing::ReadBytes(argv[1]);
-  const std::size_t records = old_file.size() / qnl::Satz3_00::kSize;
-  constexpr std::size_t kPerWrite = 88;  // about 1 MiB
+  const int in = ::open(argv[1], O_RDONLY | O_CLOEXEC);
+  if (in < 0) return 1;
+  std::vector<unsigned char> old_records(kReadRecords * qnl::Satz3_00::kSize);
   std::vector<unsigned char> piece(kPerWrite * qnl::Satz8_00::kSize);
   qnl::RecordConverter converter;
   qnl::TextControlStager notes;
 
-  Stopwatch watch;
-  int fd = -1;
-  watch.Time([&] {
-    fd = ::open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    return fd >= 0;
-  });
-  if (fd < 0) return 1;
-  for (std::size_t first = 0; first < records; first += kPerWrite) {
-    std::size_t count = std::min(kPerWrite, records - first);
-    for (std::size_t i = 0; i < count; ++i) {
-      converter.Convert(
-          reinterpret_cast<const unsigned char*>(&old_file[(first + i) * qnl::Satz3_00::kSize]),
-          notes);
-      converter.EmitInto(&piece[i * qnl::Satz8_00::kSize]);
+  const auto start = std::chrono::steady_clock::now();
+  const double cpu_start = CpuSeconds();
+  const int out = ::open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) return 1;
+  std::size_t got = 0;
+  while (ReadFully(in, old_records.data(), old_records.size(), got) && got > 0) {
+    const std::size_t records = got / qnl::Satz3_00::kSize;
+    for (std::size_t first = 0; first < records; first += kPerWrite) {
+      const std::size_t count = std::min(kPerWrite, records - first);
+      for (std::size_t i = 0; i < count; ++i) {
+        converter.Convert(&old_records[(first + i) * qnl::Satz3_00::kSize], notes);
+        converter.EmitInto(&piece[i * qnl::Satz8_00::kSize]);
+      }
+      const std::size_t bytes = count * qnl::Satz8_00::kSize;
+      if (::write(out, piece.data(), bytes) != static_cast<ssize_t>(bytes)) return 1;
     }
-    std::size_t bytes = count * qnl::Satz8_00::kSize;
-    if (!watch.Time(
-            [&] { return ::write(fd, piece.data(), bytes) == static_cast<ssize_t>(bytes); }))
-      return 1;
   }
-  if (!watch.Time([&] { return ::fsync(fd) == 0 && ::close(fd) == 0; })) return 1;
-  std::printf("%.4f %.4f\n", watch.wall, watch.cpu);
+  if (::fsync(out) != 0 || ::close(out) != 0) return 1;
+  std::fprintf(stderr, "%.4f %.4f\n",
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+               CpuSeconds() - cpu_start);
   return 0;
 }
