@@ -28,7 +28,8 @@ DataFileKind Check(const std::string& bytes) {
   WriteBytes(dir / "f", bytes);
   RecordFile file;
   file.Bind(dir / "f");
-  return CheckDataFile(file);
+  ReadBlock block;
+  return CheckDataFile(file, block);
 }
 
 TEST(CheckDataFile, TellsOldRecordsFromEverythingElse) {
@@ -89,7 +90,8 @@ TEST(MatchConversionOf, RecognisesEveryPrefixOfTheConversionAndNothingElse) {
     RecordFile backup, data;
     backup.Bind(dir / "backup");
     data.Bind(dir / "data");
-    EXPECT_EQ(MatchConversionOf(backup, data), c.match);
+    ReadBlock block;
+    EXPECT_EQ(MatchConversionOf(backup, data, block), c.match);
   }
 }
 

@@ -53,14 +53,14 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
     data.Bind(paths.data);
     data.OpenForReading(Satz3_00::kSize);
     if (!data.IsOpen()) return unchanged(status::kDataLocked);
-    kind = CheckDataFile(data);
+    kind = CheckDataFile(data, read_block_);
 
     // A data file that is the start of the backup's conversion was left by a run
     // that was interrupted: convert again from the backup, which stays as it is.
     RecordFile backup(fs_);
     backup.Bind(paths.backup);
-    if (has_backup && CheckDataFile(backup) == DataFileKind::kOldRecords) {
-      switch (MatchConversionOf(backup, data)) {
+    if (has_backup && CheckDataFile(backup, read_block_) == DataFileKind::kOldRecords) {
+      switch (MatchConversionOf(backup, data, read_block_)) {
         case PrefixMatch::kComplete:
           return unchanged(status::kAlreadyConverted);
         case PrefixMatch::kPrefix:
@@ -120,7 +120,7 @@ Outcome DataFileConversion::ConvertBackup(const Paths& paths, ConversionHost& ho
     // The new file grows only here, so its end is where the last write stopped.
     const auto total = static_cast<std::uint64_t>(old_file_.SizeInRecords());
     std::uint64_t done = 0;
-    bool complete = StreamConversion(old_file_, converter_, host,
+    bool complete = StreamConversion(old_file_, read_block_, converter_, host,
                                      [&](const unsigned char* records, std::size_t count) {
                                        new_file_.WriteRecords(records, count);
                                        done += count;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "conversion_host.h"
+#include "conversion_stream.h"
 #include "file_system.h"
 #include "record_converter.h"
 #include "record_file.h"
@@ -44,6 +45,7 @@ class DataFileConversion {
   RecordFile old_file_;
   RecordFile new_file_;
   RecordConverter converter_;  // its buffers carry over from run to run
+  ReadBlock read_block_;
 };
 
 }  // namespace qnl

@@ -5,19 +5,18 @@
 
 namespace qnl {
 
-bool StreamConversion(RecordFile& source, RecordConverter& converter, NotesStager& notes,
-                      const BatchSink& sink) {
-  std::vector<unsigned char> in(kReadRecords * Satz3_00::kSize);
+bool StreamConversion(RecordFile& source, ReadBlock& block, RecordConverter& converter,
+                      NotesStager& notes, const BatchSink& sink) {
   // Zero at first, then each slot holds the record emitted into it last time,
   // as EmitInto requires.
   std::vector<unsigned char> out(kBatchRecords * Satz8_00::kSize);
   // ReadRecords stops at the last whole record, so no end test is needed.
-  while (std::size_t count = source.ReadRecords(in.data(), kReadRecords)) {
+  while (std::size_t count = source.ReadRecords(block.Record(0), kReadRecords)) {
     if (source.Failed()) return false;
     for (std::size_t first = 0; first < count; first += kBatchRecords) {
       std::size_t batch = std::min(kBatchRecords, count - first);
       for (std::size_t i = 0; i < batch; ++i) {
-        converter.Convert(&in[(first + i) * Satz3_00::kSize], notes);
+        converter.Convert(block.Record(first + i), notes);
         converter.EmitInto(&out[i * Satz8_00::kSize]);
       }
       if (!sink(out.data(), batch)) return false;

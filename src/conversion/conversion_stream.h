@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "record_converter.h"
 #include "record_file.h"
@@ -15,12 +16,25 @@ namespace qnl {
 inline constexpr std::size_t kReadRecords = 1024;
 inline constexpr std::size_t kBatchRecords = 88;
 
+// Room for kReadRecords old records. A run reads all its files through one
+// block: memory a process touches for the first time is slow to come by on some
+// machines, and a fresh 188 KB for each file read cost a 1,000-record run a
+// twentieth of its processor time.
+class ReadBlock {
+ public:
+  ReadBlock() : bytes_(kReadRecords * Satz3_00::kSize) {}
+  unsigned char* Record(std::size_t i) { return &bytes_[i * Satz3_00::kSize]; }
+
+ private:
+  std::vector<unsigned char> bytes_;
+};
+
 // Receives consecutive converted records; returns false to stop the stream.
 using BatchSink = std::function<bool(const unsigned char* records, std::size_t count)>;
 
 // Converts every whole record of source, from its position to its end, and hands
 // them to sink in order. Returns false when the sink stopped it or a read failed.
-bool StreamConversion(RecordFile& source, RecordConverter& converter, NotesStager& notes,
-                      const BatchSink& sink);
+bool StreamConversion(RecordFile& source, ReadBlock& block, RecordConverter& converter,
+                      NotesStager& notes, const BatchSink& sink);
 
 }  // namespace qnl

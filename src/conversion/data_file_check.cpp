@@ -47,7 +47,7 @@ bool LooksLikeVersion8(RecordFile& file) {
 // its slot is impossible in a sound record, and a record of nothing but zero
 // bytes is rare in real data, yet makes up most of a version-8 file read as old
 // records. A few damaged records still pass, so that they convert clamped.
-DataFileKind CheckDataFile(RecordFile& file) {
+DataFileKind CheckDataFile(RecordFile& file, ReadBlock& block) {
   if (LooksLikeVersion8(file)) return DataFileKind::kVersion8;
   file.OpenForReading(Satz3_00::kSize);
   if (!file.IsOpen()) return DataFileKind::kUnreadable;
@@ -58,11 +58,10 @@ DataFileKind CheckDataFile(RecordFile& file) {
 
   std::int64_t damaged = 0;
   std::int64_t empty = 0;
-  std::vector<unsigned char> block(kReadRecords * Satz3_00::kSize);
-  while (std::size_t count = file.ReadRecords(block.data(), kReadRecords)) {
+  while (std::size_t count = file.ReadRecords(block.Record(0), kReadRecords)) {
     if (file.Failed()) return DataFileKind::kUnreadable;
     for (std::size_t i = 0; i < count; ++i) {
-      const unsigned char* record = &block[i * Satz3_00::kSize];
+      const unsigned char* record = block.Record(i);
       if (!SlotsWithinCapacity(record, Satz3_00::kFields)) ++damaged;
       if (AllZero(record, record + Satz3_00::kSize)) ++empty;
     }
@@ -72,7 +71,7 @@ DataFileKind CheckDataFile(RecordFile& file) {
   return DataFileKind::kOldRecords;
 }
 
-PrefixMatch MatchConversionOf(RecordFile& backup, RecordFile& converted) {
+PrefixMatch MatchConversionOf(RecordFile& backup, RecordFile& converted, ReadBlock& block) {
   backup.OpenForReading(Satz3_00::kSize);
   converted.OpenForReading(1);  // byte by byte: an interrupted write may end mid-record
   std::int64_t have = converted.SizeInBytes();
@@ -84,7 +83,7 @@ PrefixMatch MatchConversionOf(RecordFile& backup, RecordFile& converted) {
   std::vector<unsigned char> theirs(kBatchRecords * Satz8_00::kSize);
   std::int64_t matched = 0;
   bool differs = false;
-  StreamConversion(backup, fresh, notes, [&](const unsigned char* ours, std::size_t count) {
+  StreamConversion(backup, block, fresh, notes, [&](const unsigned char* ours, std::size_t count) {
     auto size = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(count * Satz8_00::kSize), have - matched));
     if (size == 0) return false;

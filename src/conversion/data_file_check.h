@@ -1,7 +1,7 @@
 // Recognises what a data file holds before anything is changed.
 #pragma once
 
-#include "record_converter.h"
+#include "conversion_stream.h"
 #include "record_file.h"
 
 namespace qnl {
@@ -14,7 +14,7 @@ enum class DataFileKind {
 };
 
 // Reads the open file from record 0 and leaves its position unspecified.
-DataFileKind CheckDataFile(RecordFile& file);
+DataFileKind CheckDataFile(RecordFile& file, ReadBlock& block);
 
 enum class PrefixMatch {
   kComplete,  // the file is the whole conversion of the backup
@@ -25,6 +25,6 @@ enum class PrefixMatch {
 // Compares the bytes of the open file converted with the conversion of the open
 // backup, as a fresh run of this program would make it. Reads both from their
 // first byte and leaves their positions unspecified.
-PrefixMatch MatchConversionOf(RecordFile& backup, RecordFile& converted);
+PrefixMatch MatchConversionOf(RecordFile& backup, RecordFile& converted, ReadBlock& block);
 
 }  // namespace qnl
