@@ -4,17 +4,13 @@
 #include <io.h>
 
 #include <cstdio>
-#include <string_view>
 
-#include "codepage.h"
 #include "qnlconv.h"
+#include "wide_text.h"
 
 int wmain(int argc, wchar_t** argv) {
   ::SetConsoleOutputCP(CP_UTF8);
   std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) {
-    std::wstring_view argument(argv[i]);
-    arguments.push_back(qnl::Utf16ToUtf8(std::u16string(argument.begin(), argument.end())));
-  }
+  for (int i = 1; i < argc; ++i) arguments.push_back(qnl::Utf8FromWide(argv[i]));
   return qnl::cli::Run(arguments, ::_isatty(_fileno(stderr)) != 0);
 }

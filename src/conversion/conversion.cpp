@@ -98,8 +98,7 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
       host.SetStatus(status::kDataVanished);
       return Outcome::kFailedNotRestored;
     }
-    host.SetStatus(std::string(status::kFailedRestoredBefore) + status::kReasonRename +
-                   status::kFailedRestoredAfter);
+    host.SetStatus(status::FailedRestored(status::kReasonRename));
     return Outcome::kFailedRestored;
   }
   fs_.SyncDirectory(paths.directory);
@@ -155,8 +154,7 @@ Outcome DataFileConversion::Restore(const Paths& paths, ConversionHost& host, co
     host.SetStatus(status::kFailedNotRestored);
     return Outcome::kFailedNotRestored;
   }
-  host.SetStatus(std::string(status::kFailedRestoredBefore) + reason +
-                 status::kFailedRestoredAfter);
+  host.SetStatus(status::FailedRestored(reason));
   return Outcome::kFailedRestored;
 }
 

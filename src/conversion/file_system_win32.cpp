@@ -3,29 +3,24 @@
 
 #include <algorithm>
 
-#include "codepage.h"
 #include "file_system.h"
+#include "wide_text.h"
 
 namespace qnl {
 namespace {
 
-std::wstring Wide(const std::string& path) {
-  std::u16string text = Utf8ToUtf16(path);
-  return std::wstring(text.begin(), text.end());
-}
-
 HANDLE H(FileSystem::Handle file) { return reinterpret_cast<HANDLE>(file); }
 
 FileSystem::Handle Open(const std::string& path, DWORD access, DWORD disposition) {
-  HANDLE h = ::CreateFileW(Wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = ::CreateFileW(WideFromUtf8(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return FileSystem::kNoHandle;
   return reinterpret_cast<FileSystem::Handle>(h);
 }
 
-// Positions the file before a plain ReadFile/WriteFile. An OVERLAPPED offset
-// would do it in one call, but Wine then makes a round trip to its server for
-// every transfer.
+// Positions the file for the plain ReadFile/WriteFile calls that follow, which
+// move it on themselves. An OVERLAPPED offset would do it in one call, but Wine
+// then makes a round trip to its server for every transfer.
 bool Seek(FileSystem::Handle file, std::uint64_t offset) {
   LARGE_INTEGER at;
   at.QuadPart = static_cast<LONGLONG>(offset);
@@ -37,9 +32,9 @@ constexpr std::size_t kMaxTransfer = 1u << 30;
 // The file a name reaches, links followed; asks for no access, so that a file
 // held open without sharing can still be identified.
 bool Identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-  HANDLE h =
-      ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h = ::CreateFileW(WideFromUtf8(path).c_str(), 0,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   bool known = ::GetFileInformationByHandle(h, &info) != 0;
   ::CloseHandle(h);
@@ -49,25 +44,17 @@ bool Identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
 class Win32FileSystem final : public FileSystem {
  public:
   bool IsFile(const std::string& path) override {
-    std::wstring name = Wide(path);
-    DWORD attributes = ::GetFileAttributesW(name.c_str());
+    DWORD attributes = ::GetFileAttributesW(WideFromUtf8(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
       return false;
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
     // A link: only a reachable file behind it counts.
-    HANDLE h =
-        ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION info;
-    bool file = ::GetFileInformationByHandle(h, &info) &&
-                !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    ::CloseHandle(h);
-    return file;
+    return Identify(path, info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
   }
 
   bool NameTaken(const std::string& path) override {
-    return ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return ::GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
   bool SameFile(const std::string& a, const std::string& b) override {
@@ -90,16 +77,13 @@ class Win32FileSystem final : public FileSystem {
 
   std::int64_t ReadAt(Handle file, std::uint64_t offset, void* buffer, std::size_t size) override {
     auto* bytes = static_cast<char*>(buffer);
+    if (!Seek(file, offset)) return -1;
     std::size_t done = 0;
     while (done < size) {
-      if (!Seek(file, offset + done)) return -1;
       DWORD got = 0;
       DWORD ask = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
-      if (!::ReadFile(H(file), bytes + done, ask, &got, nullptr)) {
-        if (::GetLastError() == ERROR_HANDLE_EOF) break;
-        return -1;
-      }
-      if (got == 0) break;
+      if (!::ReadFile(H(file), bytes + done, ask, &got, nullptr)) return -1;
+      if (got == 0) break;  // the end of the file
       done += got;
     }
     return static_cast<std::int64_t>(done);
@@ -109,9 +93,9 @@ class Win32FileSystem final : public FileSystem {
   // next call then fails (ERROR_DISK_FULL, or ERROR_GEN_FAILURE at a size limit).
   bool WriteAt(Handle file, std::uint64_t offset, const void* buffer, std::size_t size) override {
     const auto* bytes = static_cast<const char*>(buffer);
+    if (!Seek(file, offset)) return false;
     std::size_t done = 0;
     while (done < size) {
-      if (!Seek(file, offset + done)) return false;
       DWORD put = 0;
       DWORD ask = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
       if (!::WriteFile(H(file), bytes + done, ask, &put, nullptr) || put == 0) return false;
@@ -130,10 +114,13 @@ class Win32FileSystem final : public FileSystem {
 
   bool Close(Handle file) override { return ::CloseHandle(H(file)) != 0; }
 
-  bool Remove(const std::string& path) override { return ::DeleteFileW(Wide(path).c_str()) != 0; }
+  bool Remove(const std::string& path) override {
+    return ::DeleteFileW(WideFromUtf8(path).c_str()) != 0;
+  }
 
   bool RenameNoReplace(const std::string& from, const std::string& to) override {
-    return ::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    return ::MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
+                         MOVEFILE_WRITE_THROUGH) != 0;
   }
 
   // NTFS journals the directory itself; MOVEFILE_WRITE_THROUGH covers renames.

@@ -17,6 +17,8 @@ int Percent(std::uint64_t done, std::uint64_t total) {
   return static_cast<int>(whole * 100 / total);
 }
 
+std::string Text(int percent) { return "Konvertiere … " + std::to_string(percent) + " %"; }
+
 }  // namespace
 
 std::optional<std::string> ProgressDisplay::Update(std::uint64_t done, std::uint64_t total,
@@ -25,11 +27,11 @@ std::optional<std::string> ProgressDisplay::Update(std::uint64_t done, std::uint
   int percent = Percent(done, total);
   if (percent == shown_) return std::nullopt;
   shown_ = percent;
-  return ProgressText(done, total);
+  return Text(percent);
 }
 
 std::string ProgressText(std::uint64_t done, std::uint64_t total) {
-  return "Konvertiere … " + std::to_string(Percent(done, total)) + " %";
+  return Text(Percent(done, total));
 }
 
 }  // namespace qnl

@@ -1,6 +1,8 @@
 // The texts a conversion run leaves in the status line (UTF-8).
 #pragma once
 
+#include <string>
+
 namespace qnl::status {
 
 inline constexpr char kConverted[] = "Datei wurde konvertiert";
@@ -39,6 +41,10 @@ inline constexpr char kReasonRead[] = "Lesefehler";
 inline constexpr char kReasonUnexpected[] = "unerwarteter Fehler";
 // The rename failed after the older backup had been erased.
 inline constexpr char kReasonRename[] = "Umbenennungsfehler";
+
+inline std::string FailedRestored(const char* reason) {
+  return std::string(kFailedRestoredBefore) + reason + kFailedRestoredAfter;
+}
 // Another program removed the data file during the run, after the older backup
 // had been erased.
 inline constexpr char kDataVanished[] =

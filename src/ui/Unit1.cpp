@@ -5,28 +5,19 @@
 #include <vector>
 
 #include "button_places.h"
-#include "codepage.h"
 #include "help_text.h"
 #include "keyboard_order.h"
 #include "ui_texts.h"
+#include "wide_text.h"
 
 namespace qnl::ui {
 namespace {
-
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "the window's text is UTF-16");
 
 constexpr wchar_t kClassName[] = L"TForm1";
 constexpr wchar_t kMask[] = L"*.*qnl";
 
 RECT Place(int left, int top, int width, int height) {
   return {left, top, left + width, top + height};
-}
-
-std::wstring TextOf(HWND control) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  return text;
 }
 
 bool IsUserInput(UINT message) {
@@ -237,9 +228,7 @@ void TForm1::Daten_Konvert3_00() {
       if (std::exchange(form.close_pending_, false)) form.Close();
     }
   } release{*this, had_focus};
-  const std::wstring& directory = RzFileListBox1.directory();
-  conversion_.Run(
-      Utf16ToUtf8({reinterpret_cast<const char16_t*>(directory.data()), directory.size()}), *this);
+  conversion_.Run(Utf8FromWide(RzFileListBox1.directory()), *this);
 }
 
 void TForm1::Close() {
@@ -254,13 +243,12 @@ void TForm1::Close() {
 std::u16string TForm1::StageNotes(const std::u16string& text) {
   const std::wstring wide(text.begin(), text.end());
   if (!SetWindowTextW(Memo2, wide.c_str())) throw std::runtime_error("Memo2 refused the text");
-  const std::wstring back = TextOf(Memo2);
+  const std::wstring back = WindowText(Memo2);
   return std::u16string(back.begin(), back.end());
 }
 
 void TForm1::SetStatus(const std::string& text) {
-  const std::u16string wide = Utf8ToUtf16(text);
-  state_.SetStatus(std::wstring(wide.begin(), wide.end()));
+  state_.SetStatus(WideFromUtf8(text));
   SetWindowTextW(Panel3.hwnd(), state_.status().c_str());
 }
 
@@ -338,7 +326,7 @@ void TForm1::DrawButton(const DRAWITEMSTRUCT& item) const {
   SelectObject(dc, old_pen);
   SelectObject(dc, old_brush);
 
-  const std::wstring caption = TextOf(item.hwndItem);
+  const std::wstring caption = WindowText(item.hwndItem);
   auto old_font =
       SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
   SetBkMode(dc, TRANSPARENT);

@@ -11,10 +11,7 @@ FormState::FormState() : button3_caption_(text::kBack), status_(text::kStartStat
 
 void FormState::ToggleHelp() {
   const bool was_help = button3_caption_ == text::kHelp;
-  if (was_help)
-    pane_ = Pane::kHelp;
-  else if (button3_caption_ == text::kBack)
-    pane_ = Pane::kFileList;
+  pane_ = was_help ? Pane::kHelp : Pane::kFileList;
   button3_caption_ = was_help ? text::kBack : text::kHelp;
 }
 

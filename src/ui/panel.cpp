@@ -49,8 +49,8 @@ void Panel::Paint(HDC dc) const {
     InflateRect(&r, -1, -1);
     Frame(dc, r, look_.dark, look_.light);
   }
-  wchar_t caption[512];
-  int length = GetWindowTextW(hwnd(), caption, 512);
+  const std::wstring caption = WindowText(hwnd());
+  const int length = static_cast<int>(caption.size());
   if (length == 0) return;
   RECT text = InnerRect();
   // A text wider than the panel steps down in size rather than losing its ends.
@@ -60,7 +60,7 @@ void Panel::Paint(HDC dc) const {
   auto old_font = SelectObject(dc, font_);
   for (int height = -lf.lfHeight; height > 8; --height) {
     SIZE size{};
-    GetTextExtentPoint32W(dc, caption, length, &size);
+    GetTextExtentPoint32W(dc, caption.c_str(), length, &size);
     if (size.cx <= text.right - text.left - 4) break;
     lf.lfHeight = -(height - 1);
     Font next(CreateFontIndirectW(&lf));
@@ -69,7 +69,8 @@ void Panel::Paint(HDC dc) const {
   }
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, look_.text);
-  DrawTextW(dc, caption, length, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  DrawTextW(dc, caption.c_str(), length, &text,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, old_font);
 }
 

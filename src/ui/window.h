@@ -4,7 +4,12 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace qnl::ui {
+
+// The text of a window or control.
+std::wstring WindowText(HWND window);
 
 class Window {
  public:

@@ -7,11 +7,10 @@
 #include "fault_rows.h"
 #include "reference_conversion.h"
 #include "sample_records.h"
+#include "wide_text.h"
 
 namespace qnl::testing {
 namespace {
-
-std::wstring Wide(const std::string& path) { return std::wstring(path.begin(), path.end()); }
 
 TEST(FaultTableWin32, DataFileHeldOpenWithoutSharing) {
   const std::string original = PlausibleOldFile(40);
@@ -29,8 +28,8 @@ TEST(FaultTableWin32, DataFileHeldOpenWithoutSharing) {
     SCOPED_TRACE(row.name);
     ScratchDirectory dir;
     WriteBytes(dir / kDataFileName, original);
-    HANDLE held = ::CreateFileW(Wide(dir / kDataFileName).c_str(), GENERIC_READ, row.share, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE held = ::CreateFileW(WideFromUtf8(dir / kDataFileName).c_str(), GENERIC_READ, row.share,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     RecordingHost host;
     DataFileConversion conversion;

@@ -84,9 +84,7 @@ TEST_F(StyleTest, AnAbsentStyleIsReportedAndTheStandardLookTaken) {
 // The core's outcome texts must show whole in the 433-pixel status line: a
 // text cut at both ends would hide what happened to the data.
 TEST_F(StyleTest, EveryStatusTextShowsWhole) {
-  auto restored = [](const char* reason) {
-    return std::string(status::kFailedRestoredBefore) + reason + status::kFailedRestoredAfter;
-  };
+  auto restored = [](const char* reason) { return status::FailedRestored(reason); };
   const std::string texts[] = {
       status::kConverted,
       status::kNoDataFile,

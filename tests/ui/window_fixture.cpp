@@ -81,13 +81,6 @@ void WindowTest::Key(UINT key, bool shift) {
   Pump();
 }
 
-std::wstring WindowTest::Text(HWND control) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(
-      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 std::vector<std::wstring> WindowTest::ListEntries() {
   HWND list = form().RzFileListBox1.hwnd();
   std::vector<std::wstring> entries;

@@ -15,7 +15,7 @@ namespace qnl::ui::testing {
 
 class WindowTest : public ::testing::Test {
  public:
-  static std::wstring Text(HWND control);
+  static std::wstring Text(HWND control) { return WindowText(control); }
 
  protected:
   static void SetUpTestSuite();
