@@ -9,23 +9,7 @@
 
 #include "conversion.h"
 #include "cpu_time.h"
-
-namespace {
-
-class QuietHost final : public qnl::ConversionHost {
- public:
-  std::u16string StageNotes(const std::u16string& text) override {
-    return staging_.StageNotes(text);
-  }
-  void SetStatus(const std::string& text) override { status = text; }
-  void DisableConvert() override {}
-  std::string status;
-
- private:
-  qnl::TextControlStager staging_;
-};
-
-}  // namespace
+#include "recording_host.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -40,7 +24,7 @@ int main(int argc, char** argv) {
     fs::create_directories(work);
     fs::copy_file(argv[1], work / qnl::kDataFileName);
     ::sync();
-    QuietHost host;
+    qnl::testing::RecordingHost host;
     auto start = std::chrono::steady_clock::now();
     double cpu_start = CpuSeconds();
     qnl::Outcome outcome = conversion.Run(work.string(), host);

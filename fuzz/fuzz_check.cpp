@@ -12,28 +12,15 @@
 
 #include "conversion.h"
 #include "fuzz_input.h"
+#include "recording_host.h"
 #include "reference_conversion.h"
+#include "scratch_directory.h"
 #include "status_texts.h"
 
 namespace qnl::fuzz {
 namespace {
 
 namespace fs = std::filesystem;
-
-class QuietHost final : public ConversionHost {
- public:
-  std::u16string StageNotes(const std::u16string& text) override {
-    return staging_.StageNotes(text);
-  }
-  void SetStatus(const std::string& text) override { status = text; }
-  void DisableConvert() override { ++disabled; }
-
-  std::string status;
-  int disabled = 0;
-
- private:
-  TextControlStager staging_;
-};
 
 // tmpfs where there is one: a run syncs, and syncs on a disk would dominate.
 const fs::path& Directory() {
@@ -52,15 +39,6 @@ std::optional<std::string> Read(const fs::path& path) {
   if (!fs::is_regular_file(fs::symlink_status(path, error))) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Write(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    std::abort();
-  }
 }
 
 void Require(bool holds, const char* what, const std::string& status) {
@@ -83,14 +61,14 @@ void RunAndCheck(const std::uint8_t* bytes, std::size_t size, FileSystem& file_s
   const fs::path backup_path = directory / kBackupFileName;
 
   const Files before = FilesFromInput(bytes, size);
-  if (before.data) Write(data_path, *before.data);
-  if (before.backup) Write(backup_path, *before.backup);
+  if (before.data) testing::WriteBytes(data_path.string(), *before.data);
+  if (before.backup) testing::WriteBytes(backup_path.string(), *before.backup);
   // The original: the data file, or the backup beside the remains of a run that
   // was interrupted (a prefix of the backup's conversion).
   const bool interrupted = before.data && before.backup &&
                            IsPrefix(*before.data, testing::ReferenceConversion(*before.backup));
 
-  QuietHost host;
+  testing::RecordingHost host;
   DataFileConversion conversion(file_system);  // fresh buffers, as the reference's
   const Outcome outcome = conversion.Run(directory.string(), host);
   const std::optional<std::string> data = Read(data_path);

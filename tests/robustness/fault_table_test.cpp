@@ -38,10 +38,17 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
   HookedFileSystem unsynced;
   unsynced.fail_directory_sync = true;
 
-  auto data_only = [](const ScratchDirectory& dir, FileSystem*&) {
-    WriteBytes(dir / kDataFileName, Original());
-    return true;
+  // The original as the data file, perhaps an older backup beside it, and the
+  // run on wrapper instead of the native file services.
+  auto original_on = [](FileSystem* wrapper, bool older_backup) {
+    return [wrapper, older_backup](const ScratchDirectory& dir, FileSystem*& fs) {
+      WriteBytes(dir / kDataFileName, Original());
+      if (older_backup) WriteBytes(dir / kBackupFileName, Older());
+      if (wrapper) fs = wrapper;
+      return true;
+    };
   };
+  const bool kOlderBackup = true, kAlone = false;
   const std::vector<FaultRow> rows = {
       {"a directory under the data name",
        [](const ScratchDirectory& dir, FileSystem*&) {
@@ -56,42 +63,18 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
          return true;
        },
        Outcome::kNothingChanged, status::kBackupNotAFile, Original(), kDirectory},
-      {"an older backup that cannot be erased",
-       [&erase_fails](const ScratchDirectory& dir, FileSystem*& fs) {
-         WriteBytes(dir / kDataFileName, Original());
-         WriteBytes(dir / kBackupFileName, Older());
-         fs = &erase_fails;
-         return true;
-       },
+      {"an older backup that cannot be erased", original_on(&erase_fails, kOlderBackup),
        Outcome::kNothingChanged, status::kBackupNotErasable, Original(), Older()},
-      {"the data file vanishes between the check and the rename",
-       [&vanishing](const ScratchDirectory& dir, FileSystem*& fs) {
-         WriteBytes(dir / kDataFileName, Original());
-         fs = &vanishing;
-         return true;
-       },
+      {"the data file vanishes between the check and the rename", original_on(&vanishing, kAlone),
        Outcome::kNothingChanged, status::kNotRenamable, kAbsent, kAbsent},
       // Regression: with an older backup erased first, these two said that
       // nothing had changed.
       {"the rename fails after the older backup was erased",
-       [&rename_fails](const ScratchDirectory& dir, FileSystem*& fs) {
-         WriteBytes(dir / kDataFileName, Original());
-         WriteBytes(dir / kBackupFileName, Older());
-         fs = &rename_fails;
-         return true;
-       },
-       Outcome::kFailedRestored,
-       std::string(status::kFailedRestoredBefore) + status::kReasonRename +
-           status::kFailedRestoredAfter,
-       Original(), kAbsent},
+       original_on(&rename_fails, kOlderBackup), Outcome::kFailedRestored,
+       status::FailedRestored(status::kReasonRename), Original(), kAbsent},
       {"the data file vanishes after the older backup was erased",
-       [&vanishing](const ScratchDirectory& dir, FileSystem*& fs) {
-         WriteBytes(dir / kDataFileName, Original());
-         WriteBytes(dir / kBackupFileName, Older());
-         fs = &vanishing;
-         return true;
-       },
-       Outcome::kFailedNotRestored, status::kDataVanished, kAbsent, kAbsent},
+       original_on(&vanishing, kOlderBackup), Outcome::kFailedNotRestored, status::kDataVanished,
+       kAbsent, kAbsent},
       // Regression: an older backup that is a hard link to the data file was
       // erased, and the same with a symbolic link cost the data.
       {"data file and backup are one file under two names",
@@ -105,12 +88,7 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
        Outcome::kNothingChanged, status::kSameFile, Original(), Original()},
       // Regression: a failed sync of the directory after writing the new file
       // was ignored, and the run said converted.
-      {"the directory cannot be synced after the conversion",
-       [&unsynced](const ScratchDirectory& dir, FileSystem*& fs) {
-         WriteBytes(dir / kDataFileName, Original());
-         fs = &unsynced;
-         return true;
-       },
+      {"the directory cannot be synced after the conversion", original_on(&unsynced, kAlone),
        Outcome::kFailedRestored, "", Original(), kAbsent},
       {"a read-only data file that this process can still write",
        [](const ScratchDirectory& dir, FileSystem*&) {
@@ -130,8 +108,8 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
        },
        Outcome::kNothingChanged, status::kDataLocked, Original(), kAbsent,
        [](const ScratchDirectory& dir) { MakeWritable(dir / kDataFileName); }},
-      {"no fault: the same directory converts", data_only, Outcome::kConverted, status::kConverted,
-       Converted(), Original()},
+      {"no fault: the same directory converts", original_on(nullptr, kAlone), Outcome::kConverted,
+       status::kConverted, Converted(), Original()},
   };
   std::vector<std::string> skipped = RunFaultRows(rows);
   // Exactly one of the two read-only rows applies to this process.
