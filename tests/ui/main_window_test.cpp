@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "codepage.h"
-#include "help_text.h"
 #include "records.h"
 #include "sample_records.h"
 #include "ui_texts.h"
@@ -47,7 +46,7 @@ TEST_F(MainWindowTest, StartsWithHelpTextAndConvertDisabled) {
   EXPECT_EQ(Text(f.Button2), L"Beenden");
   EXPECT_EQ(Text(f.Button3), L"Zur\u00fcck");
   EXPECT_EQ(Status(f), L"Machen Sie bitte zuerst eine Datensicherung.");
-  EXPECT_EQ(Text(f.Memo1), HelpText());
+  EXPECT_EQ(Text(f.Memo1), text::HelpText());
   EXPECT_EQ(SendMessageW(f.Memo1, EM_GETLINECOUNT, 0, 0) >= 22, true);
   EXPECT_FALSE(GetWindowLongW(f.Memo1, GWL_STYLE) & ES_READONLY);
 }
