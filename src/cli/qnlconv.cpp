@@ -8,10 +8,11 @@
 
 #include "conversion.h"
 #include "progress_display.h"
+#include "version.h"
 
 namespace {
 
-constexpr char kVersion[] = "qnlconv 1.0.0\n";
+constexpr char kVersion[] = "qnlconv " QNL_VERSION "\n";
 
 constexpr char kHelp[] =
     "Aufruf: qnlconv [VERZEICHNIS]\n"
