@@ -9,8 +9,13 @@
 #include "wide_text.h"
 
 int wmain(int argc, wchar_t** argv) {
+  // The console keeps its code page after we are gone; it gets its own back.
+  const UINT previous_code_page = ::GetConsoleOutputCP();
   ::SetConsoleOutputCP(CP_UTF8);
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(qnl::Utf8FromWide(argv[i]));
-  return qnl::cli::Run(arguments, ::_isatty(_fileno(stderr)) != 0);
+  const int code = qnl::cli::Run(arguments, ::_isatty(_fileno(stderr)) != 0);
+  std::fflush(nullptr);
+  if (previous_code_page != 0) ::SetConsoleOutputCP(previous_code_page);
+  return code;
 }

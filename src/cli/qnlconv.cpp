@@ -8,10 +8,11 @@
 
 #include "conversion.h"
 #include "progress_display.h"
+#include "version.h"
 
 namespace {
 
-constexpr char kVersion[] = "qnlconv 1.0.0\n";
+constexpr char kVersion[] = "qnlconv " QNL_VERSION "\n";
 
 constexpr char kHelp[] =
     "Aufruf: qnlconv [VERZEICHNIS]\n"
@@ -20,12 +21,13 @@ constexpr char kHelp[] =
     "VERZEICHNIS (ohne Angabe: im aktuellen Verzeichnis) in das Format der\n"
     "Version 8. Das Original bleibt als quirnel.qnb erhalten.\n"
     "\n"
-    "  --help     diese Hilfe zeigen\n"
-    "  --version  die Version zeigen\n"
+    "  -h, --help, /?  diese Hilfe zeigen\n"
+    "  --version       die Version zeigen\n"
     "\n"
     "Rückgabewert: 0 konvertiert, 1 nichts geändert, 2 fehlgeschlagen und\n"
     "wiederhergestellt, 3 fehlgeschlagen und nicht wiederhergestellt (die\n"
-    "Meldung sagt, wo die Originaldaten liegen).\n";
+    "Meldung sagt, wo die Originaldaten liegen), 4 falscher Aufruf (nichts\n"
+    "geändert).\n";
 
 class CommandLineHost final : public qnl::ConversionHost {
  public:
@@ -55,6 +57,12 @@ class CommandLineHost final : public qnl::ConversionHost {
   std::optional<qnl::ProgressDisplay> progress_;
 };
 
+constexpr int kUsageError = 4;
+
+bool AsksForHelp(const std::string& argument) {
+  return argument == "--help" || argument == "-h" || argument == "/?";
+}
+
 int ExitCode(qnl::Outcome outcome) {
   switch (outcome) {
     case qnl::Outcome::kConverted:
@@ -74,7 +82,7 @@ int ExitCode(qnl::Outcome outcome) {
 namespace qnl::cli {
 
 int Run(const std::vector<std::string>& arguments, bool show_progress) {
-  if (arguments.size() == 1 && arguments[0] == "--help") {
+  if (arguments.size() == 1 && AsksForHelp(arguments[0])) {
     std::fputs(kHelp, stdout);
     return 0;
   }
@@ -84,7 +92,7 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
   }
   if (arguments.size() > 1 || (arguments.size() == 1 && arguments[0].starts_with("--"))) {
     std::fputs("qnlconv: unbekannter Aufruf, siehe qnlconv --help\n", stderr);
-    return 1;
+    return kUsageError;
   }
   CommandLineHost host(show_progress);
   DataFileConversion conversion;

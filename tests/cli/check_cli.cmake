@@ -1,5 +1,6 @@
 # Runs qnlconv in a scratch directory and checks its exit code and output.
-# Called by CTest with QNLCONV, MAKE_SAMPLE, EMULATOR (empty for native), WORK, CASE.
+# Called by CTest with QNLCONV, MAKE_SAMPLE, EMULATOR (empty for native), WORK,
+# VERSION (the project's), CASE.
 set(dir ${WORK}/${CASE})
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
@@ -25,11 +26,16 @@ function(expect_size file bytes)
 endfunction()
 
 if(CASE STREQUAL "help")
-  run_qnlconv(0 "Aufruf: qnlconv \\[VERZEICHNIS\\].*quirnel.qnb" --help)
+  foreach(option --help -h /?)
+    run_qnlconv(0 "Aufruf: qnlconv \\[VERZEICHNIS\\].*quirnel.qnb.*4 falscher Aufruf" ${option})
+  endforeach()
 elseif(CASE STREQUAL "version")
-  run_qnlconv(0 "^qnlconv [0-9]+\\.[0-9]+\\.[0-9]+\n$" --version)
+  string(REPLACE "." "\\." version "${VERSION}")
+  run_qnlconv(0 "^qnlconv ${version}\n$" --version)
 elseif(CASE STREQUAL "bad_option")
-  run_qnlconv(1 "^$" --force)
+  # A usage error has an exit code of its own: 1 means the data file was looked at.
+  run_qnlconv(4 "^$" --force)
+  run_qnlconv(4 "^$" ${arg} ${arg})
 elseif(CASE STREQUAL "missing")
   run_qnlconv(1 "^Nichts geändert: quirnel.qnl nicht gefunden.\n$" ${arg})
 elseif(CASE STREQUAL "converted" OR CASE STREQUAL "second_run")

@@ -1,5 +1,6 @@
 // Faults that need POSIX to stage: symbolic links, the immutable flag, a full
-// disk (a small tmpfs) and a file-size limit on the command-line program.
+// disk (a small tmpfs), a file-size limit and a closed output pipe on the
+// command-line program.
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -187,6 +188,17 @@ TEST(FaultTablePosix, FileSizeLimit) {
       EXPECT_EQ(backup, kAbsent);
     }
   }
+}
+
+// qnlconv DIR | head: a reader that is gone before the status line does not
+// turn a finished conversion into death by SIGPIPE (exit 141 in a shell).
+TEST(FaultTablePosix, ClosedOutputPipe) {
+  ScratchDirectory dir;
+  WriteBytes(dir / kDataFileName, Original());
+  Exit exit = RunQnlconvIntoClosedPipe(dir.path());
+  EXPECT_EQ(exit.signal, 0);
+  EXPECT_EQ(exit.code, 0);
+  EXPECT_TRUE(Describe(dir / kDataFileName) == Converted());
 }
 
 }  // namespace

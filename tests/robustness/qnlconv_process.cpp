@@ -5,17 +5,20 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 namespace qnl::testing {
 namespace {
 
-// Between fork and exec only async-signal-safe calls.
+// Between fork and exec only async-signal-safe calls. The child gets SIGPIPE
+// at its default, as from a shell, whatever the test runner ignores.
 pid_t Start(const std::string& dir, rlim_t file_size_limit, int output_fd) {
   const char* argv[] = {QNL_QNLCONV, dir.c_str(), nullptr};
   pid_t pid = ::fork();
   if (pid != 0) return pid;
   struct rlimit limit = {file_size_limit, file_size_limit};
   if (file_size_limit != RLIM_INFINITY && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+  ::signal(SIGPIPE, SIG_DFL);
   ::dup2(output_fd, STDOUT_FILENO);
   ::execv(argv[0], const_cast<char* const*>(argv));
   ::_exit(127);
@@ -38,6 +41,15 @@ pid_t StartQnlconv(const std::string& dir) {
   pid_t pid = Start(dir, RLIM_INFINITY, null);
   ::close(null);
   return pid;
+}
+
+Exit RunQnlconvIntoClosedPipe(const std::string& dir) {
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return {};
+  ::close(pipe_fds[0]);
+  pid_t pid = Start(dir, RLIM_INFINITY, pipe_fds[1]);
+  ::close(pipe_fds[1]);
+  return pid < 0 ? Exit{} : Wait(pid);
 }
 
 Exit RunQnlconv(const std::string& dir, rlim_t file_size_limit) {

@@ -18,6 +18,10 @@ struct Exit {
 // writes (RLIMIT_FSIZE, in bytes).
 Exit RunQnlconv(const std::string& dir, rlim_t file_size_limit = RLIM_INFINITY);
 
+// Runs qnlconv in dir to its end with its output into a pipe whose reader has
+// already gone, as in qnlconv DIR | head.
+Exit RunQnlconvIntoClosedPipe(const std::string& dir);
+
 // Starts qnlconv in dir with its output discarded; the caller waits for it.
 pid_t StartQnlconv(const std::string& dir);
 // Waits for a started process.

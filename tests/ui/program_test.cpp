@@ -8,6 +8,7 @@
 
 #include "sample_records.h"
 #include "scratch_directory.h"
+#include "version.h"
 
 namespace {
 
@@ -45,8 +46,9 @@ TEST(ProgramTest, CarriesManifestStyleIconAndGermanVersion) {
   ProgramResources program;
   ASSERT_TRUE(program.module());
   const std::string manifest = program.Get(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
-  for (const char* part : {"Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"",
-                           "level=\"asInvoker\"", "PerMonitorV2"})
+  for (const char* part :
+       {"Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"", "level=\"asInvoker\"",
+        "PerMonitorV2", "Zaruvaduzedodo8_00\" version=\"" QNL_FILE_VERSION "\""})
     EXPECT_NE(manifest.find(part), std::string::npos) << part;
   // Windows 7, 8, 8.1 and 10/11: without its entry a Windows runs the
   // program in the compatibility mode of an older one.
@@ -69,6 +71,16 @@ TEST(ProgramTest, CarriesManifestStyleIconAndGermanVersion) {
   ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\040704B0\\FileDescription",
                              reinterpret_cast<void**>(&description), &length));
   EXPECT_EQ(std::wstring(description).rfind(L"Konvertiert Datendateien", 0), 0u);
+  // The version written once in CMakeLists.txt, in the text and in the numbers.
+  wchar_t* file_version = nullptr;
+  ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\040704B0\\FileVersion",
+                             reinterpret_cast<void**>(&file_version), &length));
+  EXPECT_EQ(std::wstring(file_version), L"" QNL_FILE_VERSION);
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  ASSERT_TRUE(VerQueryValueW(version.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  const unsigned numbers[] = {QNL_FILE_VERSION_NUMBERS};
+  EXPECT_EQ(fixed->dwFileVersionMS, (numbers[0] << 16) | numbers[1]);
+  EXPECT_EQ(fixed->dwFileVersionLS, (numbers[2] << 16) | numbers[3]);
 }
 
 struct ProcessWindows {
