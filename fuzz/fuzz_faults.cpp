@@ -7,10 +7,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   if (size < 2) return 0;
-  using qnl::testing::FileOp;
+  using qnl::FileOp;
+  // The seeds in fuzz/corpus-faults are named by these operations.
+  constexpr FileOp kOps[] = {FileOp::kOpen, FileOp::kCreate, FileOp::kRead,  FileOp::kWrite,
+                             FileOp::kSync, FileOp::kClose,  FileOp::kErase, FileOp::kRename};
   qnl::testing::FaultyFileSystem fs;
-  const auto op = static_cast<FileOp>((bytes[0] & 7u) % static_cast<unsigned>(FileOp::kCount));
-  fs.FailAt(op, (bytes[1] & 63u) + 1, (bytes[0] & 0x80u) != 0);
+  fs.FailAt(kOps[bytes[0] & 7u], (bytes[1] & 63u) + 1, (bytes[0] & 0x80u) != 0);
   qnl::fuzz::RunAndCheck(bytes + 2, size - 2, fs, true);
   return 0;
 }

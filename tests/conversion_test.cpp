@@ -18,7 +18,6 @@ namespace {
 
 using testing::Exists;
 using testing::FaultyFileSystem;
-using testing::FileOp;
 using testing::PlausibleOldFile;
 using testing::ReadBytes;
 using testing::RecordingHost;
@@ -181,7 +180,7 @@ struct Fault {
 };
 
 // Fault numbers count the calls of a run on a data file without older backup:
-// open 1-3 are the checks, open 4 is the backup opened for the conversion.
+// open 1 is the check, open 2 is the backup opened for the conversion.
 TEST_F(ConversionTest, FailuresRestoreTheOriginalOrChangeNothing) {
   const std::string original = PlausibleOldFile(2 * kBatchRecords + 24);  // three writes
   const Fault faults[] = {
@@ -189,7 +188,7 @@ TEST_F(ConversionTest, FailuresRestoreTheOriginalOrChangeNothing) {
        status::kDataLocked},
       {"rename fails", FileOp::kRename, 1, false, Outcome::kNothingChanged, status::kNotRenamable},
       {"new file cannot be created", FileOp::kCreate, 1, false, Outcome::kFailedRestored, nullptr},
-      {"backup will not open", FileOp::kOpen, 4, false, Outcome::kFailedRestored, nullptr},
+      {"backup will not open", FileOp::kOpen, 2, false, Outcome::kFailedRestored, nullptr},
       {"first write fails", FileOp::kWrite, 1, false, Outcome::kFailedRestored, nullptr},
       {"a middle write fails", FileOp::kWrite, 2, false, Outcome::kFailedRestored, nullptr},
       {"disk full from the last write", FileOp::kWrite, 3, true, Outcome::kFailedRestored, nullptr},

@@ -93,7 +93,7 @@ TEST(FaultTablePosix, ImmutableFiles) {
          WriteBytes(dir / kDataFileName, Original());
          return SetImmutable(dir / kDataFileName, true);
        },
-       Outcome::kNothingChanged, status::kDataLocked, Original(), kAbsent,
+       Outcome::kNothingChanged, status::kDataReadOnly, Original(), kAbsent,
        [](const ScratchDirectory& dir) { SetImmutable(dir / kDataFileName, false); }},
       {"an immutable older backup",
        [](const ScratchDirectory& dir, FileSystem*&) {
