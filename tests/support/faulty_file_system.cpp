@@ -28,6 +28,7 @@ class FaultyFile final : public FileHandle {
   // A failing write first writes half, as a filling disk does.
   FileError WriteAt(std::uint64_t offset, const void* buffer, std::size_t size) override {
     FileError error = fs_.Call(FileOp::kWrite);
+    if (size > 0 && offset < first_written_) first_written_ = offset;
     if (!error) return real_->WriteAt(offset, buffer, size);
     real_->WriteAt(offset, buffer, size / 2);
     return error;
@@ -39,20 +40,38 @@ class FaultyFile final : public FileHandle {
   }
 
   FileError Sync() override {
-    if (FileError error = fs_.Call(FileOp::kSync)) return error;
+    if (FileError error = fs_.Call(FileOp::kSync)) {
+      LoseAWrite();
+      return error;
+    }
     return real_->Sync();
   }
 
   // A failing close still releases the handle, as the operating systems do.
   FileError Close() override {
-    FileError closed = real_->Close();
     FileError error = fs_.Call(FileOp::kClose);
+    if (error) LoseAWrite();
+    FileError closed = real_->Close();
     return error ? error : closed;
   }
 
  private:
+  // After a failed sync or close, data written may never reach the disk: the
+  // first byte written through this handle changes, so that a run that went on
+  // as if nothing had failed shows in the file.
+  void LoseAWrite() {
+    if (first_written_ == kNone) return;
+    unsigned char byte = 0;
+    std::size_t got = 0;
+    real_->ReadAt(first_written_, &byte, 1, got);
+    byte = static_cast<unsigned char>(byte ^ 0xFF);
+    if (got == 1) real_->WriteAt(first_written_, &byte, 1);
+  }
+
+  static constexpr std::uint64_t kNone = ~std::uint64_t{0};
   std::unique_ptr<FileHandle> real_;
   FaultyFileSystem& fs_;
+  std::uint64_t first_written_ = kNone;
 };
 
 }  // namespace
@@ -67,6 +86,11 @@ int IoErrorCode() {
 
 FileError FaultyFileSystem::Call(FileOp op) {
   std::size_t n = ++calls_[Index(op)];
+  broken_ = broken_ || (op == breaking_.op && n == breaking_.nth);
+  if (broken_) {
+    injected_ = true;
+    return {op, breaking_.code};
+  }
   const Rule& rule = faults_[Index(op)];
   bool fail = rule.nth != 0 && (n == rule.nth || (rule.sticky && n > rule.nth));
   injected_ = injected_ || fail;

@@ -25,6 +25,11 @@ class FaultyFileSystem final : public FileSystem {
   void FailAt(FileOp op, std::size_t nth, bool sticky = false, int code = IoErrorCode()) {
     faults_[Index(op)] = {nth, sticky, code};
   }
+  // Fails call number `nth` of op and every file call after it, of any
+  // operation: the disk went away.
+  void FailEverythingFrom(FileOp op, std::size_t nth, int code = IoErrorCode()) {
+    breaking_ = {op, nth, code};
+  }
   std::size_t Calls(FileOp op) const { return calls_[Index(op)]; }
   bool Injected() const { return injected_; }
 
@@ -58,6 +63,12 @@ class FaultyFileSystem final : public FileSystem {
     int code = 0;
   };
   std::array<Rule, kFileOps> faults_{};
+  struct Breaking {
+    FileOp op = FileOp::kNone;
+    std::size_t nth = 0;
+    int code = 0;
+  } breaking_;
+  bool broken_ = false;
   bool injected_ = false;
 };
 
