@@ -98,7 +98,7 @@ TEST(RecordFile, RemembersTheFirstFailureAndItsCauseUntilReopened) {
   ScratchDirectory dir;
   testing::FaultyFileSystem fs;
   fs.FailAt(FileOp::kWrite, 2);
-  fs.FailAt(FileOp::kSync, 1);
+  fs.FailAt(FileOp::kRead, 1);
   RecordFile file;
   file.Open(fs.CreateEmpty(dir / "f"), 2);
   file.AppendRecords("ab", 1);
@@ -108,7 +108,8 @@ TEST(RecordFile, RemembersTheFirstFailureAndItsCauseUntilReopened) {
   EXPECT_EQ(file.Error().op, FileOp::kWrite);
   EXPECT_EQ(file.Error().code, testing::IoErrorCode());
   EXPECT_EQ(file.SizeInRecords(), 1) << "a failed append does not count";
-  file.Sync();
+  char byte;
+  file.ReadBytesAt(0, &byte, 1);
   EXPECT_EQ(file.Error().op, FileOp::kWrite) << "the first failure stays";
   file.AppendRecords("ef", 1);
   file.Close();
