@@ -24,8 +24,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   qnl::RecordFile old_file;
-  old_file.Bind(argv[1]);
-  old_file.OpenForReading(qnl::Satz3_00::kSize);
+  old_file.Open(qnl::NativeFileSystem().OpenForReading(argv[1]), qnl::Satz3_00::kSize);
   if (!old_file.IsOpen()) return 1;
   qnl::ReadBlock block;
   qnl::RecordConverter converter;

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
+
 #include <filesystem>
 #include <map>
 
@@ -18,7 +24,6 @@ namespace {
 
 using testing::Exists;
 using testing::FaultyFileSystem;
-using testing::FileOp;
 using testing::PlausibleOldFile;
 using testing::ReadBytes;
 using testing::RecordingHost;
@@ -56,6 +61,7 @@ TEST_F(ConversionTest, ConvertsRecordByRecordAndKeepsTheOriginalAsBackup) {
   EXPECT_EQ(host_.disabled, 1);
   EXPECT_EQ(host_.staged, 300) << "every record's notes go through the control";
   EXPECT_EQ(host_.progress_done, 300u);
+  EXPECT_EQ(host_.progress_total, 300u);
   EXPECT_EQ(ReadBytes(Backup()), original);
   std::string converted = ReadBytes(Data());
   EXPECT_EQ(converted.size(), 300u * 11824);
@@ -89,6 +95,18 @@ TEST_F(ConversionTest, BuffersCarryOverFromOneRunToTheNext) {
   WriteBytes(Data(), second);
   ASSERT_EQ(conversion.Run(dir_.path(), host_), Outcome::kConverted);
   EXPECT_TRUE(ReadBytes(Data()) == ReferenceConversion(first + second).substr(5 * 11824));
+}
+
+// A front end whose notes control fails mid-run must not leave half a file.
+TEST_F(ConversionTest, ANotesControlThatThrowsMidRunRestoresTheOriginal) {
+  const std::string original = PlausibleOldFile(3 * kBatchRecords);
+  WriteBytes(Data(), original);
+  host_.throw_at_stage = 2 * kBatchRecords + 5;  // two batches written
+  EXPECT_EQ(Run(), Outcome::kFailedRestored);
+  EXPECT_EQ(host_.status, status::FailedRestored(status::kReasonUnexpected));
+  EXPECT_EQ(host_.disabled, 1);
+  EXPECT_EQ(ReadBytes(Data()), original);
+  EXPECT_FALSE(Exists(Backup()));
 }
 
 // Each refusal leaves every file as it was.
@@ -171,52 +189,79 @@ TEST_F(ConversionTest, AnInterruptedRunIsConvertedAgainFromTheUntouchedBackup) {
   }
 }
 
-struct Fault {
-  const char* name;
-  FileOp op;
-  std::size_t nth;
-  bool sticky;
-  Outcome outcome;
-  const char* status;  // nullptr: a failed-and-restored text
-};
+// The operating system's codes as each backend gets them.
+#ifdef _WIN32
+constexpr int kDenied = ERROR_ACCESS_DENIED, kWriteProtected = ERROR_WRITE_PROTECT,
+              kInUse = ERROR_SHARING_VIOLATION, kLocked = ERROR_LOCK_VIOLATION,
+              kNotFound = ERROR_FILE_NOT_FOUND, kDiskFull = ERROR_DISK_FULL,
+              kFullForFile = ERROR_HANDLE_DISK_FULL, kPlain = ERROR_GEN_FAILURE;
+#else
+constexpr int kDenied = EACCES, kWriteProtected = EROFS, kInUse = EBUSY, kLocked = ETXTBSY,
+              kNotFound = ENOENT, kDiskFull = ENOSPC, kFullForFile = EFBIG, kPlain = EIO;
+#endif
 
-// Fault numbers count the calls of a run on a data file without older backup:
-// open 1-3 are the checks, open 4 is the backup opened for the conversion.
-TEST_F(ConversionTest, FailuresRestoreTheOriginalOrChangeNothing) {
+// The system's reason for a failure chooses the text. Calls are counted in a
+// run on a data file alone: open 1 is the check, open 2 the backup opened for
+// the conversion, read 2 the conversion's read of it.
+TEST_F(ConversionTest, TheSystemsReasonChoosesTheText) {
+  using status::FailedRestored;
   const std::string original = PlausibleOldFile(2 * kBatchRecords + 24);  // three writes
-  const Fault faults[] = {
-      {"data file cannot be opened", FileOp::kOpen, 1, false, Outcome::kNothingChanged,
-       status::kDataLocked},
-      {"rename fails", FileOp::kRename, 1, false, Outcome::kNothingChanged, status::kNotRenamable},
-      {"new file cannot be created", FileOp::kCreate, 1, false, Outcome::kFailedRestored, nullptr},
-      {"backup will not open", FileOp::kOpen, 4, false, Outcome::kFailedRestored, nullptr},
-      {"first write fails", FileOp::kWrite, 1, false, Outcome::kFailedRestored, nullptr},
-      {"a middle write fails", FileOp::kWrite, 2, false, Outcome::kFailedRestored, nullptr},
-      {"disk full from the last write", FileOp::kWrite, 3, true, Outcome::kFailedRestored, nullptr},
-      // read 1 is the check of the data file, read 2 the conversion's
-      {"a read of the backup fails", FileOp::kRead, 2, false, Outcome::kFailedRestored, nullptr},
-      {"sync fails", FileOp::kSync, 1, false, Outcome::kFailedRestored, nullptr},
-      {"write fails and the way back too", FileOp::kWrite, 2, false, Outcome::kFailedNotRestored,
-       status::kFailedNotRestored},
+  struct Fault {
+    const char* name;
+    FileOp op;
+    std::size_t nth;
+    int code;
+    Outcome outcome;
+    std::string status;
+    bool everything_after = false;  // the way back fails too
+  } faults[] = {
+      {"data file write-protected", FileOp::kOpen, 1, kDenied, Outcome::kNothingChanged,
+       status::kDataReadOnly},
+      {"data file on a write-protected medium", FileOp::kOpen, 1, kWriteProtected,
+       Outcome::kNothingChanged, status::kDataReadOnly},
+      {"data file in use", FileOp::kOpen, 1, kInUse, Outcome::kNothingChanged, status::kDataInUse},
+      {"data file locked", FileOp::kOpen, 1, kLocked, Outcome::kNothingChanged, status::kDataInUse},
+      {"data file gone before the open", FileOp::kOpen, 1, kNotFound, Outcome::kNothingChanged,
+       status::kNoDataFile},
+      {"data file will not open, no reason known", FileOp::kOpen, 1, kPlain,
+       Outcome::kNothingChanged, status::kDataLocked},
+      {"rename fails", FileOp::kRename, 1, kPlain, Outcome::kNothingChanged, status::kNotRenamable},
+      {"disk full at the creation", FileOp::kCreate, 1, kDiskFull, Outcome::kFailedRestored,
+       FailedRestored(status::kReasonDiskFull)},
+      {"new file cannot be created", FileOp::kCreate, 1, kDenied, Outcome::kFailedRestored,
+       FailedRestored(status::kReasonWrite)},
+      {"disk full at the first write", FileOp::kWrite, 1, kDiskFull, Outcome::kFailedRestored,
+       FailedRestored(status::kReasonDiskFull)},
+      {"file too large in the middle", FileOp::kWrite, 2, kFullForFile, Outcome::kFailedRestored,
+       FailedRestored(status::kReasonDiskFull)},
+      {"a write fails", FileOp::kWrite, 3, kPlain, Outcome::kFailedRestored,
+       FailedRestored(status::kReasonWrite)},
+      {"disk full at the sync", FileOp::kSync, 1, kDiskFull, Outcome::kFailedRestored,
+       FailedRestored(status::kReasonDiskFull)},
+      {"sync fails", FileOp::kSync, 1, kPlain, Outcome::kFailedRestored,
+       FailedRestored(status::kReasonWrite)},
+      {"backup will not open", FileOp::kOpen, 2, kDenied, Outcome::kFailedRestored,
+       FailedRestored(status::kReasonRead)},
+      {"a read of the backup fails", FileOp::kRead, 2, kPlain, Outcome::kFailedRestored,
+       FailedRestored(status::kReasonRead)},
+      {"write fails and the way back too", FileOp::kWrite, 2, kPlain, Outcome::kFailedNotRestored,
+       status::kFailedNotRestored, true},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.name);
     ScratchDirectory dir;
     WriteBytes(dir / kDataFileName, original);
     FaultyFileSystem fs;
-    fs.FailAt(f.op, f.nth, f.sticky);
-    if (f.outcome == Outcome::kFailedNotRestored) fs.FailAt(FileOp::kRename, 2);
+    if (f.everything_after)
+      fs.FailEverythingFrom(f.op, f.nth, f.code);
+    else
+      fs.FailAt(f.op, f.nth, false, f.code);
     RecordingHost host;
     DataFileConversion conversion(fs);
     Outcome outcome = conversion.Run(dir.path(), host);
     EXPECT_TRUE(fs.Injected());
     EXPECT_EQ(outcome, f.outcome);
-    if (f.status != nullptr) {
-      EXPECT_EQ(host.status, f.status);
-    } else {
-      EXPECT_TRUE(host.status.starts_with(status::kFailedRestoredBefore)) << host.status;
-      EXPECT_TRUE(host.status.ends_with(status::kFailedRestoredAfter)) << host.status;
-    }
+    EXPECT_EQ(host.status, f.status);
     EXPECT_EQ(host.disabled, 1);
     const std::string holder =
         outcome == Outcome::kFailedNotRestored ? kBackupFileName : kDataFileName;

@@ -27,7 +27,7 @@ DataFileKind Check(const std::string& bytes) {
   ScratchDirectory dir;
   WriteBytes(dir / "f", bytes);
   RecordFile file;
-  file.Bind(dir / "f");
+  file.Open(NativeFileSystem().OpenForReading(dir / "f"), Satz3_00::kSize);
   ReadBlock block;
   return CheckDataFile(file, block);
 }
@@ -88,10 +88,11 @@ TEST(MatchConversionOf, RecognisesEveryPrefixOfTheConversionAndNothingElse) {
     SCOPED_TRACE(c.name);
     WriteBytes(dir / "data", c.bytes);
     RecordFile backup, data;
-    backup.Bind(dir / "backup");
-    data.Bind(dir / "data");
+    backup.Open(NativeFileSystem().OpenForReading(dir / "backup"), Satz3_00::kSize);
+    data.Open(NativeFileSystem().OpenForReading(dir / "data"), Satz3_00::kSize);
     ReadBlock block;
     EXPECT_EQ(MatchConversionOf(backup, data, block), c.match);
+    EXPECT_EQ(CheckDataFile(backup, block), DataFileKind::kOldRecords) << "after the match too";
   }
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "faulty_file_system.h"
+#include "sample_records.h"
 #include "scratch_directory.h"
 
 namespace qnl {
@@ -14,6 +16,8 @@ using testing::Exists;
 using testing::ReadBytes;
 using testing::ScratchDirectory;
 using testing::WriteBytes;
+
+FileSystem& Native() { return NativeFileSystem(); }
 
 TEST(RecordFile, CountsWholeRecordsOnlyAndNeverReadsAFragment) {
   ScratchDirectory dir;
@@ -25,163 +29,204 @@ TEST(RecordFile, CountsWholeRecordsOnlyAndNeverReadsAFragment) {
     SCOPED_TRACE(c.bytes);
     WriteBytes(dir / "f", std::string(c.bytes, 'r'));
     RecordFile file;
-    file.Bind(dir / "f");
-    file.OpenForReading(184);
+    file.Open(Native().OpenForReading(dir / "f"), 184);
     EXPECT_EQ(file.SizeInRecords(), c.records);
     std::int64_t read = 0;
     char buffer[184];
-    while (!file.AtEnd()) {
-      file.ReadRecord(buffer);
-      ++read;
-    }
+    while (file.ReadRecords(buffer, 1) == 1) ++read;
     EXPECT_EQ(read, c.records);
     EXPECT_FALSE(file.Failed());
   }
 }
 
-TEST(RecordFile, ClosedOrUnopenableFileEndsAReadLoopAtOnceAndDoesNothing) {
+TEST(RecordFile, UnopenableFileKeepsTheCauseEndsAReadLoopAtOnceAndDoesNothing) {
   ScratchDirectory dir;
   RecordFile file;
-  file.Bind(dir / "missing");
-  file.OpenForReading(184);  // never creates
+  file.Open(Native().OpenForReading(dir / "missing"), 184);  // never creates
   EXPECT_FALSE(file.IsOpen());
   EXPECT_FALSE(Exists(dir / "missing"));
+  EXPECT_EQ(file.Error().op, FileOp::kOpen);
+  EXPECT_EQ(KindOf(file.Error()), FileErrorKind::kNotFound);
   EXPECT_EQ(file.SizeInRecords(), -1);
-  EXPECT_EQ(file.PositionInRecords(), -1);
-  EXPECT_TRUE(file.AtEnd());
   std::string buffer(184, 'u');
-  file.ReadRecord(buffer.data());
-  file.WriteRecord(buffer.data());
-  file.SeekRecord(3);
+  EXPECT_EQ(file.ReadRecords(buffer.data(), 1), 0u);
+  EXPECT_EQ(file.ReadBytesAt(0, buffer.data(), 184), 0u);
+  file.AppendRecords(buffer.data(), 1);
+  file.Sync();
   file.Close();
   EXPECT_EQ(buffer, std::string(184, 'u'));
+  EXPECT_FALSE(Exists(dir / "missing"));
 }
 
-TEST(RecordFile, WritesSeeksAndReadsRecordsAtTheirPlaces) {
+TEST(RecordFile, AppendsAtTheEndAndReadsRecordsAndBytes) {
   ScratchDirectory dir;
+  WriteBytes(dir / "f", "aaaa");
   RecordFile file;
-  file.Bind(dir / "f");
-  file.CreateEmpty(4);
-  file.WriteRecords("aaaabbbb", 2);
-  file.SeekRecord(1);
-  file.WriteRecord("BBBB");
-  EXPECT_EQ(file.PositionInRecords(), 2);
-  file.SeekRecord(file.SizeInRecords());
-  file.WriteRecord("cccc");
-  file.SeekRecord(1);
-  char got[9] = {};
-  EXPECT_EQ(file.ReadRecords(got, 5), 2u) << "stops at the last whole record";
+  file.Open(Native().OpenForReading(dir / "f"), 4);
+  file.AppendRecords("bbbbcccc", 2);
+  EXPECT_EQ(file.SizeInRecords(), 3);
+  char bytes[7] = {};
+  EXPECT_EQ(file.ReadBytesAt(3, bytes, 6), 6u) << "across records";
+  EXPECT_STREQ(bytes, "abbbbc");
+  EXPECT_EQ(file.ReadBytesAt(10, bytes, 6), 2u) << "fewer only at the end";
+  char records[13] = {};
+  EXPECT_EQ(file.ReadRecords(records, 5), 3u) << "from record 0: byte reads leave the position";
+  EXPECT_STREQ(records, "aaaabbbbcccc") << "stops at the last whole record";
+  EXPECT_EQ(file.ReadRecords(records, 1), 0u);
+  file.Rewind();
+  EXPECT_EQ(file.ReadRecords(records, 1), 1u);
   file.Close();
-  EXPECT_STREQ(got, "BBBBcccc");
-  EXPECT_EQ(ReadBytes(dir / "f"), "aaaaBBBBcccc");
+  EXPECT_FALSE(file.Failed());
+  EXPECT_EQ(ReadBytes(dir / "f"), "aaaabbbbcccc");
 }
 
 TEST(RecordFile, CreateEmptyTruncatesAnyExistingFile) {
   ScratchDirectory dir;
   WriteBytes(dir / "f", std::string(100000, 'x'));
   RecordFile file;
-  file.Bind(dir / "f");
-  file.CreateEmpty(11824);
+  file.Open(Native().CreateEmpty(dir / "f"), 11824);
   EXPECT_EQ(file.SizeInRecords(), 0);
   file.Close();
   EXPECT_EQ(ReadBytes(dir / "f"), "");
 }
 
-TEST(RecordFile, RenameNeverReplacesAndRebindsOnlyOnSuccess) {
+TEST(RecordFile, RemembersTheFirstFailureAndItsCauseUntilReopened) {
+  ScratchDirectory dir;
+  testing::FaultyFileSystem fs;
+  fs.FailAt(FileOp::kWrite, 2);
+  fs.FailAt(FileOp::kRead, 1);
+  RecordFile file;
+  file.Open(fs.CreateEmpty(dir / "f"), 2);
+  file.AppendRecords("ab", 1);
+  EXPECT_FALSE(file.Failed());
+  file.AppendRecords("cd", 1);
+  EXPECT_TRUE(file.Failed());
+  EXPECT_EQ(file.Error().op, FileOp::kWrite);
+  EXPECT_EQ(file.Error().code, testing::IoErrorCode());
+  EXPECT_EQ(file.SizeInRecords(), 1) << "a failed append does not count";
+  char byte;
+  file.ReadBytesAt(0, &byte, 1);
+  EXPECT_EQ(file.Error().op, FileOp::kWrite) << "the first failure stays";
+  file.AppendRecords("ef", 1);
+  file.Close();
+  EXPECT_EQ(ReadBytes(dir / "f"), "abef");
+  file.Open(fs.OpenForReading(dir / "f"), 2);
+  EXPECT_FALSE(file.Failed());
+}
+
+TEST(RecordFile, AFailedReadIsRememberedAndStillAdvances) {
+  ScratchDirectory dir;
+  WriteBytes(dir / "f", "aabbcc");
+  testing::FaultyFileSystem fs;
+  fs.FailAt(FileOp::kRead, 2);
+  RecordFile file;
+  file.Open(fs.OpenForReading(dir / "f"), 2);
+  char buffer[3] = {};
+  EXPECT_EQ(file.ReadRecords(buffer, 1), 1u);
+  EXPECT_EQ(file.ReadRecords(buffer, 1), 0u);
+  EXPECT_TRUE(file.Failed());
+  EXPECT_EQ(file.Error().op, FileOp::kRead);
+  EXPECT_EQ(file.ReadRecords(buffer, 1), 1u);
+  EXPECT_STREQ(buffer, "cc") << "past the record that failed";
+  EXPECT_EQ(file.ReadRecords(buffer, 1), 0u);
+}
+
+TEST(RecordFile, AFailedSizeQueryFailsTheOpen) {
+  ScratchDirectory dir;
+  WriteBytes(dir / "f", "aabbcc");
+  testing::FaultyFileSystem fs;
+  fs.FailAt(FileOp::kSize, 1);
+  RecordFile file;
+  file.Open(fs.OpenForReading(dir / "f"), 2);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(file.Error().op, FileOp::kSize);
+}
+
+// Appending as the conversion does, past 4 GiB: onto a sparse file of just under
+// 4 GiB, the records must land at their 64-bit offsets.
+TEST(RecordFile, AppendsPastFourGibibytes) {
+  ScratchDirectory dir;
+  const std::string path = dir / "large.qnl";
+  const std::uint64_t kept = (std::uint64_t{1} << 32) / 11824 - 1;  // records below 4 GiB
+  {
+    WriteBytes(path, "");
+    std::error_code error;
+    std::filesystem::resize_file(std::filesystem::u8path(path), kept * 11824, error);
+    if (error) GTEST_SKIP() << "cannot make a file of 4 GiB here: " << error.message();
+  }
+  std::string records = std::string(11824, 'a') + std::string(11824, 'b') + std::string(11824, 'c');
+  RecordFile file;
+  file.Open(Native().OpenForReading(path), 11824);
+  ASSERT_EQ(file.SizeInRecords(), static_cast<std::int64_t>(kept));
+  file.AppendRecords(records.data(), 3);  // the second record crosses 4 GiB
+  EXPECT_EQ(file.SizeInRecords(), static_cast<std::int64_t>(kept + 3));
+  std::string back(3 * 11824, '\0');
+  EXPECT_EQ(file.ReadBytesAt(kept * 11824, back.data(), back.size()), back.size());
+  EXPECT_TRUE(back == records);
+  file.Close();
+  EXPECT_FALSE(file.Failed());
+  EXPECT_EQ(std::filesystem::file_size(std::filesystem::u8path(path)), (kept + 3) * 11824);
+  // The same bytes seen from outside at the true offset, and zeros just below:
+  // no offset was cut to 32 bits.
+  std::ifstream raw(std::filesystem::u8path(path), std::ios::binary);
+  raw.seekg(static_cast<std::streamoff>(kept * 11824 - 11824));
+  std::string outside(4 * 11824, '\0');
+  raw.read(outside.data(), static_cast<std::streamsize>(outside.size()));
+  ASSERT_TRUE(raw.good());
+  EXPECT_TRUE(outside == std::string(11824, '\0') + records);
+}
+
+TEST(FileSystem, RenameNeverReplacesAndEraseSaysWhy) {
   ScratchDirectory dir;
   WriteBytes(dir / "a", "old");
   WriteBytes(dir / "b", "other");
-  RecordFile file;
-  file.Bind(dir / "a");
-  EXPECT_FALSE(file.RenameTo(dir / "b"));
-  EXPECT_EQ(file.Name(), dir / "a");
+  FileError refused = Native().RenameTo(dir / "a", dir / "b");
+  EXPECT_EQ(refused.op, FileOp::kRename);
   EXPECT_EQ(ReadBytes(dir / "a"), "old");
   EXPECT_EQ(ReadBytes(dir / "b"), "other");
 
-  EXPECT_TRUE(file.RenameTo(dir / "c"));
-  EXPECT_EQ(file.Name(), dir / "c");
+  EXPECT_FALSE(Native().RenameTo(dir / "a", dir / "c"));
   EXPECT_EQ(ReadBytes(dir / "c"), "old");
   EXPECT_FALSE(Exists(dir / "a"));
-  EXPECT_TRUE(file.Erase());
+  EXPECT_FALSE(Native().Erase(dir / "c"));
   EXPECT_FALSE(Exists(dir / "c"));
-  EXPECT_FALSE(file.Erase());
+  FileError again = Native().Erase(dir / "c");
+  EXPECT_EQ(again.op, FileOp::kErase);
+  EXPECT_EQ(KindOf(again), FileErrorKind::kNotFound);
 }
 
-TEST(RecordFile, FileExistsOnlyForFiles) {
+TEST(FileSystem, FileExistsOnlyForFiles) {
   ScratchDirectory dir;
   WriteBytes(dir / "file", "x");
   std::filesystem::create_directory(std::filesystem::u8path(dir / "directory"));
-  EXPECT_TRUE(RecordFile::FileExists(dir / "file"));
-  EXPECT_FALSE(RecordFile::FileExists(dir / "directory"));
-  EXPECT_FALSE(RecordFile::FileExists(dir / "missing"));
+  EXPECT_TRUE(Native().FileExists(dir / "file"));
+  EXPECT_FALSE(Native().FileExists(dir / "directory"));
+  EXPECT_FALSE(Native().FileExists(dir / "missing"));
+  EXPECT_TRUE(Native().NameTaken(dir / "directory"));
+  RecordFile file;
+  file.Open(Native().OpenForReading(dir / "directory"), 1);
+  EXPECT_FALSE(file.IsOpen()) << "a directory is no record file";
+}
+
+TEST(FileSystem, FreeSpaceOfADirectory) {
+  ScratchDirectory dir;
+  std::uint64_t bytes = 0;
+  EXPECT_FALSE(Native().FreeSpace(dir.path(), bytes));
+  EXPECT_GT(bytes, 0u);
+  EXPECT_EQ(Native().FreeSpace(dir / "missing", bytes).op, FileOp::kFreeSpace);
 }
 
 #ifndef _WIN32
-TEST(RecordFile, FileExistsFollowsLinksOnlyToReachableFiles) {
+TEST(FileSystem, FileExistsFollowsLinksOnlyToReachableFiles) {
   ScratchDirectory dir;
   WriteBytes(dir / "file", "x");
   std::filesystem::create_symlink("file", std::filesystem::u8path(dir / "good"));
   std::filesystem::create_symlink("nowhere", std::filesystem::u8path(dir / "dangling"));
-  EXPECT_TRUE(RecordFile::FileExists(dir / "good"));
-  EXPECT_FALSE(RecordFile::FileExists(dir / "dangling"));
-  EXPECT_TRUE(NativeFileSystem().NameTaken(dir / "dangling"));
+  EXPECT_TRUE(Native().FileExists(dir / "good"));
+  EXPECT_FALSE(Native().FileExists(dir / "dangling"));
+  EXPECT_TRUE(Native().NameTaken(dir / "dangling"));
 }
 #endif
-
-TEST(RecordFile, RemembersAFailedWriteUntilReopened) {
-  ScratchDirectory dir;
-  testing::FaultyFileSystem fs;
-  fs.FailAt(testing::FileOp::kWrite, 2);
-  RecordFile file(fs);
-  file.Bind(dir / "f");
-  file.CreateEmpty(2);
-  file.WriteRecord("ab");
-  EXPECT_FALSE(file.Failed());
-  file.WriteRecord("cd");
-  EXPECT_TRUE(file.Failed());
-  EXPECT_EQ(file.PositionInRecords(), 1) << "a failed write does not advance";
-  file.WriteRecord("ef");
-  EXPECT_TRUE(file.Failed());
-  file.OpenForReading(2);
-  EXPECT_FALSE(file.Failed());
-}
-
-TEST(RecordFile, FailedReadStillAdvancesSoTheLoopEnds) {
-  ScratchDirectory dir;
-  WriteBytes(dir / "f", "aabbcc");
-  testing::FaultyFileSystem fs;
-  fs.FailAt(testing::FileOp::kRead, 1, /*sticky=*/true);
-  RecordFile file(fs);
-  file.Bind(dir / "f");
-  file.OpenForReading(2);
-  int reads = 0;
-  char buffer[2];
-  while (!file.AtEnd() && reads < 10) {
-    file.ReadRecord(buffer);
-    ++reads;
-  }
-  EXPECT_EQ(reads, 3);
-  EXPECT_TRUE(file.Failed());
-}
-
-TEST(RecordFile, PositionsAndSizesBeyondFourGibibytes) {
-  ScratchDirectory dir;
-  RecordFile file;
-  file.Bind(dir / "big");
-  file.CreateEmpty(11824);
-  const std::int64_t far = (std::int64_t{5} << 30) / 11824;  // past 5 GiB, sparse
-  file.SeekRecord(far);
-  file.WriteRecord(std::string(11824, 'z').data());
-  ASSERT_FALSE(file.Failed());
-  EXPECT_EQ(file.SizeInRecords(), far + 1);
-  EXPECT_EQ(file.PositionInRecords(), far + 1);
-  file.SeekRecord(far);
-  std::string back(11824, '\0');
-  file.ReadRecord(back.data());
-  EXPECT_EQ(back, std::string(11824, 'z'));
-  file.Close();
-  EXPECT_FALSE(file.Failed());
-}
 
 }  // namespace
 }  // namespace qnl

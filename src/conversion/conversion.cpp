@@ -4,25 +4,39 @@
 
 #include "conversion_stream.h"
 #include "data_file_check.h"
+#include "path_join.h"
 #include "status_texts.h"
 
 namespace qnl {
 namespace {
 
-std::string Join(const std::string& directory, const char* name) {
-  if (directory.empty()) return name;
-  char last = directory.back();
-  return directory + (last == '/' || last == '\\' ? "" : "/") + name;
+// Why the data file would not open, as far as the system said.
+const char* OpenRefusal(const FileError& error) {
+  switch (KindOf(error)) {
+    case FileErrorKind::kNotFound:
+      return status::kNoDataFile;
+    case FileErrorKind::kAccessDenied:
+      return status::kDataReadOnly;
+    case FileErrorKind::kInUse:
+      return status::kDataInUse;
+    default:
+      return status::kDataLocked;
+  }
+}
+
+const char* WriteReason(const FileError& error) {
+  return KindOf(error) == FileErrorKind::kDiskFull ? status::kReasonDiskFull : status::kReasonWrite;
 }
 
 }  // namespace
 
 Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& host) {
-  Paths paths{directory, Join(directory, kDataFileName), Join(directory, kBackupFileName)};
+  Paths paths{directory, JoinPath(directory, kDataFileName), JoinPath(directory, kBackupFileName)};
   Outcome outcome;
   try {
     outcome = Prepare(paths, host);
   } catch (...) {  // only before anything was changed: the conversion catches its own
+    old_file_.Close();
     host.SetStatus(std::string("Nichts geändert: ") + status::kReasonUnexpected + ".");
     outcome = Outcome::kNothingChanged;
   }
@@ -33,15 +47,16 @@ Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& ho
 // Decides from what lies in the directory whether the run may go on, and renames
 // the data file to the backup name when it may. Touches no file on refusal.
 Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
-  auto unchanged = [&host](const char* text) {
+  auto unchanged = [&](const char* text) {
+    old_file_.Close();
     host.SetStatus(text);
     return Outcome::kNothingChanged;
   };
-  if (!fs_.IsFile(paths.data)) {
+  if (!fs_.FileExists(paths.data)) {
     if (fs_.NameTaken(paths.data)) return unchanged(status::kDataNotAFile);
-    return unchanged(fs_.IsFile(paths.backup) ? status::kOnlyBackup : status::kNoDataFile);
+    return unchanged(fs_.FileExists(paths.backup) ? status::kOnlyBackup : status::kNoDataFile);
   }
-  const bool has_backup = fs_.IsFile(paths.backup);
+  const bool has_backup = fs_.FileExists(paths.backup);
   if (!has_backup && fs_.NameTaken(paths.backup)) return unchanged(status::kBackupNotAFile);
   // Erasing the older backup would take the data with it when one name is a link
   // to the other.
@@ -49,27 +64,29 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
 
   DataFileKind kind;
   {
-    RecordFile data(fs_);
-    data.Bind(paths.data);
-    data.OpenForReading(Satz3_00::kSize);
-    if (!data.IsOpen()) return unchanged(status::kDataLocked);
+    RecordFile data;
+    data.Open(fs_.OpenForReading(paths.data), Satz3_00::kSize);
+    if (!data.IsOpen()) return unchanged(OpenRefusal(data.Error()));
     kind = CheckDataFile(data, read_block_);
 
     // A data file that is the start of the backup's conversion was left by a run
-    // that was interrupted: convert again from the backup, which stays as it is.
-    RecordFile backup(fs_);
-    backup.Bind(paths.backup);
-    if (has_backup && CheckDataFile(backup, read_block_) == DataFileKind::kOldRecords) {
-      switch (MatchConversionOf(backup, data, read_block_)) {
-        case PrefixMatch::kComplete:
-          return unchanged(status::kAlreadyConverted);
-        case PrefixMatch::kPrefix:
-          data.Close();
-          backup.Close();
-          return ConvertBackup(paths, host);
-        case PrefixMatch::kDiffers:
-          break;
+    // that was interrupted: convert again from the backup, which stays as it is
+    // and open.
+    if (has_backup) {
+      old_file_.Open(fs_.OpenForReading(paths.backup), Satz3_00::kSize);
+      if (CheckDataFile(old_file_, read_block_) == DataFileKind::kOldRecords) {
+        switch (MatchConversionOf(old_file_, data, read_block_)) {
+          case PrefixMatch::kComplete:
+            return unchanged(status::kAlreadyConverted);
+          case PrefixMatch::kPrefix:
+            data.Close();
+            old_file_.Rewind();
+            return ConvertBackup(paths, host);
+          case PrefixMatch::kDiffers:
+            break;
+        }
       }
+      old_file_.Close();
     }
   }
   switch (kind) {
@@ -83,18 +100,14 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
       return unchanged(status::kDataUnreadable);
   }
 
-  if (has_backup) {
-    old_file_.Bind(paths.backup);
-    if (!old_file_.Erase()) return unchanged(status::kBackupNotErasable);
-  }
-  old_file_.Bind(paths.data);
-  if (!old_file_.RenameTo(paths.backup)) {
+  if (has_backup && fs_.Erase(paths.backup)) return unchanged(status::kBackupNotErasable);
+  if (FileError renamed = fs_.RenameTo(paths.data, paths.backup)) {
     if (!has_backup) return unchanged(status::kNotRenamable);
     // An erased file can stay until its last handle closes (Windows, and Wine
     // for an immutable file); then the older backup is still there.
     if (fs_.NameTaken(paths.backup)) return unchanged(status::kBackupNotErasable);
     // Otherwise it is gone, and "nothing changed" would not be true.
-    if (!fs_.IsFile(paths.data)) {
+    if (!fs_.FileExists(paths.data)) {
       host.SetStatus(status::kDataVanished);
       return Outcome::kFailedNotRestored;
     }
@@ -102,38 +115,38 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
     return Outcome::kFailedRestored;
   }
   fs_.SyncDirectory(paths.directory);
+  old_file_.Open(fs_.OpenForReading(paths.backup), Satz3_00::kSize);
   return ConvertBackup(paths, host);
 }
 
-// Writes a new data file from the backup. The new file reaches stable storage
-// before the run says it is converted; any failure puts the original back.
+// Writes a new data file from the backup, which old_file_ holds open at record 0
+// or failed to open. The new file reaches stable storage before the run says it
+// is converted; any failure puts the original back.
 Outcome DataFileConversion::ConvertBackup(const Paths& paths, ConversionHost& host) {
   try {
-    new_file_.Bind(paths.data);
-    new_file_.CreateEmpty(Satz8_00::kSize);
-    old_file_.Bind(paths.backup);
-    old_file_.OpenForReading(Satz3_00::kSize);
-    if (!new_file_.IsOpen()) return Restore(paths, host, status::kReasonWrite);
+    new_file_.Open(fs_.CreateEmpty(paths.data), Satz8_00::kSize);
+    if (!new_file_.IsOpen()) return Restore(paths, host, WriteReason(new_file_.Error()));
     if (!old_file_.IsOpen()) return Restore(paths, host, status::kReasonRead);
 
-    // The new file grows only here, so its end is where the last write stopped.
     const auto total = static_cast<std::uint64_t>(old_file_.SizeInRecords());
     std::uint64_t done = 0;
     bool complete = StreamConversion(old_file_, read_block_, converter_, host,
                                      [&](const unsigned char* records, std::size_t count) {
-                                       new_file_.WriteRecords(records, count);
+                                       new_file_.AppendRecords(records, count);
                                        done += count;
                                        host.ShowProgress(done, total);
                                        return !new_file_.Failed();
                                      });
     if (!complete)
-      return Restore(paths, host, new_file_.Failed() ? status::kReasonWrite : status::kReasonRead);
+      return Restore(paths, host,
+                     new_file_.Failed() ? WriteReason(new_file_.Error()) : status::kReasonRead);
     new_file_.Sync();
     new_file_.Close();
     old_file_.Close();
+    if (new_file_.Failed()) return Restore(paths, host, WriteReason(new_file_.Error()));
     // The new name has to be on stable storage too before the run says converted.
-    if (new_file_.Failed() || !fs_.SyncDirectory(paths.directory))
-      return Restore(paths, host, status::kReasonWrite);
+    if (FileError synced = fs_.SyncDirectory(paths.directory))
+      return Restore(paths, host, WriteReason(synced));
   } catch (...) {
     return Restore(paths, host, status::kReasonUnexpected);
   }
@@ -145,10 +158,8 @@ Outcome DataFileConversion::ConvertBackup(const Paths& paths, ConversionHost& ho
 Outcome DataFileConversion::Restore(const Paths& paths, ConversionHost& host, const char* reason) {
   new_file_.Close();
   old_file_.Close();
-  new_file_.Bind(paths.data);
-  new_file_.Erase();
-  old_file_.Bind(paths.backup);
-  bool restored = !fs_.NameTaken(paths.data) && old_file_.RenameTo(paths.data);
+  fs_.Erase(paths.data);
+  bool restored = !fs_.NameTaken(paths.data) && !fs_.RenameTo(paths.backup, paths.data);
   fs_.SyncDirectory(paths.directory);
   if (!restored) {
     host.SetStatus(status::kFailedNotRestored);

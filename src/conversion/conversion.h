@@ -26,8 +26,7 @@ enum class Outcome { kConverted, kNothingChanged, kFailedRestored, kFailedNotRes
 
 class DataFileConversion {
  public:
-  explicit DataFileConversion(FileSystem& fs = NativeFileSystem())
-      : fs_(fs), old_file_(fs), new_file_(fs) {}
+  explicit DataFileConversion(FileSystem& fs = NativeFileSystem()) : fs_(fs) {}
 
   // Runs in directory ("" for the current one); sets the status text and
   // disables the convert command, whatever the outcome.

@@ -30,13 +30,13 @@ bool IsVersion8Record(const unsigned char* record) {
 
 // Whole Satz8_00 records, every one of them well-formed.
 bool LooksLikeVersion8(RecordFile& file) {
-  file.OpenForReading(Satz8_00::kSize);
-  std::int64_t bytes = file.SizeInBytes();
+  const std::int64_t bytes = file.SizeInBytes();
   if (bytes <= 0 || bytes % static_cast<std::int64_t>(Satz8_00::kSize) != 0) return false;
   Satz8_00 record;
-  while (!file.AtEnd()) {
-    file.ReadRecord(record.bytes());
-    if (file.Failed() || !IsVersion8Record(record.bytes())) return false;
+  for (std::uint64_t at = 0; at < static_cast<std::uint64_t>(bytes); at += Satz8_00::kSize) {
+    if (file.ReadBytesAt(at, record.bytes(), Satz8_00::kSize) != Satz8_00::kSize ||
+        !IsVersion8Record(record.bytes()))
+      return false;
   }
   return true;
 }
@@ -48,9 +48,10 @@ bool LooksLikeVersion8(RecordFile& file) {
 // bytes is rare in real data, yet makes up most of a version-8 file read as old
 // records. A few damaged records still pass, so that they convert clamped.
 DataFileKind CheckDataFile(RecordFile& file, ReadBlock& block) {
-  if (LooksLikeVersion8(file)) return DataFileKind::kVersion8;
-  file.OpenForReading(Satz3_00::kSize);
   if (!file.IsOpen()) return DataFileKind::kUnreadable;
+  file.Rewind();
+  if (LooksLikeVersion8(file)) return DataFileKind::kVersion8;
+  if (file.Failed()) return DataFileKind::kUnreadable;
   std::int64_t bytes = file.SizeInBytes();
   std::int64_t records = file.SizeInRecords();
   if (bytes == 0) return DataFileKind::kOldRecords;
@@ -72,11 +73,12 @@ DataFileKind CheckDataFile(RecordFile& file, ReadBlock& block) {
 }
 
 PrefixMatch MatchConversionOf(RecordFile& backup, RecordFile& converted, ReadBlock& block) {
-  backup.OpenForReading(Satz3_00::kSize);
-  converted.OpenForReading(1);  // byte by byte: an interrupted write may end mid-record
+  // The converted file is compared byte by byte: an interrupted write may end
+  // inside a record.
   std::int64_t have = converted.SizeInBytes();
   std::int64_t whole = backup.SizeInRecords() * static_cast<std::int64_t>(Satz8_00::kSize);
   if (!backup.IsOpen() || !converted.IsOpen() || have > whole) return PrefixMatch::kDiffers;
+  backup.Rewind();
 
   RecordConverter fresh;
   TextControlStager notes;
@@ -87,7 +89,7 @@ PrefixMatch MatchConversionOf(RecordFile& backup, RecordFile& converted, ReadBlo
     auto size = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(count * Satz8_00::kSize), have - matched));
     if (size == 0) return false;
-    if (converted.ReadRecords(theirs.data(), size) != size ||
+    if (converted.ReadBytesAt(static_cast<std::uint64_t>(matched), theirs.data(), size) != size ||
         std::memcmp(ours, theirs.data(), size) != 0) {
       differs = true;
       return false;

@@ -13,7 +13,8 @@ enum class DataFileKind {
   kUnreadable,     // a read failed
 };
 
-// Reads the open file from record 0 and leaves its position unspecified.
+// Reads the file, opened with the old record size, from record 0 and leaves its
+// position unspecified. A file that is not open is unreadable.
 DataFileKind CheckDataFile(RecordFile& file, ReadBlock& block);
 
 enum class PrefixMatch {
@@ -23,8 +24,9 @@ enum class PrefixMatch {
 };
 
 // Compares the bytes of the open file converted with the conversion of the open
-// backup, as a fresh run of this program would make it. Reads both from their
-// first byte and leaves their positions unspecified.
+// backup (opened with the old record size), as a fresh run of this program would
+// make it. Reads both from their first byte and leaves the backup's position
+// unspecified.
 PrefixMatch MatchConversionOf(RecordFile& backup, RecordFile& converted, ReadBlock& block);
 
 }  // namespace qnl

@@ -1,54 +1,104 @@
-// The operating system's file services, as the record files need them.
+// The operating system's file services in two layers: FileSystem for what works
+// on a name, FileHandle for one open file.
 //
 // One implementation per platform (POSIX, Win32), chosen by the build. Tests wrap
 // the native one to inject faults. Paths are UTF-8; relative paths resolve against
-// the process's current directory. No call throws.
+// the process's current directory. No call throws; every failure comes back as a
+// FileError that keeps the operating system's own error code.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace qnl {
 
+// The call that failed.
+enum class FileOp : unsigned char {
+  kNone,
+  kOpen,
+  kCreate,
+  kSize,
+  kRead,
+  kWrite,
+  kSync,
+  kClose,
+  kErase,
+  kRename,
+  kSyncDirectory,
+  kFreeSpace,
+};
+
+// A failure and its cause: the call and the operating system's error code (errno
+// on POSIX, GetLastError() on Windows; 0 where the system reported none, as for a
+// file shorter than expected). A default FileError means success.
+struct FileError {
+  FileOp op = FileOp::kNone;
+  int code = 0;
+  explicit operator bool() const { return op != FileOp::kNone; }
+};
+
+// What a run tells its user about a failure.
+enum class FileErrorKind { kNone, kNotFound, kAccessDenied, kInUse, kDiskFull, kOther };
+
+// Reads the platform's error code; defined by each backend.
+FileErrorKind KindOf(const FileError& error);
+
+// One open file: reads and writes at explicit offsets. Closes itself when
+// destroyed, ignoring a failure there; whoever cares calls Close first.
+class FileHandle {
+ public:
+  virtual ~FileHandle() = default;
+
+  // Reads up to size bytes at offset into buffer; got receives the bytes read,
+  // fewer only at the end of the file.
+  virtual FileError ReadAt(std::uint64_t offset, void* buffer, std::size_t size,
+                           std::size_t& got) = 0;
+  // Writes all size bytes at offset; on failure some of them may be written.
+  virtual FileError WriteAt(std::uint64_t offset, const void* buffer, std::size_t size) = 0;
+  // The file's length in bytes.
+  virtual FileError Size(std::uint64_t& size) = 0;
+  // Flushes the file's data to stable storage.
+  virtual FileError Sync() = 0;
+  // Releases the handle, also when it reports a failure; later calls fail.
+  virtual FileError Close() = 0;
+};
+
+// An open that either gave a handle or failed.
+struct OpenedFile {
+  std::unique_ptr<FileHandle> handle;
+  FileError error;
+};
+
 class FileSystem {
  public:
-  using Handle = std::intptr_t;
-  static constexpr Handle kNoHandle = -1;
-
   virtual ~FileSystem() = default;
 
-  // A file that is not a directory exists under the name (a link counts when its
-  // target is a reachable file).
-  virtual bool IsFile(const std::string& path) = 0;
+  // A file that is not a directory exists under the name, also when another
+  // process holds it locked (a link counts when its target is a reachable file).
+  virtual bool FileExists(const std::string& name) = 0;
   // Anything at all occupies the name: file, directory, dangling link.
-  virtual bool NameTaken(const std::string& path) = 0;
+  virtual bool NameTaken(const std::string& name) = 0;
   // Both names reach one and the same file (through a link, or as hard links).
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
 
-  // Opens an existing file for reading and writing; never creates one.
-  virtual Handle OpenExisting(const std::string& path) = 0;
+  // Opens an existing file for reading and writing, shared with other
+  // processes for both; never creates one.
+  virtual OpenedFile OpenForReading(const std::string& name) = 0;
   // Creates the file, or truncates an existing one to length 0; read and write.
-  virtual Handle CreateTruncate(const std::string& path) = 0;
+  virtual OpenedFile CreateEmpty(const std::string& name) = 0;
 
-  // Reads up to size bytes at offset. Returns the bytes read (fewer only at the
-  // end of the file), or -1 on an error.
-  virtual std::int64_t ReadAt(Handle file, std::uint64_t offset, void* buffer,
-                              std::size_t size) = 0;
-  // Writes all size bytes at offset; false unless every byte was written.
-  virtual bool WriteAt(Handle file, std::uint64_t offset, const void* buffer, std::size_t size) = 0;
-  // File length in bytes, or -1.
-  virtual std::int64_t Size(Handle file) = 0;
-  // Flushes the file's data to stable storage.
-  virtual bool Sync(Handle file) = 0;
-  virtual bool Close(Handle file) = 0;
-
-  virtual bool Remove(const std::string& path) = 0;
+  // Deletes the file under the name.
+  virtual FileError Erase(const std::string& name) = 0;
   // Renames, failing when anything exists under the new name.
-  virtual bool RenameNoReplace(const std::string& from, const std::string& to) = 0;
+  virtual FileError RenameTo(const std::string& from, const std::string& to) = 0;
   // Makes a rename or creation in the directory durable (a no-op where the
   // platform does that by itself).
-  virtual bool SyncDirectory(const std::string& directory) = 0;
+  virtual FileError SyncDirectory(const std::string& directory) = 0;
+  // The bytes this process may still write in the directory ("" for the
+  // current one).
+  virtual FileError FreeSpace(const std::string& directory, std::uint64_t& bytes) = 0;
 };
 
 // The platform's own file services.

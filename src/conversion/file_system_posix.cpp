@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "file_system.h"
@@ -14,32 +15,88 @@
 namespace qnl {
 namespace {
 
-int Fd(FileSystem::Handle file) { return static_cast<int>(file); }
+FileError Failure(FileOp op) { return {op, errno}; }
 
-FileSystem::Handle OpenWith(const std::string& path, int flags) {
+class PosixFile final : public FileHandle {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override { Close(); }
+
+  FileError ReadAt(std::uint64_t offset, void* buffer, std::size_t size,
+                   std::size_t& got) override {
+    auto* bytes = static_cast<char*>(buffer);
+    got = 0;
+    while (got < size) {
+      ssize_t n = ::pread(fd_, bytes + got, size - got, static_cast<off_t>(offset + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return Failure(FileOp::kRead);
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    return {};
+  }
+
+  // A full disk shows first as a short write that reports success; the loop's
+  // next call then fails with ENOSPC or EFBIG.
+  FileError WriteAt(std::uint64_t offset, const void* buffer, std::size_t size) override {
+    const auto* bytes = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+      ssize_t n = ::pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return Failure(FileOp::kWrite);
+      if (n == 0) return {FileOp::kWrite, ENOSPC};  // no progress and no reason given
+      done += static_cast<std::size_t>(n);
+    }
+    return {};
+  }
+
+  FileError Size(std::uint64_t& size) override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return Failure(FileOp::kSize);
+    size = static_cast<std::uint64_t>(st.st_size);
+    return {};
+  }
+
+  FileError Sync() override { return ::fsync(fd_) == 0 ? FileError{} : Failure(FileOp::kSync); }
+
+  // A failed close still releases the descriptor on Linux; it is never retried.
+  FileError Close() override {
+    if (fd_ < 0) return {FileOp::kClose, EBADF};
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? FileError{} : Failure(FileOp::kClose);
+  }
+
+ private:
+  int fd_;
+};
+
+OpenedFile OpenWith(const std::string& name, int flags, FileOp op) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return FileSystem::kNoHandle;
+  if (fd < 0) return {nullptr, Failure(op)};
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  int refused = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (refused != 0) {
     ::close(fd);
-    return FileSystem::kNoHandle;
+    return {nullptr, {op, refused}};
   }
-  return fd;
+  return {std::make_unique<PosixFile>(fd), {}};
 }
 
 class PosixFileSystem final : public FileSystem {
  public:
-  bool IsFile(const std::string& path) override {
+  bool FileExists(const std::string& name) override {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
   }
 
-  bool NameTaken(const std::string& path) override {
+  bool NameTaken(const std::string& name) override {
     struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
+    return ::lstat(name.c_str(), &st) == 0;
   }
 
   bool SameFile(const std::string& a, const std::string& b) override {
@@ -48,75 +105,71 @@ class PosixFileSystem final : public FileSystem {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
   }
 
-  Handle OpenExisting(const std::string& path) override { return OpenWith(path, O_RDWR); }
-
-  Handle CreateTruncate(const std::string& path) override {
-    return OpenWith(path, O_RDWR | O_CREAT | O_TRUNC);
+  OpenedFile OpenForReading(const std::string& name) override {
+    return OpenWith(name, O_RDWR, FileOp::kOpen);
   }
 
-  std::int64_t ReadAt(Handle file, std::uint64_t offset, void* buffer, std::size_t size) override {
-    auto* bytes = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-      ssize_t got = ::pread(Fd(file), bytes + done, size - done, static_cast<off_t>(offset + done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) return -1;
-      if (got == 0) break;
-      done += static_cast<std::size_t>(got);
-    }
-    return static_cast<std::int64_t>(done);
+  OpenedFile CreateEmpty(const std::string& name) override {
+    return OpenWith(name, O_RDWR | O_CREAT | O_TRUNC, FileOp::kCreate);
   }
 
-  // A full disk shows first as a short write that reports success; the loop's
-  // next call then fails with ENOSPC or EFBIG.
-  bool WriteAt(Handle file, std::uint64_t offset, const void* buffer, std::size_t size) override {
-    const auto* bytes = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-      ssize_t put =
-          ::pwrite(Fd(file), bytes + done, size - done, static_cast<off_t>(offset + done));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return false;
-      done += static_cast<std::size_t>(put);
-    }
-    return true;
+  FileError Erase(const std::string& name) override {
+    return ::unlink(name.c_str()) == 0 ? FileError{} : Failure(FileOp::kErase);
   }
 
-  std::int64_t Size(Handle file) override {
-    struct stat st;
-    if (::fstat(Fd(file), &st) != 0) return -1;
-    return st.st_size;
-  }
-
-  bool Sync(Handle file) override { return ::fsync(Fd(file)) == 0; }
-
-  bool Close(Handle file) override { return ::close(Fd(file)) == 0; }
-
-  bool Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
-
-  bool RenameNoReplace(const std::string& from, const std::string& to) override {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-      return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
+  FileError RenameTo(const std::string& from, const std::string& to) override {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return Failure(FileOp::kRename);
     // The file system cannot rename without replacing: a hard link claims the new
     // name atomically, then the old name goes.
-    if (::link(from.c_str(), to.c_str()) != 0) return false;
-    if (::unlink(from.c_str()) == 0) return true;
+    if (::link(from.c_str(), to.c_str()) != 0) return Failure(FileOp::kRename);
+    if (::unlink(from.c_str()) == 0) return {};
+    FileError error = Failure(FileOp::kRename);
     ::unlink(to.c_str());
-    return false;
+    return error;
   }
 
-  bool SyncDirectory(const std::string& directory) override {
+  FileError SyncDirectory(const std::string& directory) override {
     int fd =
         ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool synced = ::fsync(fd) == 0;
+    if (fd < 0) return Failure(FileOp::kSyncDirectory);
+    FileError error = ::fsync(fd) == 0 ? FileError{} : Failure(FileOp::kSyncDirectory);
     ::close(fd);
-    return synced;
+    return error;
+  }
+
+  FileError FreeSpace(const std::string& directory, std::uint64_t& bytes) override {
+    struct statvfs st;
+    if (::statvfs(directory.empty() ? "." : directory.c_str(), &st) != 0)
+      return Failure(FileOp::kFreeSpace);
+    bytes = static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
+    return {};
   }
 };
 
 }  // namespace
+
+FileErrorKind KindOf(const FileError& error) {
+  if (!error) return FileErrorKind::kNone;
+  switch (error.code) {
+    case ENOENT:
+    case ENOTDIR:
+      return FileErrorKind::kNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return FileErrorKind::kAccessDenied;
+    case EBUSY:
+    case ETXTBSY:
+      return FileErrorKind::kInUse;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return FileErrorKind::kDiskFull;
+    default:
+      return FileErrorKind::kOther;
+  }
+}
 
 FileSystem& NativeFileSystem() {
   static PosixFileSystem native;

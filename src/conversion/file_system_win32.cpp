@@ -9,30 +9,88 @@
 namespace qnl {
 namespace {
 
-HANDLE H(FileSystem::Handle file) { return reinterpret_cast<HANDLE>(file); }
-
-FileSystem::Handle Open(const std::string& path, DWORD access, DWORD disposition) {
-  HANDLE h = ::CreateFileW(WideFromUtf8(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return FileSystem::kNoHandle;
-  return reinterpret_cast<FileSystem::Handle>(h);
-}
-
-// Positions the file for the plain ReadFile/WriteFile calls that follow, which
-// move it on themselves. An OVERLAPPED offset would do it in one call, but Wine
-// then makes a round trip to its server for every transfer.
-bool Seek(FileSystem::Handle file, std::uint64_t offset) {
-  LARGE_INTEGER at;
-  at.QuadPart = static_cast<LONGLONG>(offset);
-  return ::SetFilePointerEx(H(file), at, nullptr, FILE_BEGIN) != 0;
-}
+FileError Failure(FileOp op) { return {op, static_cast<int>(::GetLastError())}; }
 
 constexpr std::size_t kMaxTransfer = 1u << 30;
 
+class Win32File final : public FileHandle {
+ public:
+  explicit Win32File(HANDLE handle) : handle_(handle) {}
+  ~Win32File() override { Close(); }
+
+  FileError ReadAt(std::uint64_t offset, void* buffer, std::size_t size,
+                   std::size_t& got) override {
+    auto* bytes = static_cast<char*>(buffer);
+    got = 0;
+    if (!Seek(offset)) return Failure(FileOp::kRead);
+    while (got < size) {
+      DWORD n = 0;
+      DWORD ask = static_cast<DWORD>(std::min(size - got, kMaxTransfer));
+      if (!::ReadFile(handle_, bytes + got, ask, &n, nullptr)) return Failure(FileOp::kRead);
+      if (n == 0) break;  // the end of the file
+      got += n;
+    }
+    return {};
+  }
+
+  // A full disk shows first as a short write that reports success; the loop's
+  // next call then fails (ERROR_DISK_FULL, or ERROR_GEN_FAILURE at a size limit).
+  FileError WriteAt(std::uint64_t offset, const void* buffer, std::size_t size) override {
+    const auto* bytes = static_cast<const char*>(buffer);
+    if (!Seek(offset)) return Failure(FileOp::kWrite);
+    std::size_t done = 0;
+    while (done < size) {
+      DWORD n = 0;
+      DWORD ask = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
+      if (!::WriteFile(handle_, bytes + done, ask, &n, nullptr)) return Failure(FileOp::kWrite);
+      if (n == 0) return {FileOp::kWrite, ERROR_DISK_FULL};  // no progress and no reason given
+      done += n;
+    }
+    return {};
+  }
+
+  FileError Size(std::uint64_t& size) override {
+    LARGE_INTEGER length;
+    if (!::GetFileSizeEx(handle_, &length)) return Failure(FileOp::kSize);
+    size = static_cast<std::uint64_t>(length.QuadPart);
+    return {};
+  }
+
+  FileError Sync() override {
+    return ::FlushFileBuffers(handle_) ? FileError{} : Failure(FileOp::kSync);
+  }
+
+  FileError Close() override {
+    if (handle_ == INVALID_HANDLE_VALUE) return {FileOp::kClose, ERROR_INVALID_HANDLE};
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return ::CloseHandle(handle) ? FileError{} : Failure(FileOp::kClose);
+  }
+
+ private:
+  // Positions the file for the plain ReadFile/WriteFile calls that follow, which
+  // move it on themselves. An OVERLAPPED offset would do it in one call, but Wine
+  // then makes a round trip to its server for every transfer.
+  bool Seek(std::uint64_t offset) {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    return ::SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) != 0;
+  }
+
+  HANDLE handle_;
+};
+
+OpenedFile Open(const std::string& name, DWORD access, DWORD disposition, FileOp op) {
+  HANDLE h = ::CreateFileW(WideFromUtf8(name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {nullptr, Failure(op)};
+  return {std::make_unique<Win32File>(h), {}};
+}
+
 // The file a name reaches, links followed; asks for no access, so that a file
 // held open without sharing can still be identified.
-bool Identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-  HANDLE h = ::CreateFileW(WideFromUtf8(path).c_str(), 0,
+bool Identify(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE h = ::CreateFileW(WideFromUtf8(name).c_str(), 0,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
@@ -43,18 +101,18 @@ bool Identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
 
 class Win32FileSystem final : public FileSystem {
  public:
-  bool IsFile(const std::string& path) override {
-    DWORD attributes = ::GetFileAttributesW(WideFromUtf8(path).c_str());
+  bool FileExists(const std::string& name) override {
+    DWORD attributes = ::GetFileAttributesW(WideFromUtf8(name).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
       return false;
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
     // A link: only a reachable file behind it counts.
     BY_HANDLE_FILE_INFORMATION info;
-    return Identify(path, info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    return Identify(name, info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
   }
 
-  bool NameTaken(const std::string& path) override {
-    return ::GetFileAttributesW(WideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  bool NameTaken(const std::string& name) override {
+    return ::GetFileAttributesW(WideFromUtf8(name).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
   bool SameFile(const std::string& a, const std::string& b) override {
@@ -67,67 +125,59 @@ class Win32FileSystem final : public FileSystem {
 
   // Asks for delete access too: a file that another program holds open without
   // allowing it to be renamed is refused here, before anything is touched.
-  Handle OpenExisting(const std::string& path) override {
-    return Open(path, GENERIC_READ | GENERIC_WRITE | DELETE, OPEN_EXISTING);
+  OpenedFile OpenForReading(const std::string& name) override {
+    return Open(name, GENERIC_READ | GENERIC_WRITE | DELETE, OPEN_EXISTING, FileOp::kOpen);
   }
 
-  Handle CreateTruncate(const std::string& path) override {
-    return Open(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
+  OpenedFile CreateEmpty(const std::string& name) override {
+    return Open(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, FileOp::kCreate);
   }
 
-  std::int64_t ReadAt(Handle file, std::uint64_t offset, void* buffer, std::size_t size) override {
-    auto* bytes = static_cast<char*>(buffer);
-    if (!Seek(file, offset)) return -1;
-    std::size_t done = 0;
-    while (done < size) {
-      DWORD got = 0;
-      DWORD ask = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
-      if (!::ReadFile(H(file), bytes + done, ask, &got, nullptr)) return -1;
-      if (got == 0) break;  // the end of the file
-      done += got;
-    }
-    return static_cast<std::int64_t>(done);
+  FileError Erase(const std::string& name) override {
+    return ::DeleteFileW(WideFromUtf8(name).c_str()) ? FileError{} : Failure(FileOp::kErase);
   }
 
-  // A full disk shows first as a short write that reports success; the loop's
-  // next call then fails (ERROR_DISK_FULL, or ERROR_GEN_FAILURE at a size limit).
-  bool WriteAt(Handle file, std::uint64_t offset, const void* buffer, std::size_t size) override {
-    const auto* bytes = static_cast<const char*>(buffer);
-    if (!Seek(file, offset)) return false;
-    std::size_t done = 0;
-    while (done < size) {
-      DWORD put = 0;
-      DWORD ask = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
-      if (!::WriteFile(H(file), bytes + done, ask, &put, nullptr) || put == 0) return false;
-      done += put;
-    }
-    return true;
-  }
-
-  std::int64_t Size(Handle file) override {
-    LARGE_INTEGER size;
-    if (!::GetFileSizeEx(H(file), &size)) return -1;
-    return size.QuadPart;
-  }
-
-  bool Sync(Handle file) override { return ::FlushFileBuffers(H(file)) != 0; }
-
-  bool Close(Handle file) override { return ::CloseHandle(H(file)) != 0; }
-
-  bool Remove(const std::string& path) override {
-    return ::DeleteFileW(WideFromUtf8(path).c_str()) != 0;
-  }
-
-  bool RenameNoReplace(const std::string& from, const std::string& to) override {
+  FileError RenameTo(const std::string& from, const std::string& to) override {
     return ::MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
-                         MOVEFILE_WRITE_THROUGH) != 0;
+                         MOVEFILE_WRITE_THROUGH)
+               ? FileError{}
+               : Failure(FileOp::kRename);
   }
 
   // NTFS journals the directory itself; MOVEFILE_WRITE_THROUGH covers renames.
-  bool SyncDirectory(const std::string&) override { return true; }
+  FileError SyncDirectory(const std::string&) override { return {}; }
+
+  FileError FreeSpace(const std::string& directory, std::uint64_t& bytes) override {
+    ULARGE_INTEGER available;
+    const std::wstring path = WideFromUtf8(directory.empty() ? "." : directory);
+    if (!::GetDiskFreeSpaceExW(path.c_str(), &available, nullptr, nullptr))
+      return Failure(FileOp::kFreeSpace);
+    bytes = available.QuadPart;
+    return {};
+  }
 };
 
 }  // namespace
+
+FileErrorKind KindOf(const FileError& error) {
+  if (!error) return FileErrorKind::kNone;
+  switch (static_cast<DWORD>(error.code)) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return FileErrorKind::kNotFound;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return FileErrorKind::kAccessDenied;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return FileErrorKind::kInUse;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FileErrorKind::kDiskFull;
+    default:
+      return FileErrorKind::kOther;
+  }
+}
 
 FileSystem& NativeFileSystem() {
   static Win32FileSystem native;

@@ -1,15 +1,15 @@
-// A file of fixed-size records with no header, trailer or separator.
+// A file of fixed-size records with no header, trailer or separator, held open.
 //
 // Operations never throw and never report: a failed open leaves the file closed,
-// a failed read, write, erase or rename leaves everything as it was, and an
+// a failed read or append leaves the bytes before it as they were, and an
 // operation on a closed file does nothing. Whoever needs to know asks Failed(),
-// which remembers any failure since the file was last opened, or takes the
-// result of Erase and RenameTo.
+// which remembers the first failure since the file was last opened, and Error()
+// for its cause.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <memory>
 
 #include "file_system.h"
 
@@ -17,64 +17,49 @@ namespace qnl {
 
 class RecordFile {
  public:
-  explicit RecordFile(FileSystem& fs = NativeFileSystem()) : fs_(fs) {}
+  RecordFile() = default;
   ~RecordFile() { Close(); }
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
-  static bool FileExists(const std::string& name, FileSystem& fs = NativeFileSystem()) {
-    return fs.IsFile(name);
-  }
+  // Takes what an open of FileSystem gave, a handle or its failure; records of
+  // record_size bytes, position record 0. The length is learnt here once: the
+  // file grows only by this handle's appends.
+  void Open(OpenedFile opened, std::size_t record_size);
+  bool IsOpen() const { return handle_ != nullptr; }
+  bool Failed() const { return static_cast<bool>(error_); }
+  const FileError& Error() const { return error_; }
 
-  // Binds the record file to a name; ignored while the file is open.
-  void Bind(const std::string& name);
-  const std::string& Name() const { return name_; }
-  bool IsOpen() const { return handle_ != FileSystem::kNoHandle; }
-  bool Failed() const { return failed_; }
-
-  // Opens the existing file for reading and writing; never creates one.
-  void OpenForReading(std::size_t record_size);
-  // Creates the file, or truncates an existing one to length 0.
-  void CreateEmpty(std::size_t record_size);
-
-  // Whole records in the file, or -1 when it is not open.
-  std::int64_t SizeInRecords() const;
   // File length in bytes, or -1 when the file is not open.
   std::int64_t SizeInBytes() const;
-  // Current record position, or -1 when the file is not open.
-  std::int64_t PositionInRecords() const;
-  // A trailing fragment shorter than a record never counts; true when not open.
-  bool AtEnd() const { return PositionInRecords() >= SizeInRecords(); }
+  // Whole records in the file, or -1 when it is not open. A trailing fragment
+  // shorter than a record never counts.
+  std::int64_t SizeInRecords() const;
 
-  // Reads one record into buffer and advances. A short read leaves the bytes it
-  // got at the start of the buffer and the rest unchanged.
-  void ReadRecord(void* buffer) { ReadRecords(buffer, 1); }
-  // Reads up to count whole records, never past the last whole record; returns
-  // how many it read. A failed read still advances, so a loop on AtEnd ends.
+  // Reads up to count whole records from the position on, never past the last
+  // whole record; returns how many it read, 0 at the end and when not open. A
+  // failed read still advances past the records it asked for. A short read
+  // leaves the bytes it got at the start of the buffer.
   std::size_t ReadRecords(void* buffer, std::size_t count);
-  void SeekRecord(std::int64_t record);
-  void WriteRecord(const void* buffer) { WriteRecords(buffer, 1); }
-  void WriteRecords(const void* buffer, std::size_t count);
+  // Reads up to size bytes at offset, whatever the record size, and leaves the
+  // record position alone; returns the bytes read, fewer only at the end.
+  std::size_t ReadBytesAt(std::uint64_t offset, void* buffer, std::size_t size);
+  // Back to record 0.
+  void Rewind();
+  // Writes count records at the end of the file.
+  void AppendRecords(const void* buffer, std::size_t count);
   // Flushes the data written to stable storage.
   void Sync();
   void Close();
 
-  // Deletes the named, closed file. Returns whether it did, for a caller that asks.
-  bool Erase();
-  // Renames the named, closed file; fails when anything exists under the new
-  // name. On success the record file is bound to the new name. Returns whether
-  // it renamed, for a caller that asks.
-  bool RenameTo(const std::string& new_name);
-
  private:
-  void Open(std::size_t record_size, bool create);
+  void Fail(const FileError& error);
 
-  FileSystem& fs_;
-  std::string name_;
+  std::unique_ptr<FileHandle> handle_;
   std::size_t record_size_ = 1;
-  FileSystem::Handle handle_ = FileSystem::kNoHandle;
+  std::uint64_t size_ = 0;      // in bytes
   std::uint64_t position_ = 0;  // in bytes
-  bool failed_ = false;
+  FileError error_;
 };
 
 }  // namespace qnl

@@ -16,6 +16,9 @@ inline constexpr char kOnlyBackup[] =
 inline constexpr char kDataNotAFile[] = "Nichts geändert: quirnel.qnl ist keine Datei.";
 inline constexpr char kDataLocked[] =
     "Nichts geändert: quirnel.qnl ist schreibgeschützt oder in Gebrauch.";
+// The open of the data file failed and the system said why.
+inline constexpr char kDataReadOnly[] = "Nichts geändert: quirnel.qnl ist schreibgeschützt.";
+inline constexpr char kDataInUse[] = "Nichts geändert: quirnel.qnl ist in Gebrauch.";
 inline constexpr char kDataUnreadable[] = "Nichts geändert: quirnel.qnl ist nicht lesbar.";
 inline constexpr char kBackupNotAFile[] = "Nichts geändert: quirnel.qnb ist keine Datei.";
 inline constexpr char kSameFile[] =
@@ -37,6 +40,7 @@ inline constexpr char kNotRenamable[] =
 inline constexpr char kFailedRestoredBefore[] = "Konvertierung fehlgeschlagen (";
 inline constexpr char kFailedRestoredAfter[] = "), quirnel.qnl ist unverändert.";
 inline constexpr char kReasonWrite[] = "Schreibfehler";
+inline constexpr char kReasonDiskFull[] = "Datenträger voll";
 inline constexpr char kReasonRead[] = "Lesefehler";
 inline constexpr char kReasonUnexpected[] = "unerwarteter Fehler";
 // The rename failed after the older backup had been erased.

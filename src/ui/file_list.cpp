@@ -4,21 +4,13 @@
 
 #include <algorithm>
 
+#include "path_join.h"
+
 namespace qnl::ui {
-namespace {
-
-// A name inside the directory; a root such as C:\ already ends in a separator.
-std::wstring PathIn(const std::wstring& directory, const std::wstring& name) {
-  if (directory.empty() || directory.back() == L'\\' || directory.back() == L'/')
-    return directory + name;
-  return directory + L'\\' + name;
-}
-
-}  // namespace
 
 std::vector<std::wstring> ListFiles(const std::wstring& directory, const wchar_t* mask) {
   std::vector<std::wstring> names;
-  const std::wstring pattern = PathIn(directory, mask);
+  const std::wstring pattern = JoinPath(directory, mask);
   WIN32_FIND_DATAW found;
   HANDLE search =
       FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
@@ -53,7 +45,7 @@ bool FileList::Create(HWND parent, RECT place, HFONT font, int item_height,
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, item_height);
   for (std::wstring& name : ListFiles(directory, mask)) {
-    const std::wstring path = PathIn(directory, name);
+    const std::wstring path = JoinPath(directory, name);
     SHFILEINFOW info{};
     SHGetFileInfoW(path.c_str(), 0, &info, sizeof info, SHGFI_ICON | SHGFI_SMALLICON);
     SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
@@ -65,7 +57,7 @@ bool FileList::Create(HWND parent, RECT place, HFONT font, int item_height,
 std::wstring FileList::SelectedPath() const {
   LRESULT index = SendMessageW(hwnd_, LB_GETCURSEL, 0, 0);
   if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) return {};
-  return PathIn(directory_, entries_[static_cast<std::size_t>(index)].name);
+  return JoinPath(directory_, entries_[static_cast<std::size_t>(index)].name);
 }
 
 void FileList::Draw(const DRAWITEMSTRUCT& item, const Palette& palette) const {

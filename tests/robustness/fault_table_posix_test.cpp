@@ -94,7 +94,7 @@ TEST(FaultTablePosix, ImmutableFiles) {
          WriteBytes(dir / kDataFileName, Original());
          return SetImmutable(dir / kDataFileName, true);
        },
-       Outcome::kNothingChanged, status::kDataLocked, Original(), kAbsent,
+       Outcome::kNothingChanged, status::kDataReadOnly, Original(), kAbsent,
        [](const ScratchDirectory& dir) { SetImmutable(dir / kDataFileName, false); }},
       {"an immutable older backup",
        [](const ScratchDirectory& dir, FileSystem*&) {
@@ -148,7 +148,7 @@ TEST(FaultTablePosix, DiskFullOnASmallTmpfs) {
       EXPECT_TRUE(data == ReferenceConversion(original));
       EXPECT_TRUE(backup == original);
     } else {
-      EXPECT_TRUE(host.status.starts_with(status::kFailedRestoredBefore)) << host.status;
+      EXPECT_EQ(host.status, status::FailedRestored(status::kReasonDiskFull));
       EXPECT_TRUE(data == original);
       EXPECT_EQ(backup, kAbsent);
     }
@@ -183,7 +183,8 @@ TEST(FaultTablePosix, FileSizeLimit) {
       EXPECT_TRUE(data == Converted());
       EXPECT_TRUE(backup == Original());
     } else {
-      EXPECT_TRUE(exit.output.starts_with(status::kFailedRestoredBefore)) << exit.output;
+      // The limit shows as EFBIG, which reads as a full disk.
+      EXPECT_EQ(exit.output, status::FailedRestored(status::kReasonDiskFull) + "\n");
       EXPECT_TRUE(data == Original());
       EXPECT_EQ(backup, kAbsent);
     }

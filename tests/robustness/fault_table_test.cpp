@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "fault_rows.h"
 #include "faulty_file_system.h"
@@ -30,13 +29,13 @@ void MakeWritable(const std::string& path) {
 
 TEST(FaultTable, NamesFilesAndFailingOperations) {
   FaultyFileSystem erase_fails;
-  erase_fails.FailAt(FileOp::kRemove, 1);
-  HookedFileSystem vanishing;
+  erase_fails.FailAt(FileOp::kErase, 1);
+  FaultyFileSystem vanishing;
   vanishing.before_rename = [](const std::string& from) { fs::remove(fs::u8path(from)); };
   FaultyFileSystem rename_fails;
   rename_fails.FailAt(FileOp::kRename, 1);
-  HookedFileSystem unsynced;
-  unsynced.fail_directory_sync = true;
+  FaultyFileSystem unsynced;
+  unsynced.FailAt(FileOp::kSyncDirectory, 1, /*sticky=*/true);
 
   // The original as the data file, perhaps an older backup beside it, and the
   // run on wrapper instead of the native file services.
@@ -106,7 +105,7 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
                          fs::perm_options::remove);
          return !Writable(dir / kDataFileName);
        },
-       Outcome::kNothingChanged, status::kDataLocked, Original(), kAbsent,
+       Outcome::kNothingChanged, status::kDataReadOnly, Original(), kAbsent,
        [](const ScratchDirectory& dir) { MakeWritable(dir / kDataFileName); }},
       {"no fault: the same directory converts", original_on(nullptr, kAlone), Outcome::kConverted,
        status::kConverted, Converted(), Original()},
@@ -114,57 +113,6 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
   std::vector<std::string> skipped = RunFaultRows(rows);
   // Exactly one of the two read-only rows applies to this process.
   EXPECT_EQ(skipped.size(), 1u);
-}
-
-// Positions beyond 4 GiB, on a sparse file: the record count and the records
-// read and written there must be those at the 64-bit offsets.
-TEST(LargeFile, RecordsBeyondFourGibibytes) {
-  ScratchDirectory dir;
-  const std::string path = dir / "large.qnl";
-  const std::uint64_t records = (std::uint64_t{1} << 32) / 184 + 1000;  // past 4 GiB
-  {
-    WriteBytes(path, "");
-    std::error_code error;
-    fs::resize_file(fs::u8path(path), records * 184 + 100, error);
-    if (error) GTEST_SKIP() << "cannot make a file of 4 GiB here: " << error.message();
-  }
-  const std::string first = PlausibleOldFile(1, 3), second = PlausibleOldFile(1, 4);
-  const std::int64_t far = static_cast<std::int64_t>(records) - 7;  // beyond 4 GiB
-  ASSERT_GT(static_cast<std::uint64_t>(far) * 184, std::uint64_t{1} << 32);
-
-  RecordFile file;
-  file.Bind(path);
-  file.OpenForReading(184);
-  ASSERT_TRUE(file.IsOpen());
-  EXPECT_EQ(file.SizeInRecords(), static_cast<std::int64_t>(records));
-  EXPECT_EQ(file.SizeInBytes(), static_cast<std::int64_t>(records * 184 + 100));
-  file.SeekRecord(far);
-  file.WriteRecord(first.data());
-  EXPECT_EQ(file.PositionInRecords(), far + 1);
-  file.WriteRecord(second.data());
-  file.SeekRecord(far);
-  std::string back(184, '\0');
-  file.ReadRecord(back.data());
-  EXPECT_EQ(back, first);
-  file.ReadRecord(back.data());
-  EXPECT_EQ(back, second);
-  // The record just below 4 GiB stays untouched: no offset was cut to 32 bits.
-  file.SeekRecord(static_cast<std::int64_t>((std::uint64_t{1} << 32) / 184) - 1);
-  file.ReadRecord(back.data());
-  EXPECT_EQ(back, std::string(184, '\0'));
-  file.SeekRecord(static_cast<std::int64_t>(records) - 1);
-  file.ReadRecord(back.data());
-  EXPECT_TRUE(file.AtEnd());
-  EXPECT_FALSE(file.Failed());
-  file.Close();
-  EXPECT_EQ(fs::file_size(fs::u8path(path)), records * 184 + 100);
-  // The same bytes seen from outside, at the true offset.
-  std::ifstream raw(fs::u8path(path), std::ios::binary);
-  raw.seekg(static_cast<std::streamoff>(far) * 184);
-  std::string outside(184, '\0');
-  raw.read(outside.data(), 184);
-  ASSERT_TRUE(raw.good());
-  EXPECT_EQ(outside, first);
 }
 
 }  // namespace

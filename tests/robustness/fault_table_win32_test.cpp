@@ -36,7 +36,7 @@ TEST(FaultTableWin32, DataFileHeldOpenWithoutSharing) {
     Outcome outcome = conversion.Run(dir.path(), host);
     ::CloseHandle(held);
     EXPECT_EQ(outcome, row.outcome);
-    EXPECT_EQ(host.status, status::kDataLocked);
+    EXPECT_EQ(host.status, status::kDataInUse);
     EXPECT_TRUE(Describe(dir / kDataFileName) == original);
     EXPECT_EQ(Describe(dir / kBackupFileName), kAbsent);
   }

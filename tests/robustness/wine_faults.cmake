@@ -61,7 +61,7 @@ elseif(CASE STREQUAL "disk_full")
     skip("cannot mount a tmpfs here")
   endif()
   sample(100 ${data})  # the new file would need 1182400 bytes
-  set(WANT "Schreibfehler")
+  set(WANT "Datenträger voll")
   expect_unchanged(2 ${qnlconv})
   execute_process(COMMAND umount -l ${dir})
 elseif(CASE STREQUAL "immutable_data")
@@ -70,7 +70,7 @@ elseif(CASE STREQUAL "immutable_data")
   if(NOT code EQUAL 0)
     skip("no immutable flag here")
   endif()
-  set(WANT "schreibgeschützt oder in Gebrauch")
+  set(WANT "quirnel.qnl ist schreibgeschützt\\.")
   expect_unchanged(1 ${qnlconv})
 elseif(CASE STREQUAL "immutable_backup")
   sample(10 ${data})
@@ -93,7 +93,7 @@ elseif(CASE STREQUAL "immutable_backup")
 elseif(CASE STREQUAL "held_by_another_process")
   # The holder keeps the file for 8 s; qnlconv starts once it says so.
   sample(10 ${data})
-  set(WANT "in Gebrauch")
+  set(WANT "quirnel.qnl ist in Gebrauch\\.")
   file(WRITE ${dir}.sh [=[
 "$1" "$2" "$3" 8 > "$6" &
 for i in $(seq 50); do grep -q held "$6" && break; sleep 0.2; done

@@ -1,64 +1,136 @@
 #include "faulty_file_system.h"
 
-namespace qnl::testing {
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
 
-bool FaultyFileSystem::Fails(FileOp op) {
-  std::size_t n = ++calls_[static_cast<std::size_t>(op)];
-  const Rule& rule = faults_[static_cast<std::size_t>(op)];
+#include <memory>
+#include <utility>
+
+namespace qnl::testing {
+namespace {
+
+// An open file of the wrapper: its calls count and fail with the wrapper's.
+class FaultyFile final : public FileHandle {
+ public:
+  FaultyFile(std::unique_ptr<FileHandle> real, FaultyFileSystem& fs)
+      : real_(std::move(real)), fs_(fs) {}
+
+  FileError ReadAt(std::uint64_t offset, void* buffer, std::size_t size,
+                   std::size_t& got) override {
+    got = 0;
+    if (FileError error = fs_.Call(FileOp::kRead)) return error;
+    return real_->ReadAt(offset, buffer, size, got);
+  }
+
+  // A failing write first writes half, as a filling disk does.
+  FileError WriteAt(std::uint64_t offset, const void* buffer, std::size_t size) override {
+    FileError error = fs_.Call(FileOp::kWrite);
+    if (size > 0 && offset < first_written_) first_written_ = offset;
+    if (!error) return real_->WriteAt(offset, buffer, size);
+    real_->WriteAt(offset, buffer, size / 2);
+    return error;
+  }
+
+  FileError Size(std::uint64_t& size) override {
+    if (FileError error = fs_.Call(FileOp::kSize)) return error;
+    return real_->Size(size);
+  }
+
+  FileError Sync() override {
+    if (FileError error = fs_.Call(FileOp::kSync)) {
+      LoseAWrite();
+      return error;
+    }
+    return real_->Sync();
+  }
+
+  // A failing close still releases the handle, as the operating systems do.
+  FileError Close() override {
+    FileError error = fs_.Call(FileOp::kClose);
+    if (error) LoseAWrite();
+    FileError closed = real_->Close();
+    return error ? error : closed;
+  }
+
+ private:
+  // After a failed sync or close, data written may never reach the disk: the
+  // first byte written through this handle changes, so that a run that went on
+  // as if nothing had failed shows in the file.
+  void LoseAWrite() {
+    if (first_written_ == kNone) return;
+    unsigned char byte = 0;
+    std::size_t got = 0;
+    real_->ReadAt(first_written_, &byte, 1, got);
+    byte = static_cast<unsigned char>(byte ^ 0xFF);
+    if (got == 1) real_->WriteAt(first_written_, &byte, 1);
+  }
+
+  static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+  std::unique_ptr<FileHandle> real_;
+  FaultyFileSystem& fs_;
+  std::uint64_t first_written_ = kNone;
+};
+
+}  // namespace
+
+int IoErrorCode() {
+#ifdef _WIN32
+  return ERROR_GEN_FAILURE;
+#else
+  return EIO;
+#endif
+}
+
+FileError FaultyFileSystem::Call(FileOp op) {
+  std::size_t n = ++calls_[Index(op)];
+  broken_ = broken_ || (op == breaking_.op && n == breaking_.nth);
+  if (broken_) {
+    injected_ = true;
+    return {op, breaking_.code};
+  }
+  const Rule& rule = faults_[Index(op)];
   bool fail = rule.nth != 0 && (n == rule.nth || (rule.sticky && n > rule.nth));
   injected_ = injected_ || fail;
-  return fail;
+  return fail ? FileError{op, rule.code} : FileError{};
 }
 
-bool FaultyFileSystem::IsFile(const std::string& path) { return real_.IsFile(path); }
-
-bool FaultyFileSystem::NameTaken(const std::string& path) { return real_.NameTaken(path); }
-
-bool FaultyFileSystem::SameFile(const std::string& a, const std::string& b) {
-  return real_.SameFile(a, b);
+OpenedFile FaultyFileSystem::Wrap(OpenedFile opened) {
+  if (opened.handle) opened.handle = std::make_unique<FaultyFile>(std::move(opened.handle), *this);
+  return opened;
 }
 
-FileSystem::Handle FaultyFileSystem::OpenExisting(const std::string& path) {
-  return Fails(FileOp::kOpen) ? kNoHandle : real_.OpenExisting(path);
+OpenedFile FaultyFileSystem::OpenForReading(const std::string& name) {
+  if (FileError error = Call(FileOp::kOpen)) return {nullptr, error};
+  return Wrap(real_.OpenForReading(name));
 }
 
-FileSystem::Handle FaultyFileSystem::CreateTruncate(const std::string& path) {
-  return Fails(FileOp::kCreate) ? kNoHandle : real_.CreateTruncate(path);
+OpenedFile FaultyFileSystem::CreateEmpty(const std::string& name) {
+  if (FileError error = Call(FileOp::kCreate)) return {nullptr, error};
+  return Wrap(real_.CreateEmpty(name));
 }
 
-std::int64_t FaultyFileSystem::ReadAt(Handle file, std::uint64_t offset, void* buffer,
-                                      std::size_t size) {
-  return Fails(FileOp::kRead) ? -1 : real_.ReadAt(file, offset, buffer, size);
+FileError FaultyFileSystem::Erase(const std::string& name) {
+  if (FileError error = Call(FileOp::kErase)) return error;
+  return real_.Erase(name);
 }
 
-// A failing write first writes half, as a filling disk does.
-bool FaultyFileSystem::WriteAt(Handle file, std::uint64_t offset, const void* buffer,
-                               std::size_t size) {
-  if (!Fails(FileOp::kWrite)) return real_.WriteAt(file, offset, buffer, size);
-  real_.WriteAt(file, offset, buffer, size / 2);
-  return false;
+FileError FaultyFileSystem::RenameTo(const std::string& from, const std::string& to) {
+  if (before_rename) before_rename(from);
+  if (FileError error = Call(FileOp::kRename)) return error;
+  return real_.RenameTo(from, to);
 }
 
-std::int64_t FaultyFileSystem::Size(Handle file) { return real_.Size(file); }
-
-bool FaultyFileSystem::Sync(Handle file) { return !Fails(FileOp::kSync) && real_.Sync(file); }
-
-// A failing close still releases the handle, as the operating systems do.
-bool FaultyFileSystem::Close(Handle file) {
-  bool closed = real_.Close(file);
-  return !Fails(FileOp::kClose) && closed;
-}
-
-bool FaultyFileSystem::Remove(const std::string& path) {
-  return !Fails(FileOp::kRemove) && real_.Remove(path);
-}
-
-bool FaultyFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
-  return !Fails(FileOp::kRename) && real_.RenameNoReplace(from, to);
-}
-
-bool FaultyFileSystem::SyncDirectory(const std::string& directory) {
+FileError FaultyFileSystem::SyncDirectory(const std::string& directory) {
+  if (FileError error = Call(FileOp::kSyncDirectory)) return error;
   return real_.SyncDirectory(directory);
+}
+
+FileError FaultyFileSystem::FreeSpace(const std::string& directory, std::uint64_t& bytes) {
+  if (FileError error = Call(FileOp::kFreeSpace)) return error;
+  return real_.FreeSpace(directory, bytes);
 }
 
 }  // namespace qnl::testing

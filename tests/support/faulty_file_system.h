@@ -1,51 +1,74 @@
 // Wraps the native file services and fails chosen calls: the Nth call of one
-// operation, once or from then on. Counts every operation, so a test can first
-// count a clean run and then fail each call of it in turn.
+// operation, once or from then on, with an operating-system error code. Counts
+// every operation that can fail, so a test can first count a clean run and then
+// fail each call of it in turn. A test can also act right before a rename.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <string>
 
 #include "file_system.h"
 
 namespace qnl::testing {
 
-enum class FileOp { kOpen, kCreate, kRead, kWrite, kSync, kClose, kRemove, kRename, kCount };
+inline constexpr std::size_t kFileOps = static_cast<std::size_t>(FileOp::kFreeSpace) + 1;
+
+// A plain input/output error of the platform (EIO, ERROR_GEN_FAILURE).
+int IoErrorCode();
 
 class FaultyFileSystem final : public FileSystem {
  public:
-  // Fails call number `nth` (counted from 1) of op; with `sticky`, every later
-  // call of op fails too. Faults add up, one per operation.
-  void FailAt(FileOp op, std::size_t nth, bool sticky = false) {
-    faults_[static_cast<std::size_t>(op)] = {nth, sticky};
+  // Fails call number `nth` (counted from 1) of op with code; with `sticky`,
+  // every later call of op fails too. Faults add up, one per operation.
+  void FailAt(FileOp op, std::size_t nth, bool sticky = false, int code = IoErrorCode()) {
+    faults_[Index(op)] = {nth, sticky, code};
   }
-  std::size_t Calls(FileOp op) const { return calls_[static_cast<std::size_t>(op)]; }
+  // Fails call number `nth` of op and every file call after it, of any
+  // operation: the disk went away.
+  void FailEverythingFrom(FileOp op, std::size_t nth, int code = IoErrorCode()) {
+    breaking_ = {op, nth, code};
+  }
+  std::size_t Calls(FileOp op) const { return calls_[Index(op)]; }
   bool Injected() const { return injected_; }
 
-  bool IsFile(const std::string& path) override;
-  bool NameTaken(const std::string& path) override;
-  bool SameFile(const std::string& a, const std::string& b) override;
-  Handle OpenExisting(const std::string& path) override;
-  Handle CreateTruncate(const std::string& path) override;
-  std::int64_t ReadAt(Handle file, std::uint64_t offset, void* buffer, std::size_t size) override;
-  bool WriteAt(Handle file, std::uint64_t offset, const void* buffer, std::size_t size) override;
-  std::int64_t Size(Handle file) override;
-  bool Sync(Handle file) override;
-  bool Close(Handle file) override;
-  bool Remove(const std::string& path) override;
-  bool RenameNoReplace(const std::string& from, const std::string& to) override;
-  bool SyncDirectory(const std::string& directory) override;
+  // Runs before every rename, with the name to be renamed.
+  std::function<void(const std::string& from)> before_rename;
+
+  bool FileExists(const std::string& name) override { return real_.FileExists(name); }
+  bool NameTaken(const std::string& name) override { return real_.NameTaken(name); }
+  bool SameFile(const std::string& a, const std::string& b) override {
+    return real_.SameFile(a, b);
+  }
+  OpenedFile OpenForReading(const std::string& name) override;
+  OpenedFile CreateEmpty(const std::string& name) override;
+  FileError Erase(const std::string& name) override;
+  FileError RenameTo(const std::string& from, const std::string& to) override;
+  FileError SyncDirectory(const std::string& directory) override;
+  FileError FreeSpace(const std::string& directory, std::uint64_t& bytes) override;
+
+  // Counts a call of op; the injected failure, or success.
+  FileError Call(FileOp op);
 
  private:
-  bool Fails(FileOp op);
+  static std::size_t Index(FileOp op) { return static_cast<std::size_t>(op); }
+  OpenedFile Wrap(OpenedFile opened);
 
   FileSystem& real_ = NativeFileSystem();
-  std::array<std::size_t, static_cast<std::size_t>(FileOp::kCount)> calls_{};
+  std::array<std::size_t, kFileOps> calls_{};
   struct Rule {
     std::size_t nth = 0;  // 0: never
     bool sticky = false;
+    int code = 0;
   };
-  std::array<Rule, static_cast<std::size_t>(FileOp::kCount)> faults_{};
+  std::array<Rule, kFileOps> faults_{};
+  struct Breaking {
+    FileOp op = FileOp::kNone;
+    std::size_t nth = 0;
+    int code = 0;
+  } breaking_;
+  bool broken_ = false;
   bool injected_ = false;
 };
 

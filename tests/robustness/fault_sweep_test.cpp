@@ -1,0 +1,156 @@
+// Every call of a run fails in turn: a clean run in each starting directory
+// counts the calls of each file operation, then one run per call fails that
+// call once, fails it and every later call of its operation, and fails it and
+// every later file call at all (the disk went away). Whatever fails, the run
+// must end in one of its outcomes with the files as that outcome promises.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "fault_rows.h"
+#include "faulty_file_system.h"
+
+namespace qnl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Start {
+  const char* name;
+  std::map<std::string, std::string> files;  // by name in the directory
+  Outcome clean;                             // the outcome without a fault
+  // Where the original bytes lie: the data file, or the backup beside the
+  // remains of an interrupted run.
+  const char* original_in = kDataFileName;
+};
+
+std::vector<Start> Starts() {
+  const std::string small = PlausibleOldFile(10, 5);
+  return {
+      {"a data file alone (two writes)", {{kDataFileName, Original()}}, Outcome::kConverted},
+      {"an older backup beside it",
+       {{kDataFileName, Original()}, {kBackupFileName, Older()}},
+       Outcome::kConverted},
+      {"an interrupted run",
+       {{kBackupFileName, Original()}, {kDataFileName, Converted().substr(0, 40 * 11824 + 123)}},
+       Outcome::kConverted,
+       kBackupFileName},
+      {"an empty data file", {{kDataFileName, ""}}, Outcome::kConverted},
+      {"converted before",
+       {{kDataFileName, ReferenceConversion(small)}, {kBackupFileName, small}},
+       Outcome::kNothingChanged},
+  };
+}
+
+constexpr const char* kOpNames[] = {"",      "open",   "create",         "size",
+                                    "read",  "write",  "sync",           "close",
+                                    "erase", "rename", "directory sync", "free space"};
+static_assert(std::size(kOpNames) == kFileOps);
+
+enum class Mode { kOnce, kFromThenOn, kEverythingFromThenOn };
+constexpr const char* kModeNames[] = {"once", "from then on", "everything from then on"};
+
+std::string Contents(const std::map<std::string, std::string>& files, const char* name) {
+  auto found = files.find(name);
+  return found == files.end() ? kAbsent : found->second;
+}
+
+struct Result {
+  Outcome outcome;
+  RecordingHost host;
+  std::string data, backup;
+  std::size_t entries = 0;  // names in the directory afterwards
+};
+
+Result RunIn(const Start& start, FaultyFileSystem& fs) {
+  ScratchDirectory dir;
+  for (const auto& [name, bytes] : start.files) WriteBytes(dir / name, bytes);
+  Result result;
+  DataFileConversion conversion(fs);
+  result.outcome = conversion.Run(dir.path(), result.host);
+  result.data = Describe(dir / kDataFileName);
+  result.backup = Describe(dir / kBackupFileName);
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(fs::u8path(dir.path())))
+    ++result.entries;
+  return result;
+}
+
+// What every outcome promises about the files.
+void ExpectKeptPromise(const Start& start, const Result& r) {
+  const std::string before_data = Contents(start.files, kDataFileName);
+  const std::string before_backup = Contents(start.files, kBackupFileName);
+  const std::string original = Contents(start.files, start.original_in);
+  const std::string& status = r.host.status;
+  EXPECT_EQ(r.host.disabled, 1);
+  EXPECT_EQ(r.host.status_calls, 1);
+  EXPECT_LE(r.entries, 2u) << "no other file is left";
+  switch (r.outcome) {
+    case Outcome::kConverted:
+      EXPECT_EQ(status, status::kConverted);
+      EXPECT_TRUE(r.data == ReferenceConversion(original)) << "the exact conversion";
+      EXPECT_TRUE(r.backup == original) << "the original in the backup";
+      break;
+    case Outcome::kNothingChanged:
+      EXPECT_TRUE(status.starts_with("Nichts geändert: ")) << status;
+      EXPECT_TRUE(r.data == before_data) << "quirnel.qnl as before";
+      EXPECT_TRUE(r.backup == before_backup) << "quirnel.qnb as before";
+      break;
+    case Outcome::kFailedRestored:
+      EXPECT_TRUE(status.starts_with(status::kFailedRestoredBefore)) << status;
+      EXPECT_TRUE(status.ends_with(status::kFailedRestoredAfter)) << status;
+      EXPECT_TRUE(r.data == original) << "the original under its own name";
+      EXPECT_EQ(r.backup, kAbsent);
+      break;
+    case Outcome::kFailedNotRestored:
+      EXPECT_EQ(status, status::kFailedNotRestored);
+      EXPECT_TRUE(r.backup == original) << "the original where the status says";
+      break;
+  }
+}
+
+TEST(FaultSweep, EveryFailingCallKeepsTheOutcomesPromise) {
+  std::size_t calls_total = 0, runs_total = 0;
+  for (const Start& start : Starts()) {
+    SCOPED_TRACE(start.name);
+    FaultyFileSystem counter;
+    Result clean = RunIn(start, counter);
+    EXPECT_EQ(clean.outcome, start.clean) << clean.host.status;
+    ExpectKeptPromise(start, clean);
+
+    std::size_t calls = 0, runs = 0;
+    std::string counts;
+    for (std::size_t o = 1; o < kFileOps; ++o) {
+      const auto op = static_cast<FileOp>(o);
+      calls += counter.Calls(op);
+      if (counter.Calls(op) > 0)
+        counts += std::string(counts.empty() ? "" : ", ") + kOpNames[o] + " " +
+                  std::to_string(counter.Calls(op));
+      for (std::size_t nth = 1; nth <= counter.Calls(op); ++nth) {
+        for (Mode mode : {Mode::kOnce, Mode::kFromThenOn, Mode::kEverythingFromThenOn}) {
+          SCOPED_TRACE(::testing::Message()
+                       << kOpNames[o] << " " << nth << ", " << kModeNames[static_cast<int>(mode)]);
+          FaultyFileSystem faulty;
+          if (mode == Mode::kEverythingFromThenOn)
+            faulty.FailEverythingFrom(op, nth);
+          else
+            faulty.FailAt(op, nth, mode == Mode::kFromThenOn);
+          Result r = RunIn(start, faulty);
+          EXPECT_TRUE(faulty.Injected());
+          ExpectKeptPromise(start, r);
+          ++runs;
+        }
+      }
+    }
+    std::printf("%-32s %3zu calls (%s), %3zu runs\n", start.name, calls, counts.c_str(), runs);
+    calls_total += calls;
+    runs_total += runs;
+  }
+  std::printf("%-32s %3zu calls, %3zu runs\n", "all", calls_total, runs_total);
+}
+
+}  // namespace
+}  // namespace qnl::testing
