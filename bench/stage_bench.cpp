@@ -79,7 +79,8 @@ std::vector<Notes> Kind(std::size_t count, Notes (*make)(std::size_t)) {
 Notes Short(std::size_t i) { return u"R\u00fcckruf erbeten " + Notes(1, char16_t(u'A' + i % 26)); }
 // As long as the notes of an old record can be: 41 characters.
 Notes Long(std::size_t i) {
-  return u"Lieferung \u201eexpress\u201c \u20ac, Kunde seit 1998: " + Notes(1, char16_t(u'0' + i % 10));
+  return u"Lieferung \u201eexpress\u201c \u20ac, Kunde seit 1998: " +
+         Notes(1, char16_t(u'0' + i % 10));
 }
 Notes MultiLine(std::size_t i) {
   return u"Termin verschoben\r\nauf n\u00e4chste Woche\r\n" + Notes(1, char16_t(u'a' + i % 26)) +
