@@ -121,8 +121,9 @@ void TForm1::CreateControls() {
   on_top(Panel2.hwnd());
   const RECT inner = Panel2.InnerRect();
   const DWORD memo = ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+  // Memo2 keeps the system font (notes_stage.h).
   Memo2 = CreateControl(L"Edit", kNotesStageStyle, WS_EX_CLIENTEDGE, text::kMemo2,
-                        Place(inner.left, inner.top, 0, 0), Panel2.hwnd(), form_font_.get());
+                        Place(inner.left, inner.top, 0, 0), Panel2.hwnd(), nullptr);
   on_top(Memo2);
   if (!RzFileListBox1.Create(Panel2.hwnd(), inner, list_font_.get(), Scale(18), CurrentDirectory(),
                              kMask))

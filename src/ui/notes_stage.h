@@ -8,9 +8,10 @@
 
 namespace qnl::ui {
 
-// How Memo2 is made: 0 x 0, no scroll bar, no wrapping. Whenever its text
-// changes, an EDIT measures and invalidates the lines it shows; one that
-// shows none does the least there is. Memo2 is never shown.
+// How Memo2 is made: 0 x 0, no scroll bar, no wrapping, and no font of its
+// own. Whenever its text changes, an EDIT measures every line and invalidates
+// those it shows; one that shows none and measures with the system font does
+// the least there is. Memo2 is never shown.
 inline constexpr DWORD kNotesStageStyle = ES_MULTILINE | ES_AUTOHSCROLL;
 
 // Sets text as the EDIT's content and reads the content back: the text up to

@@ -98,7 +98,6 @@ TEST_F(MainWindowTest, WindowAndControlsHaveTheirPlacesAndFonts) {
       {f.Button3, L"Microsoft Sans Serif", 12, false},
       {f.RzFileListBox1.hwnd(), L"Tahoma", 16, false},
       {f.Memo1, L"Tahoma", 13, false},
-      {f.Memo2, L"MS Sans Serif", 11, false},
   };
   for (const auto& font : fonts) {
     LOGFONTW lf{};
@@ -108,6 +107,8 @@ TEST_F(MainWindowTest, WindowAndControlsHaveTheirPlacesAndFonts) {
     EXPECT_EQ(lf.lfHeight, -font.height) << font.face;
     EXPECT_EQ(lf.lfWeight >= FW_BOLD, font.bold) << font.face;
   }
+  // Memo2, never shown, measures its text fastest with the system font.
+  EXPECT_EQ(SendMessageW(f.Memo2, WM_GETFONT, 0, 0), 0);
   EXPECT_EQ(SendMessageW(f.RzFileListBox1.hwnd(), LB_GETITEMHEIGHT, 0, 0), 18);
 }
 
