@@ -11,33 +11,13 @@
 #include <cwchar>
 #include <string>
 
+#include "other_process.h"
+
 namespace {
 
+using qnl::ui::testing::FindControl;
+using qnl::ui::testing::StartedProcess;
 using Clock = std::chrono::steady_clock;
-
-struct Search {
-  const wchar_t* class_name;  // nullptr: any
-  const wchar_t* text;
-  HWND found = nullptr;
-};
-
-HWND FindControl(HWND form, const wchar_t* class_name, const wchar_t* text) {
-  Search search{class_name, text};
-  EnumChildWindows(
-      form,
-      [](HWND child, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        wchar_t buffer[256] = {};
-        GetClassNameW(child, buffer, 256);
-        if (s->class_name && _wcsicmp(buffer, s->class_name) != 0) return TRUE;
-        GetWindowTextW(child, buffer, 256);
-        if (std::wcscmp(buffer, s->text) != 0) return TRUE;
-        s->found = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 struct ProcessForm {
   DWORD process;
@@ -87,24 +67,11 @@ int wmain(int argc, wchar_t** argv) {
     std::fputs("Aufruf: window_run PROGRAMM VERZEICHNIS\n", stderr);
     return 2;
   }
-  std::wstring command = L"\"" + std::wstring(argv[1]) + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
   const auto started = Clock::now();
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, argv[2],
-                      &startup, &process))
-    return Fail("the program did not start");
-  struct Ender {
-    PROCESS_INFORMATION& p;
-    ~Ender() {
-      if (WaitForSingleObject(p.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(p.hProcess, 99);
-      CloseHandle(p.hThread);
-      CloseHandle(p.hProcess);
-    }
-  } ender{process};
+  const StartedProcess process(argv[1], argv[2]);
+  if (!process.started()) return Fail("the program did not start");
 
-  const HWND form = WaitFor([&] { return FormOf(process.dwProcessId); }, 30000);
+  const HWND form = WaitFor([&] { return FormOf(process.id()); }, 30000);
   if (!form) return Fail("no window");
   const HWND back = WaitFor([&] { return FindControl(form, L"Button", L"Zur\u00fcck"); }, 30000);
   if (!back) return Fail("no button Zur\u00fcck");
@@ -131,7 +98,7 @@ int wmain(int argc, wchar_t** argv) {
   const auto converted = Clock::now();
 
   PostMessageW(form, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0)
+  if (WaitForSingleObject(process.handle(), 30000) != WAIT_OBJECT_0)
     return Fail("the program did not end");
   const auto ended = Clock::now();
   using Seconds = std::chrono::duration<double>;
