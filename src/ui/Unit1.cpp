@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dpi.h"
+#include "notes_stage.h"
 #include "ui_texts.h"
 #include "wide_text.h"
 
@@ -120,8 +121,9 @@ void TForm1::CreateControls() {
   on_top(Panel2.hwnd());
   const RECT inner = Panel2.InnerRect();
   const DWORD memo = ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
-  Memo2 = CreateControl(L"Edit", memo, WS_EX_CLIENTEDGE, text::kMemo2, inner, Panel2.hwnd(),
-                        form_font_.get());
+  // Memo2 keeps the system font (notes_stage.h).
+  Memo2 = CreateControl(L"Edit", kNotesStageStyle, WS_EX_CLIENTEDGE, text::kMemo2,
+                        Place(inner.left, inner.top, 0, 0), Panel2.hwnd(), nullptr);
   on_top(Memo2);
   if (!RzFileListBox1.Create(Panel2.hwnd(), inner, list_font_.get(), Scale(kListItemHeight),
                              CurrentDirectory(), kMask))
@@ -153,15 +155,11 @@ void TForm1::ApplyDpi(int dpi, const RECT& frame) {
   const Font previous[] = {std::move(form_font_), std::move(button_font_), std::move(button3_font_),
                            std::move(list_font_), std::move(memo_font_),   std::move(status_font_)};
   MakeFonts();
-  const std::pair<HWND, HFONT> fonts[] = {{Panel1.hwnd(), form_font_.get()},
-                                          {Button1, button_font_.get()},
-                                          {Button2, button_font_.get()},
-                                          {Button3, button3_font_.get()},
-                                          {Panel2.hwnd(), form_font_.get()},
-                                          {Memo2, form_font_.get()},
-                                          {RzFileListBox1.hwnd(), list_font_.get()},
-                                          {Memo1, memo_font_.get()},
-                                          {Panel3.hwnd(), status_font_.get()}};
+  const std::pair<HWND, HFONT> fonts[] = {
+      {Panel1.hwnd(), form_font_.get()}, {Button1, button_font_.get()},
+      {Button2, button_font_.get()},     {Button3, button3_font_.get()},
+      {Panel2.hwnd(), form_font_.get()}, {RzFileListBox1.hwnd(), list_font_.get()},
+      {Memo1, memo_font_.get()},         {Panel3.hwnd(), status_font_.get()}};
   for (const auto& [control, font] : fonts)
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   SendMessageW(RzFileListBox1.hwnd(), LB_SETITEMHEIGHT, 0, Scale(kListItemHeight));
@@ -203,7 +201,8 @@ void TForm1::PlaceStatusLine() {
 }
 
 // Panel1 keeps its height at the bottom, Panel2 and what fills it follow the
-// window; the buttons and Panel3 keep their places.
+// window; the buttons and Panel3 keep their places. Memo2, never shown, keeps
+// its size of 0 x 0 (notes_stage.h).
 void TForm1::Layout() {
   if (!Panel2.hwnd()) return;
   RECT client{};
@@ -213,7 +212,7 @@ void TForm1::Layout() {
   MoveWindow(Panel1.hwnd(), 0, top_height, client.right, bottom_height, TRUE);
   MoveWindow(Panel2.hwnd(), 0, 0, client.right, top_height, TRUE);
   const RECT inner = Panel2.InnerRect();
-  for (HWND filling : {Memo2, RzFileListBox1.hwnd(), Memo1})
+  for (HWND filling : {RzFileListBox1.hwnd(), Memo1})
     MoveWindow(filling, inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top,
                TRUE);
 }
@@ -299,10 +298,7 @@ void TForm1::Close() {
 }
 
 std::u16string TForm1::StageNotes(const std::u16string& text) {
-  const std::wstring wide(text.begin(), text.end());
-  if (!SetWindowTextW(Memo2, wide.c_str())) throw std::runtime_error("Memo2 refused the text");
-  const std::wstring back = WindowText(Memo2);
-  return std::u16string(back.begin(), back.end());
+  return ui::StageNotes(Memo2, text);
 }
 
 void TForm1::SetStatus(const std::string& text) {

@@ -52,7 +52,6 @@ void ExpectFontsAt(TForm1& f, int dpi) {
       {f.Button3, L"Microsoft Sans Serif", 12, false},
       {f.RzFileListBox1.hwnd(), L"Tahoma", 16, false},
       {f.Memo1, L"Tahoma", 13, false},
-      {f.Memo2, L"MS Sans Serif", 11, false},
       {f.Panel3.hwnd(), L"Tahoma", 15, true},
   };
   for (const auto& font : fonts) {
@@ -63,6 +62,8 @@ void ExpectFontsAt(TForm1& f, int dpi) {
     EXPECT_EQ(lf.lfHeight, -MulDiv(font.height, dpi, 96)) << font.face;
     EXPECT_EQ(lf.lfWeight >= FW_BOLD, font.bold) << font.face;
   }
+  // Memo2, never shown, measures its text fastest with the system font.
+  EXPECT_EQ(SendMessageW(f.Memo2, WM_GETFONT, 0, 0), 0);
   EXPECT_EQ(SendMessageW(f.RzFileListBox1.hwnd(), LB_GETITEMHEIGHT, 0, 0), MulDiv(18, dpi, 96));
 }
 
@@ -104,7 +105,7 @@ TEST_F(MainWindowTest, WindowAndControlsHaveTheirPlacesAndFonts) {
       {f.Panel1.hwnd(), {0, 247, 435, 297}},
       {f.Panel2.hwnd(), {0, 0, 435, 247}},
       {f.Memo1, {1, 1, 434, 246}},
-      {f.Memo2, {1, 1, 434, 246}},
+      {f.Memo2, {1, 1, 1, 1}},  // never shown; 0 x 0 for the staging
       {f.RzFileListBox1.hwnd(), {1, 1, 434, 246}},
       {f.Panel3.hwnd(), {1, 216, 434, 246}},
   };
@@ -159,7 +160,7 @@ TEST_F(MainWindowTest, ADpiChangeLaysOutTheWholeFormAgain) {
         {f.Button2, button_at(lefts.button2)},
         {f.Button3, button_at(lefts.button3)},
         {f.Panel2.hwnd(), {0, 0, client.right, top_height}},
-        {f.Memo2, inside_bevel},
+        {f.Memo2, {1, 1, 1, 1}},  // never shown; 0 x 0 for the staging
         {f.RzFileListBox1.hwnd(), inside_bevel},
         {f.Memo1, inside_bevel},
         {f.Panel3.hwnd(),
@@ -194,15 +195,15 @@ TEST_F(MainWindowTest, ButtonsArePlacedAroundTheMiddleOnceOnly) {
   EXPECT_EQ(PlaceOf(f.Button2).left, middle - 60);
   EXPECT_EQ(PlaceOf(f.Button3).left, middle + 45);
 
-  // Resizing moves the panels, never the buttons or the status line.
+  // Resizing moves the panels, never the buttons, the status line or Memo2.
   const RECT before[] = {PlaceOf(f.Button1), PlaceOf(f.Button2), PlaceOf(f.Button3),
-                         PlaceOf(f.Panel3.hwnd())};
+                         PlaceOf(f.Panel3.hwnd()), PlaceOf(f.Memo2)};
   SetWindowPos(f.hwnd(), nullptr, 0, 0, outer.right - outer.left + 200,
                outer.bottom - outer.top + 100, SWP_NOMOVE | SWP_NOZORDER);
   Pump();
   const RECT after[] = {PlaceOf(f.Button1), PlaceOf(f.Button2), PlaceOf(f.Button3),
-                        PlaceOf(f.Panel3.hwnd())};
-  for (int i = 0; i < 4; ++i) EXPECT_TRUE(EqualRect(&before[i], &after[i])) << i;
+                        PlaceOf(f.Panel3.hwnd()), PlaceOf(f.Memo2)};
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(EqualRect(&before[i], &after[i])) << i;
   const RECT client = ClientRectOf(f.hwnd());
   const RECT panel1 = PlaceOf(f.Panel1.hwnd());
   EXPECT_EQ(panel1.top, client.bottom - 50);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "other_process.h"
 #include "sample_records.h"
 #include "scratch_directory.h"
 #include "version.h"
@@ -105,26 +106,14 @@ TEST(ProgramTest, StartsStyledInItsDirectoryAndEndsWhenClosed) {
   qnl::testing::ScratchDirectory dir;
   qnl::testing::WriteBytes(dir / "quirnel.qnl", qnl::testing::PlausibleOldFile(10));
   const std::wstring directory = std::filesystem::u8path(dir.path()).wstring();
-  std::wstring command = L"\"" + ProgramPath() + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             directory.c_str(), &startup, &process));
   // A program left waiting (on an error box, say) is ended with the test.
-  struct Ender {
-    PROCESS_INFORMATION& p;
-    ~Ender() {
-      if (WaitForSingleObject(p.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(p.hProcess, 99);
-      CloseHandle(p.hThread);
-      CloseHandle(p.hProcess);
-    }
-  } ender{process};
-  WaitForInputIdle(process.hProcess, 30000);
-  ProcessWindows found{process.dwProcessId};
+  const qnl::ui::testing::StartedProcess process(ProgramPath(), directory);
+  ASSERT_TRUE(process.started());
+  WaitForInputIdle(process.handle(), 30000);
+  ProcessWindows found{process.id()};
   for (int i = 0; i < 200 && !found.form && !found.error_boxes; ++i) {
     Sleep(100);
-    found = {process.dwProcessId};
+    found = {process.id()};
     EnumWindows(FindWindows, reinterpret_cast<LPARAM>(&found));
   }
   EXPECT_EQ(found.error_boxes, 0);
@@ -132,9 +121,9 @@ TEST(ProgramTest, StartsStyledInItsDirectoryAndEndsWhenClosed) {
   EXPECT_TRUE(IsWindowVisible(found.form));
 
   PostMessageW(found.form, WM_CLOSE, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(process.handle(), 30000), WAIT_OBJECT_0);
   DWORD exit_code = 1;
-  GetExitCodeProcess(process.hProcess, &exit_code);
+  GetExitCodeProcess(process.handle(), &exit_code);
   EXPECT_EQ(exit_code, 0u);
   // Starting and closing touches no file.
   EXPECT_FALSE(qnl::testing::Exists(dir / "quirnel.qnb"));

@@ -9,33 +9,9 @@
 #include <cwchar>
 #include <string>
 
-namespace {
+#include "other_process.h"
 
-struct Found {
-  const wchar_t* class_name;
-  const wchar_t* text;  // nullptr: any
-  HWND hwnd = nullptr;
-};
-
-HWND FindControl(HWND form, const wchar_t* class_name, const wchar_t* text) {
-  Found found{class_name, text};
-  EnumChildWindows(
-      form,
-      [](HWND child, LPARAM param) -> BOOL {
-        auto* f = reinterpret_cast<Found*>(param);
-        wchar_t buffer[256] = {};
-        GetClassNameW(child, buffer, 256);
-        if (_wcsicmp(buffer, f->class_name) != 0) return TRUE;
-        GetWindowTextW(child, buffer, 256);
-        if (f->text && std::wcscmp(buffer, f->text) != 0) return TRUE;
-        f->hwnd = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
-  return found.hwnd;
-}
-
-}  // namespace
+using qnl::ui::testing::FindControl;
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
