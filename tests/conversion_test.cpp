@@ -69,6 +69,21 @@ TEST_F(ConversionTest, EmptyDataFileBecomesAnEmptyNewFile) {
   EXPECT_EQ(ReadBytes(Backup()), "");
 }
 
+// Empty records and a damaged length byte are old data that converts, clamped.
+TEST_F(ConversionTest, UnusualOldFilesConvertByteForByte) {
+  for (const auto& unusual : testing::UnusualOldFiles()) {
+    SCOPED_TRACE(unusual.name);
+    ScratchDirectory dir;
+    WriteBytes(dir / kDataFileName, unusual.bytes);
+    RecordingHost host;
+    DataFileConversion conversion;
+    EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kConverted);
+    EXPECT_EQ(host.status, status::kConverted);
+    EXPECT_EQ(ReadBytes(dir / kBackupFileName), unusual.bytes);
+    EXPECT_TRUE(ReadBytes(dir / kDataFileName) == ReferenceConversion(unusual.bytes));
+  }
+}
+
 TEST_F(ConversionTest, AnOlderBackupIsReplaced) {
   const std::string original = PlausibleOldFile(3);
   WriteBytes(Data(), original);
@@ -107,6 +122,9 @@ TEST_F(ConversionTest, RefusesInputThatIsNotAnOldDataFile) {
        {{kDataFileName, ReferenceConversion(old_file)}},
        status::kVersion8},
       {"random bytes", {{kDataFileName, std::string(5000, '\xA7')}}, status::kNotOldRecords},
+      {"version 8, a multiple of 184 bytes",
+       {{kDataFileName, ReferenceConversion(PlausibleOldFile(23))}},
+       status::kVersion8},
       {"torn conversion beside its backup",
        {{kDataFileName,
          ReferenceConversion(old_file).substr(0, 3 * 11824 + 5000) + std::string(3000, 'X')},

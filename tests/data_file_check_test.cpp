@@ -23,6 +23,13 @@ std::string RandomBytes(std::size_t size, unsigned seed) {
   return bytes;
 }
 
+// Lines of German text, as another program might keep them.
+std::string Text(std::size_t size) {
+  std::string text;
+  while (text.size() < size) text += "Sehr geehrte Damen und Herren, anbei die Rechnung.\r\n";
+  return text.substr(0, size);
+}
+
 DataFileKind Check(const std::string& bytes) {
   ScratchDirectory dir;
   WriteBytes(dir / "f", bytes);
@@ -54,12 +61,32 @@ TEST(CheckDataFile, TellsOldRecordsFromEverythingElse) {
        DataFileKind::kNotOldRecords},
       {"random bytes", RandomBytes(184 * 40, 3), DataFileKind::kNotOldRecords},
       {"random bytes, a version-8 size", RandomBytes(11824 * 2, 4), DataFileKind::kNotOldRecords},
-      {"only zero bytes", std::string(184 * 10, '\0'), DataFileKind::kNotOldRecords},
+      {"random bytes, one record", RandomBytes(184, 5), DataFileKind::kNotOldRecords},
+      {"one damaged record alone", PlausibleOldFile(1).replace(0, 1, 1, '\x1A'),
+       DataFileKind::kNotOldRecords},
+      {"random bytes between empty records",
+       std::string(184 * 30, '\0') + RandomBytes(184 * 3, 6) + std::string(184 * 30, '\0'),
+       DataFileKind::kNotOldRecords},
+      {"another program's text", Text(184 * 6), DataFileKind::kNotOldRecords},
+      // Empty records are sound old records: an application blanks deleted ones.
+      {"only zero bytes", std::string(184 * 10, '\0'), DataFileKind::kOldRecords},
+      {"mostly empty records", std::string(184 * 50, '\0') + PlausibleOldFile(2),
+       DataFileKind::kOldRecords},
+      // Nothing but zero bytes in whole Satz8_00 records (1478 old ones) reads as
+      // version 8 and is refused: the file carries no data a refusal could
+      // withhold, and a conversion would give a version-8 application 64 times
+      // as many empty records.
+      {"zero bytes, whole records of both layouts", std::string(11824 * 23, '\0'),
+       DataFileKind::kVersion8},
       {"a fragment only", std::string(100, 'x'), DataFileKind::kNotOldRecords},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Check(c.bytes), c.kind);
+  }
+  for (const auto& unusual : testing::UnusualOldFiles()) {
+    SCOPED_TRACE(unusual.name);
+    EXPECT_EQ(Check(unusual.bytes), DataFileKind::kOldRecords);
   }
 }
 

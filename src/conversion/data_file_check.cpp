@@ -43,33 +43,32 @@ bool LooksLikeVersion8(RecordFile& file) {
 
 }  // namespace
 
-// Old records are told from anything else by their slots: a length byte beyond
-// its slot is impossible in a sound record, and a record of nothing but zero
-// bytes is rare in real data, yet makes up most of a version-8 file read as old
-// records. A few damaged records still pass, so that they convert clamped.
+// Old records are told from anything else by their string slots: a length byte
+// beyond its slot is impossible in a sound record, yet in random bytes, text or
+// a piece of a version-8 file nearly every record that is not all zero has one.
+// Records of nothing but zero bytes are sound (an application blanks deleted
+// records so) and count neither way. A file is refused when most of its other
+// records are impossible, so that a few damaged records still convert, clamped.
 DataFileKind CheckDataFile(RecordFile& file, ReadBlock& block) {
   if (!file.IsOpen()) return DataFileKind::kUnreadable;
   file.Rewind();
   if (LooksLikeVersion8(file)) return DataFileKind::kVersion8;
   if (file.Failed()) return DataFileKind::kUnreadable;
-  std::int64_t bytes = file.SizeInBytes();
-  std::int64_t records = file.SizeInRecords();
-  if (bytes == 0) return DataFileKind::kOldRecords;
-  if (records <= 0) return DataFileKind::kNotOldRecords;
+  if (file.SizeInBytes() > 0 && file.SizeInRecords() == 0) return DataFileKind::kNotOldRecords;
 
-  std::int64_t damaged = 0;
-  std::int64_t empty = 0;
+  std::uint64_t carrying = 0;
+  std::uint64_t impossible = 0;
   while (std::size_t count = file.ReadRecords(block.Record(0), kReadRecords)) {
     if (file.Failed()) return DataFileKind::kUnreadable;
     for (std::size_t i = 0; i < count; ++i) {
       const unsigned char* record = block.Record(i);
-      if (!SlotsWithinCapacity(record, Satz3_00::kFields)) ++damaged;
-      if (AllZero(record, record + Satz3_00::kSize)) ++empty;
+      if (AllZero(record, record + Satz3_00::kSize)) continue;
+      ++carrying;
+      if (!SlotsWithinCapacity(record, Satz3_00::kFields)) ++impossible;
     }
   }
   if (file.Failed()) return DataFileKind::kUnreadable;  // a failed read ends the loop too
-  if (damaged * 4 > records || empty * 2 > records) return DataFileKind::kNotOldRecords;
-  return DataFileKind::kOldRecords;
+  return impossible * 2 > carrying ? DataFileKind::kNotOldRecords : DataFileKind::kOldRecords;
 }
 
 PrefixMatch MatchConversionOf(RecordFile& backup, RecordFile& converted, ReadBlock& block) {

@@ -9,7 +9,7 @@ namespace qnl {
 enum class DataFileKind {
   kOldRecords,     // Satz3_00 records, perhaps a few damaged slots among them
   kVersion8,       // whole Satz8_00 records
-  kNotOldRecords,  // anything else: random bytes, a fragment, mostly empty records
+  kNotOldRecords,  // anything else: random bytes, text, a fragment alone
   kUnreadable,     // a read failed
 };
 
