@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "faulty_file_system.h"
 #include "recording_host.h"
@@ -114,7 +115,9 @@ TEST_F(ConversionTest, RefusesInputThatIsNotAnOldDataFile) {
     const char* status;
   } cases[] = {
       {"no data file", {}, status::kNoDataFile},
-      {"only a backup", {{kBackupFileName, old_file}}, status::kOnlyBackup},
+      {"only a backup, not an old data file",
+       {{kBackupFileName, ReferenceConversion(old_file)}},
+       status::kOnlyBackup},
       {"converted before",
        {{kDataFileName, ReferenceConversion(old_file)}, {kBackupFileName, old_file}},
        status::kAlreadyConverted},
@@ -125,6 +128,15 @@ TEST_F(ConversionTest, RefusesInputThatIsNotAnOldDataFile) {
       {"version 8, a multiple of 184 bytes",
        {{kDataFileName, ReferenceConversion(PlausibleOldFile(23))}},
        status::kVersion8},
+      {"version 8 beside an old backup",
+       {{kDataFileName, ReferenceConversion(PlausibleOldFile(3, 7))}, {kBackupFileName, old_file}},
+       status::kVersion8WithBackup},
+      {"random bytes beside an old backup",
+       {{kDataFileName, std::string(5000, '\xA7')}, {kBackupFileName, old_file}},
+       status::kUnknownWithBackup},
+      {"random bytes beside a backup that is not old",
+       {{kDataFileName, std::string(5000, '\xA7')}, {kBackupFileName, std::string(5000, 'x')}},
+       status::kNotOldRecords},
       {"torn conversion beside its backup",
        {{kDataFileName,
          ReferenceConversion(old_file).substr(0, 3 * 11824 + 5000) + std::string(3000, 'X')},
@@ -171,14 +183,24 @@ TEST_F(ConversionTest, ASecondRunChangesNothing) {
   EXPECT_EQ(Files(), after_first);
 }
 
+// What a crash or power loss leaves: no new file yet, a part of it, or blocks
+// of it that read as zeros.
 TEST_F(ConversionTest, AnInterruptedRunIsConvertedAgainFromTheUntouchedBackup) {
   const std::string original = PlausibleOldFile(70);
   const std::string converted = ReferenceConversion(original);
-  for (std::size_t left : {std::size_t{0}, std::size_t{11824}, std::size_t{40 * 11824 + 123}}) {
-    SCOPED_TRACE(left);
+  std::string holes = converted.substr(0, 50 * 11824);
+  std::fill(holes.begin() + 4096, holes.begin() + 40 * 4096, '\0');
+  const std::optional<std::string> left[] = {std::nullopt,
+                                             "",
+                                             converted.substr(0, 11824),
+                                             converted.substr(0, 40 * 11824 + 123),
+                                             holes,
+                                             std::string(converted.size(), '\0')};
+  for (const auto& data : left) {
+    SCOPED_TRACE(data ? data->size() : -1);
     ScratchDirectory dir;
     WriteBytes(dir / kBackupFileName, original);
-    WriteBytes(dir / kDataFileName, converted.substr(0, left));
+    if (data) WriteBytes(dir / kDataFileName, *data);
     RecordingHost host;
     DataFileConversion conversion;
     EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kConverted);
@@ -238,6 +260,42 @@ TEST_F(ConversionTest, FailuresRestoreTheOriginalOrChangeNothing) {
     const std::string holder =
         outcome == Outcome::kFailedNotRestored ? kBackupFileName : kDataFileName;
     EXPECT_EQ(ReadBytes(dir / holder), original);
+  }
+}
+
+// The text names both files as they are after the failure.
+TEST_F(ConversionTest, AFailureTellsWhatBecameOfTheOlderBackupAndOfAResumedRun) {
+  const std::string original = PlausibleOldFile(2 * kBatchRecords + 24);
+  const std::string older = PlausibleOldFile(5, 9);
+  struct Case {
+    const char* name;
+    std::optional<std::string> data, backup;
+    std::string status;
+    std::optional<std::string> data_after, backup_after;
+  } cases[] = {
+      {"older backup erased", original, older, status::FailedRestored(status::kReasonWrite, true),
+       original, std::nullopt},
+      {"resumed without a data file", std::nullopt, original,
+       status::FailedResumed(status::kReasonWrite), std::nullopt, original},
+      {"resumed over a part of the conversion", ReferenceConversion(original).substr(0, 5000),
+       original, status::FailedResumed(status::kReasonWrite), std::nullopt, original},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    if (c.data) WriteBytes(dir / kDataFileName, *c.data);
+    if (c.backup) WriteBytes(dir / kBackupFileName, *c.backup);
+    FaultyFileSystem fs;
+    fs.FailAt(FileOp::kWrite, 2);
+    RecordingHost host;
+    DataFileConversion conversion(fs);
+    EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kFailedRestored);
+    EXPECT_EQ(host.status, c.status);
+    auto read = [](const std::string& path) {
+      return Exists(path) ? std::optional(ReadBytes(path)) : std::nullopt;
+    };
+    EXPECT_TRUE(read(dir / kDataFileName) == c.data_after);
+    EXPECT_TRUE(read(dir / kBackupFileName) == c.backup_after);
   }
 }
 

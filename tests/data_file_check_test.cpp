@@ -90,26 +90,54 @@ TEST(CheckDataFile, TellsOldRecordsFromEverythingElse) {
   }
 }
 
-TEST(MatchConversionOf, RecognisesEveryPrefixOfTheConversionAndNothingElse) {
+// Bytes of the conversion from first to last replaced by zeros.
+std::string Zeroed(std::string bytes, std::size_t first, std::size_t last) {
+  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(first),
+            bytes.begin() + static_cast<std::ptrdiff_t>(last), '\0');
+  return bytes;
+}
+
+// A power loss leaves blocks of zeros and torn writes; any other difference is
+// a file somebody else wrote.
+TEST(MatchConversionOf, RecognisesWhatAnInterruptedRunLeavesAndNothingElse) {
   ScratchDirectory dir;
   std::string old_file = PlausibleOldFile(40);
   std::string converted = ReferenceConversion(old_file);
   WriteBytes(dir / "backup", old_file);
   std::string changed = converted;
   changed[20 * 11824 + 200] ^= 1;
+  // Record 19 starts at 224656, in sector 6 (from 224256) of the block from
+  // 221184; sectors 6 and 7 both hold its first bytes.
+  const std::string torn = Zeroed(converted, 224768, 225280);
+  const std::string inside = Zeroed(converted, 224657, 225280);
+  const std::string behind = Zeroed(converted, 224256, 224768);
+  for (const std::string* zeroed : {&torn, &inside, &behind}) ASSERT_NE(*zeroed, converted);
   struct Case {
     const char* name;
     std::string bytes;
     PrefixMatch match;
   } cases[] = {
-      {"empty", "", PrefixMatch::kPrefix},
-      {"one record", converted.substr(0, 11824), PrefixMatch::kPrefix},
-      {"cut inside a record", converted.substr(0, 33 * 11824 + 5000), PrefixMatch::kPrefix},
+      {"empty", "", PrefixMatch::kInterrupted},
+      {"one record", converted.substr(0, 11824), PrefixMatch::kInterrupted},
+      {"cut inside a record", converted.substr(0, 33 * 11824 + 5000), PrefixMatch::kInterrupted},
+      {"zero blocks, later ones written", Zeroed(converted, 4096 * 3, 4096 * 70),
+       PrefixMatch::kInterrupted},
+      {"whole size, the first block zero", Zeroed(converted, 0, 4096), PrefixMatch::kInterrupted},
+      {"only zeros, shorter", std::string(7 * 11824, '\0'), PrefixMatch::kInterrupted},
+      {"a write torn after sector 6, the next block written", torn, PrefixMatch::kInterrupted},
+      {"torn tail", Zeroed(converted, 4096 * 20 + 512, 4096 * 21).substr(0, 4096 * 21),
+       PrefixMatch::kInterrupted},
+      {"zeros from inside a sector", inside, PrefixMatch::kDiffers},
+      {"written bytes behind zeros in one block", behind, PrefixMatch::kDiffers},
+      {"zero bytes in a record, not a whole sector", Zeroed(converted, 11824 + 1, 11824 + 41),
+       PrefixMatch::kDiffers},
       {"complete", converted, PrefixMatch::kComplete},
       {"one byte changed", changed, PrefixMatch::kDiffers},
       {"longer", converted + std::string(11824, '\0'), PrefixMatch::kDiffers},
+      // A power loss leaves exactly this when the sector of the record start holds
+      // zeros before it.
       {"zeros after a prefix", converted.substr(0, 5 * 11824) + std::string(11824, '\0'),
-       PrefixMatch::kDiffers},
+       PrefixMatch::kInterrupted},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -52,36 +52,44 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
     host.SetStatus(text);
     return Outcome::kNothingChanged;
   };
+  const bool has_backup = fs_.FileExists(paths.backup);
   if (!fs_.FileExists(paths.data)) {
     if (fs_.NameTaken(paths.data)) return unchanged(status::kDataNotAFile);
-    return unchanged(fs_.FileExists(paths.backup) ? status::kOnlyBackup : status::kNoDataFile);
+    if (!has_backup) return unchanged(status::kNoDataFile);
+    // A run stopped right after its rename left the original in the backup:
+    // finish it from there, reading the backup only.
+    old_file_.Open(fs_.OpenForReading(paths.backup), Satz3_00::kSize);
+    if (CheckDataFile(old_file_, read_block_) != DataFileKind::kOldRecords)
+      return unchanged(status::kOnlyBackup);
+    old_file_.Rewind();
+    return ConvertBackup(paths, host, Start::kResumed);
   }
-  const bool has_backup = fs_.FileExists(paths.backup);
   if (!has_backup && fs_.NameTaken(paths.backup)) return unchanged(status::kBackupNotAFile);
   // Erasing the older backup would take the data with it when one name is a link
   // to the other.
   if (has_backup && fs_.SameFile(paths.data, paths.backup)) return unchanged(status::kSameFile);
 
   DataFileKind kind;
+  bool old_backup = false;
   {
     RecordFile data;
     data.Open(fs_.OpenForReading(paths.data), Satz3_00::kSize);
     if (!data.IsOpen()) return unchanged(OpenRefusal(data.Error()));
     kind = CheckDataFile(data, read_block_);
 
-    // A data file that is the start of the backup's conversion was left by a run
-    // that was interrupted: convert again from the backup, which stays as it is
-    // and open.
+    // A data file that is what a run leaves when interrupted was left by one:
+    // convert again from the backup, which stays as it is and open.
     if (has_backup) {
       old_file_.Open(fs_.OpenForReading(paths.backup), Satz3_00::kSize);
-      if (CheckDataFile(old_file_, read_block_) == DataFileKind::kOldRecords) {
+      old_backup = CheckDataFile(old_file_, read_block_) == DataFileKind::kOldRecords;
+      if (old_backup) {
         switch (MatchConversionOf(old_file_, data, read_block_)) {
           case PrefixMatch::kComplete:
             return unchanged(status::kAlreadyConverted);
-          case PrefixMatch::kPrefix:
+          case PrefixMatch::kInterrupted:
             data.Close();
             old_file_.Rewind();
-            return ConvertBackup(paths, host);
+            return ConvertBackup(paths, host, Start::kResumed);
           case PrefixMatch::kDiffers:
             break;
         }
@@ -93,14 +101,15 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
     case DataFileKind::kOldRecords:
       break;
     case DataFileKind::kVersion8:
-      return unchanged(status::kVersion8);
+      return unchanged(old_backup ? status::kVersion8WithBackup : status::kVersion8);
     case DataFileKind::kNotOldRecords:
-      return unchanged(has_backup ? status::kUnknownWithBackup : status::kNotOldRecords);
+      return unchanged(old_backup ? status::kUnknownWithBackup : status::kNotOldRecords);
     case DataFileKind::kUnreadable:
       return unchanged(status::kDataUnreadable);
   }
 
   if (has_backup && fs_.Erase(paths.backup)) return unchanged(status::kBackupNotErasable);
+  const Start start = has_backup ? Start::kOlderBackupErased : Start::kRenamed;
   if (FileError renamed = fs_.RenameTo(paths.data, paths.backup)) {
     if (!has_backup) return unchanged(status::kNotRenamable);
     // An erased file can stay until its last handle closes (Windows, and Wine
@@ -111,22 +120,23 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
       host.SetStatus(status::kDataVanished);
       return Outcome::kFailedNotRestored;
     }
-    host.SetStatus(status::FailedRestored(status::kReasonRename));
+    host.SetStatus(status::FailedRestored(status::kReasonRename, true));
     return Outcome::kFailedRestored;
   }
   fs_.SyncDirectory(paths.directory);
   old_file_.Open(fs_.OpenForReading(paths.backup), Satz3_00::kSize);
-  return ConvertBackup(paths, host);
+  return ConvertBackup(paths, host, start);
 }
 
 // Writes a new data file from the backup, which old_file_ holds open at record 0
 // or failed to open. The new file reaches stable storage before the run says it
 // is converted; any failure puts the original back.
-Outcome DataFileConversion::ConvertBackup(const Paths& paths, ConversionHost& host) {
+Outcome DataFileConversion::ConvertBackup(const Paths& paths, ConversionHost& host, Start start) {
+  auto failed = [&](const char* reason) { return Restore(paths, host, start, reason); };
   try {
     new_file_.Open(fs_.CreateEmpty(paths.data), Satz8_00::kSize);
-    if (!new_file_.IsOpen()) return Restore(paths, host, WriteReason(new_file_.Error()));
-    if (!old_file_.IsOpen()) return Restore(paths, host, status::kReasonRead);
+    if (!new_file_.IsOpen()) return failed(WriteReason(new_file_.Error()));
+    if (!old_file_.IsOpen()) return failed(status::kReasonRead);
 
     const auto total = static_cast<std::uint64_t>(old_file_.SizeInRecords());
     std::uint64_t done = 0;
@@ -138,34 +148,44 @@ Outcome DataFileConversion::ConvertBackup(const Paths& paths, ConversionHost& ho
                                        return !new_file_.Failed();
                                      });
     if (!complete)
-      return Restore(paths, host,
-                     new_file_.Failed() ? WriteReason(new_file_.Error()) : status::kReasonRead);
+      return failed(new_file_.Failed() ? WriteReason(new_file_.Error()) : status::kReasonRead);
     new_file_.Sync();
     new_file_.Close();
     old_file_.Close();
-    if (new_file_.Failed()) return Restore(paths, host, WriteReason(new_file_.Error()));
+    if (new_file_.Failed()) return failed(WriteReason(new_file_.Error()));
     // The new name has to be on stable storage too before the run says converted.
-    if (FileError synced = fs_.SyncDirectory(paths.directory))
-      return Restore(paths, host, WriteReason(synced));
+    if (FileError synced = fs_.SyncDirectory(paths.directory)) return failed(WriteReason(synced));
   } catch (...) {
-    return Restore(paths, host, status::kReasonUnexpected);
+    return failed(status::kReasonUnexpected);
   }
   host.SetStatus(status::kConverted);
   return Outcome::kConverted;
 }
 
-// Removes the new data file and gives the backup its old name again.
-Outcome DataFileConversion::Restore(const Paths& paths, ConversionHost& host, const char* reason) {
+// Removes the new data file. A run that renamed gives the backup its old name
+// again; a resumed one leaves the backup as it was, ready for the next run.
+Outcome DataFileConversion::Restore(const Paths& paths, ConversionHost& host, Start start,
+                                    const char* reason) {
   new_file_.Close();
   old_file_.Close();
   fs_.Erase(paths.data);
+  if (start == Start::kResumed) {
+    fs_.SyncDirectory(paths.directory);
+    if (!fs_.FileExists(paths.backup)) {
+      host.SetStatus(status::kOriginalGone);
+      return Outcome::kFailedNotRestored;
+    }
+    host.SetStatus(status::FailedResumed(reason));
+    return Outcome::kFailedRestored;
+  }
   bool restored = !fs_.NameTaken(paths.data) && !fs_.RenameTo(paths.backup, paths.data);
   fs_.SyncDirectory(paths.directory);
   if (!restored) {
-    host.SetStatus(status::kFailedNotRestored);
+    host.SetStatus(fs_.FileExists(paths.backup) ? status::kFailedNotRestored
+                                                : status::kOriginalGone);
     return Outcome::kFailedNotRestored;
   }
-  host.SetStatus(status::FailedRestored(reason));
+  host.SetStatus(status::FailedRestored(reason, start == Start::kOlderBackupErased));
   return Outcome::kFailedRestored;
 }
 

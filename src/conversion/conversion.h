@@ -5,8 +5,14 @@
 //   converted        the new file is complete and on stable storage, the backup
 //                    holds the original bytes;
 //   nothing changed  no file was touched;
-//   failed           the original is back under its own name, or, should even
-//                    that fail, the status names the file that holds it.
+//   failed           the original is back under its own name (or, for a run
+//                    that finished an interrupted one, still in the backup),
+//                    or, should even that fail, the status names the file that
+//                    holds it.
+//
+// A data file missing beside an old backup, or one that an interrupted run left
+// (see MatchConversionOf), is converted again from the backup, which is only
+// read.
 #pragma once
 
 #include <string>
@@ -36,9 +42,15 @@ class DataFileConversion {
   struct Paths {
     std::string directory, data, backup;
   };
+  // How the conversion came about: what a failure has to undo and tell.
+  enum class Start {
+    kRenamed,            // the data file became the backup
+    kOlderBackupErased,  // the same, after an older backup was erased
+    kResumed,            // the backup was left by an interrupted run
+  };
   Outcome Prepare(const Paths& paths, ConversionHost& host);
-  Outcome ConvertBackup(const Paths& paths, ConversionHost& host);
-  Outcome Restore(const Paths& paths, ConversionHost& host, const char* reason);
+  Outcome ConvertBackup(const Paths& paths, ConversionHost& host, Start start);
+  Outcome Restore(const Paths& paths, ConversionHost& host, Start start, const char* reason);
 
   FileSystem& fs_;
   RecordFile old_file_;
