@@ -35,10 +35,11 @@ class ConversionTest : public ::testing::Test {
     return conversion.Run(dir_.path(), host_);
   }
   // What lies in the directory, name by name.
-  std::map<std::string, std::string> Files() const {
+  std::map<std::string, std::string> Files() const { return Files(dir_); }
+  static std::map<std::string, std::string> Files(const ScratchDirectory& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::u8path(dir_.path())))
+         std::filesystem::directory_iterator(std::filesystem::u8path(dir.path())))
       files[entry.path().filename().string()] =
           entry.is_regular_file() ? ReadBytes(entry.path().generic_string()) : "<directory>";
     return files;
@@ -296,6 +297,41 @@ TEST_F(ConversionTest, AFailureTellsWhatBecameOfTheOlderBackupAndOfAResumedRun) 
     };
     EXPECT_TRUE(read(dir / kDataFileName) == c.data_after);
     EXPECT_TRUE(read(dir / kBackupFileName) == c.backup_after);
+  }
+}
+
+// Regression: a second run took the first one's growing output for an
+// interrupted run and truncated it, or erased its fresh backup as an older one.
+TEST_F(ConversionTest, ASecondRunWhileTheFirstHoldsTheDirectoryChangesNothing) {
+  const std::string original = PlausibleOldFile(30);
+  for (bool older_backup : {false, true}) {
+    SCOPED_TRACE(older_backup ? "with an older backup" : "data file alone");
+    ScratchDirectory dir;
+    WriteBytes(dir / kDataFileName, original);
+    if (older_backup) WriteBytes(dir / kBackupFileName, PlausibleOldFile(3, 4));
+    FaultyFileSystem fs;
+    RecordingHost second_host;
+    Outcome second = Outcome::kConverted;
+    std::map<std::string, std::string> seen;
+    // Between the first run's checks and its rename.
+    fs.before_rename = [&](const std::string&) {
+      seen = Files(dir);
+      DataFileConversion other;
+      second = other.Run(dir.path(), second_host);
+      EXPECT_EQ(Files(dir), seen) << "the second run changed something";
+    };
+    RecordingHost host;
+    DataFileConversion conversion(fs);
+    EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kConverted) << host.status;
+    EXPECT_EQ(second, Outcome::kNothingChanged);
+    EXPECT_EQ(second_host.status, status::kAnotherRun);
+    EXPECT_EQ(second_host.disabled, 1);
+    EXPECT_TRUE(ReadBytes(dir / kDataFileName) == ReferenceConversion(original));
+    EXPECT_EQ(ReadBytes(dir / kBackupFileName), original);
+    // The lock goes with the run.
+    RecordingHost third_host;
+    EXPECT_EQ(DataFileConversion().Run(dir.path(), third_host), Outcome::kNothingChanged);
+    EXPECT_EQ(third_host.status, status::kAlreadyConverted);
   }
 }
 

@@ -32,13 +32,21 @@ const char* WriteReason(const FileError& error) {
 
 Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& host) {
   Paths paths{directory, JoinPath(directory, kDataFileName), JoinPath(directory, kBackupFileName)};
-  Outcome outcome;
-  try {
-    outcome = Prepare(paths, host);
-  } catch (...) {  // only before anything was changed: the conversion catches its own
-    old_file_.Close();
-    host.SetStatus(std::string("Nichts geändert: ") + status::kReasonUnexpected + ".");
-    outcome = Outcome::kNothingChanged;
+  Outcome outcome = Outcome::kNothingChanged;
+  // One run at a time in a directory, a window's and the command line's alike:
+  // a second one would take the first one's growing output for an interrupted
+  // run. A lock that fails for any other reason (a file system without locks)
+  // leaves the run as unguarded as it was without.
+  LockedDirectory locked = fs_.LockDirectory(directory);
+  if (KindOf(locked.error) == FileErrorKind::kInUse) {
+    host.SetStatus(status::kAnotherRun);
+  } else {
+    try {
+      outcome = Prepare(paths, host);
+    } catch (...) {  // only before anything was changed: the conversion catches its own
+      old_file_.Close();
+      host.SetStatus(std::string("Nichts geändert: ") + status::kReasonUnexpected + ".");
+    }
   }
   host.DisableConvert();
   return outcome;
@@ -73,7 +81,7 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
   bool old_backup = false;
   {
     RecordFile data;
-    data.Open(fs_.OpenForReading(paths.data), Satz3_00::kSize);
+    data.Open(fs_.OpenForUpdate(paths.data), Satz3_00::kSize);
     if (!data.IsOpen()) return unchanged(OpenRefusal(data.Error()));
     kind = CheckDataFile(data, read_block_);
 

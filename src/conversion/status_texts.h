@@ -9,6 +9,7 @@ inline constexpr char kConverted[] = "Datei wurde konvertiert";
 
 // Nothing was changed; each text says why.
 inline constexpr char kNoDataFile[] = "Nichts geändert: quirnel.qnl nicht gefunden.";
+inline constexpr char kAnotherRun[] = "Nichts geändert: eine Konvertierung läuft hier bereits.";
 // No data file, and a backup that is not an old data file.
 inline constexpr char kOnlyBackup[] =
     "Nichts geändert: quirnel.qnl fehlt, Original in quirnel.qnb?";

@@ -284,4 +284,9 @@ FileError PowerLossFileSystem::FreeSpace(const std::string&, std::uint64_t& byte
   return {};
 }
 
+LockedDirectory PowerLossFileSystem::LockDirectory(const std::string&) {
+  Call();
+  return {std::make_unique<DirectoryLock>(), {}};
+}
+
 }  // namespace qnl::testing

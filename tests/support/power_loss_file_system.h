@@ -58,11 +58,14 @@ class PowerLossFileSystem final : public FileSystem {
   bool NameTaken(const std::string& name) override;
   bool SameFile(const std::string& a, const std::string& b) override;
   OpenedFile OpenForReading(const std::string& name) override;
+  OpenedFile OpenForUpdate(const std::string& name) override { return OpenForReading(name); }
   OpenedFile CreateEmpty(const std::string& name) override;
   FileError Erase(const std::string& name) override;
   FileError RenameTo(const std::string& from, const std::string& to) override;
   FileError SyncDirectory(const std::string& directory) override;
   FileError FreeSpace(const std::string& directory, std::uint64_t& bytes) override;
+  // Always granted: one run at a time works on these files.
+  LockedDirectory LockDirectory(const std::string& directory) override;
 
  private:
   friend class MemoryFile;
