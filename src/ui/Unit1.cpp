@@ -4,9 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "button_places.h"
-#include "help_text.h"
-#include "keyboard_order.h"
+#include "dpi.h"
 #include "ui_texts.h"
 #include "wide_text.h"
 
@@ -15,6 +13,14 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"TForm1";
 constexpr wchar_t kMask[] = L"*.*qnl";
+constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+// The form's figures at 96 DPI; Scale gives them at the window's DPI.
+constexpr int kClientWidth = 435, kClientHeight = 297;
+constexpr int kPanel1Height = 50;
+constexpr int kButtonTop = 8, kButtonWidth = 100, kButtonHeight = 35;
+constexpr int kStatusHeight = 30;
+constexpr int kListItemHeight = 18;
 
 RECT Place(int left, int top, int width, int height) {
   return {left, top, left + width, top + height};
@@ -40,13 +46,8 @@ std::wstring CurrentDirectory() {
 }  // namespace
 
 TForm1::TForm1(const Palette& look, std::function<Clock::time_point()> now)
-    : look_(look), now_(std::move(now)), dpi_(static_cast<int>(GetDpiForSystem())) {
-  form_font_ = MakeFont(L"MS Sans Serif", 11, false, dpi_);
-  button_font_ = MakeFont(L"Microsoft Sans Serif", 11, false, dpi_);
-  button3_font_ = MakeFont(L"Microsoft Sans Serif", 12, false, dpi_);
-  list_font_ = MakeFont(L"Tahoma", 16, false, dpi_);
-  memo_font_ = MakeFont(L"Tahoma", 13, false, dpi_);
-  status_font_ = MakeFont(L"Tahoma", 15, true, dpi_);
+    : look_(look), now_(std::move(now)), dpi_(SystemDpi()) {
+  MakeFonts();
   window_brush_ = MakeBrush(look.window);
   panel_brush_ = MakeBrush(look.panel);
   field_brush_ = MakeBrush(look.field);
@@ -57,13 +58,12 @@ TForm1::~TForm1() { Destroy(); }
 
 bool TForm1::CreateForm() {
   RegisterClassOnce(kClassName, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)));
-  const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-  RECT frame = Place(0, 0, Scale(435), Scale(297));
-  AdjustWindowRectExForDpi(&frame, style, FALSE, 0, static_cast<UINT>(dpi_));
+  const RECT frame =
+      FrameAround(Place(0, 0, Scale(kClientWidth), Scale(kClientHeight)), kFormStyle, 0, dpi_);
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
   const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  if (!Create(kClassName, 0, style, text::kCaption, Place(left, top, width, height), nullptr))
+  if (!Create(kClassName, 0, kFormStyle, text::kCaption, Place(left, top, width, height), nullptr))
     return false;
   CreateControls();
   Layout();
@@ -95,18 +95,18 @@ void TForm1::CreateControls() {
   };
   RECT client{};
   GetClientRect(hwnd(), &client);
-  const int bottom_height = Scale(50);
+  const int bottom_height = Scale(kPanel1Height);
   Panel1.Create(hwnd(), Place(0, client.bottom - bottom_height, client.right, bottom_height),
                 {look_.panel, look_.bevel_light, look_.bevel_dark, look_.text, true},
                 form_font_.get(), L"");
   on_top(Panel1.hwnd());
 
-  const DWORD button =
-      WS_VISIBLE | WS_TABSTOP | (look_.draws_buttons ? BS_OWNERDRAW : BS_PUSHBUTTON);
+  const DWORD button = WS_VISIBLE | (look_.draws_buttons ? BS_OWNERDRAW : BS_PUSHBUTTON);
   auto make_button = [&](int left, const wchar_t* caption, HFONT font) {
-    HWND b =
-        CreateControl(L"Button", button, 0, caption,
-                      Place(Scale(left), Scale(8), Scale(100), Scale(35)), Panel1.hwnd(), font);
+    HWND b = CreateControl(
+        L"Button", button, 0, caption,
+        Place(Scale(left), Scale(kButtonTop), Scale(kButtonWidth), Scale(kButtonHeight)),
+        Panel1.hwnd(), font);
     on_top(b);
     return b;
   };
@@ -123,52 +123,62 @@ void TForm1::CreateControls() {
   Memo2 = CreateControl(L"Edit", memo, WS_EX_CLIENTEDGE, text::kMemo2, inner, Panel2.hwnd(),
                         form_font_.get());
   on_top(Memo2);
-  if (!RzFileListBox1.Create(Panel2.hwnd(), inner, list_font_.get(), Scale(18), CurrentDirectory(),
-                             kMask))
+  if (!RzFileListBox1.Create(Panel2.hwnd(), inner, list_font_.get(), Scale(kListItemHeight),
+                             CurrentDirectory(), kMask))
     throw std::runtime_error("file list not created");
   on_top(RzFileListBox1.hwnd());
-  Memo1 = CreateControl(L"Edit", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | memo, WS_EX_CLIENTEDGE,
-                        HelpText().c_str(), inner, Panel2.hwnd(), memo_font_.get());
+  Memo1 = CreateControl(L"Edit", WS_VISIBLE | WS_VSCROLL | memo, WS_EX_CLIENTEDGE,
+                        text::HelpText().c_str(), inner, Panel2.hwnd(), memo_font_.get());
   on_top(Memo1);
-  Panel3.Create(Panel2.hwnd(), Place(Scale(1), Scale(216), Scale(433), Scale(30)),
+  Panel3.Create(Panel2.hwnd(), RECT{},
                 {look_.window, look_.bevel_light, look_.bevel_dark, look_.text, false},
                 status_font_.get(), text::kStartStatus);
+  PlaceStatusLine();
   on_top(Panel3.hwnd());
 }
 
-// Panel1 keeps its height at the bottom, Panel2 and what fills it follow the
-// window; the buttons and Panel3 keep their places.
-void TForm1::Layout() {
-  if (!Panel2.hwnd()) return;
-  RECT client{};
-  GetClientRect(hwnd(), &client);
-  const int bottom_height = Scale(50);
-  const int top_height = client.bottom > bottom_height ? client.bottom - bottom_height : 0;
-  MoveWindow(Panel1.hwnd(), 0, top_height, client.right, bottom_height, TRUE);
-  MoveWindow(Panel2.hwnd(), 0, 0, client.right, top_height, TRUE);
-  const RECT inner = Panel2.InnerRect();
-  for (HWND filling : {Memo2, RzFileListBox1.hwnd(), Memo1})
-    MoveWindow(filling, inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top,
-               TRUE);
+void TForm1::MakeFonts() {
+  form_font_ = MakeFont(L"MS Sans Serif", 11, false, dpi_);
+  button_font_ = MakeFont(L"Microsoft Sans Serif", 11, false, dpi_);
+  button3_font_ = MakeFont(L"Microsoft Sans Serif", 12, false, dpi_);
+  list_font_ = MakeFont(L"Tahoma", 16, false, dpi_);
+  memo_font_ = MakeFont(L"Tahoma", 13, false, dpi_);
+  status_font_ = MakeFont(L"Tahoma", 15, true, dpi_);
 }
 
-void TForm1::ShowState() {
-  HWND had_focus = GetFocus();
-  ShowWindow(RzFileListBox1.hwnd(), state_.pane() == Pane::kFileList ? SW_SHOW : SW_HIDE);
-  ShowWindow(Memo1, state_.pane() == Pane::kHelp ? SW_SHOW : SW_HIDE);
-  SetWindowTextW(Button3, state_.button3_caption().c_str());
-  EnableWindow(Button1, state_.convert_enabled());
-  SetWindowTextW(Panel3.hwnd(), state_.status().c_str());
-  // A control that was hidden or disabled hands the focus on.
-  if (had_focus && had_focus != GetFocus() && IsWindowEnabled(hwnd()) && IsWindowVisible(hwnd()))
-    FocusNext(had_focus, false);
+// The whole form from its 96-DPI figures again, the frame as Windows suggests.
+void TForm1::ApplyDpi(int dpi, const RECT& frame) {
+  dpi_ = dpi;
+  // The controls let go of the old fonts before these are deleted.
+  const Font previous[] = {std::move(form_font_), std::move(button_font_), std::move(button3_font_),
+                           std::move(list_font_), std::move(memo_font_),   std::move(status_font_)};
+  MakeFonts();
+  const std::pair<HWND, HFONT> fonts[] = {{Panel1.hwnd(), form_font_.get()},
+                                          {Button1, button_font_.get()},
+                                          {Button2, button_font_.get()},
+                                          {Button3, button3_font_.get()},
+                                          {Panel2.hwnd(), form_font_.get()},
+                                          {Memo2, form_font_.get()},
+                                          {RzFileListBox1.hwnd(), list_font_.get()},
+                                          {Memo1, memo_font_.get()},
+                                          {Panel3.hwnd(), status_font_.get()}};
+  for (const auto& [control, font] : fonts)
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  SendMessageW(RzFileListBox1.hwnd(), LB_SETITEMHEIGHT, 0, Scale(kListItemHeight));
+
+  SetWindowPos(hwnd(), nullptr, frame.left, frame.top, frame.right - frame.left,
+               frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  Layout();
+  for (HWND b : {Button1, Button2, Button3})
+    SetWindowPos(b, nullptr, 0, Scale(kButtonTop), Scale(kButtonWidth), Scale(kButtonHeight),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceButtonsAroundTheMiddle();
+  PlaceStatusLine();
 }
 
-void TForm1::FormCreate() {
-  ShowWindow(RzFileListBox1.hwnd(), SW_HIDE);
-  ShowWindow(Memo1, SW_SHOW);
-  ShowWindow(Memo2, SW_HIDE);
-
+// Around the middle of the window's outer width, by the widths the buttons
+// have now.
+void TForm1::PlaceButtonsAroundTheMiddle() {
   RECT form{};
   GetWindowRect(hwnd(), &form);
   RECT b[3];
@@ -183,7 +193,48 @@ void TForm1::FormCreate() {
   for (int i = 0; i < 3; ++i)
     SetWindowPos(buttons[i], nullptr, left[i], b[i].top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
+// Along the lower edge inside Panel2's bevel, so that no seam shows at any DPI.
+void TForm1::PlaceStatusLine() {
+  const RECT inner = Panel2.InnerRect();
+  MoveWindow(Panel3.hwnd(), inner.left, inner.bottom - Scale(kStatusHeight),
+             inner.right - inner.left, Scale(kStatusHeight), TRUE);
+}
+
+// Panel1 keeps its height at the bottom, Panel2 and what fills it follow the
+// window; the buttons and Panel3 keep their places.
+void TForm1::Layout() {
+  if (!Panel2.hwnd()) return;
+  RECT client{};
+  GetClientRect(hwnd(), &client);
+  const int bottom_height = Scale(kPanel1Height);
+  const int top_height = client.bottom > bottom_height ? client.bottom - bottom_height : 0;
+  MoveWindow(Panel1.hwnd(), 0, top_height, client.right, bottom_height, TRUE);
+  MoveWindow(Panel2.hwnd(), 0, 0, client.right, top_height, TRUE);
+  const RECT inner = Panel2.InnerRect();
+  for (HWND filling : {Memo2, RzFileListBox1.hwnd(), Memo1})
+    MoveWindow(filling, inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top,
+               TRUE);
+}
+
+void TForm1::ShowState() {
+  HWND had_focus = GetFocus();
+  ShowWindow(RzFileListBox1.hwnd(), state_.pane() == Pane::kFileList ? SW_SHOW : SW_HIDE);
+  ShowWindow(Memo1, state_.pane() == Pane::kHelp ? SW_SHOW : SW_HIDE);
+  SetWindowTextW(Button3, std::wstring(state_.button3_caption()).c_str());
+  EnableWindow(Button1, state_.convert_enabled());
+  SetWindowTextW(Panel3.hwnd(), state_.status().c_str());
+  // A control that was hidden or disabled hands the focus on.
+  if (had_focus && had_focus != GetFocus() && IsWindowEnabled(hwnd()) && IsWindowVisible(hwnd()))
+    FocusNext(had_focus, false);
+}
+
+void TForm1::FormCreate() {
+  ShowWindow(RzFileListBox1.hwnd(), SW_HIDE);
+  ShowWindow(Memo1, SW_SHOW);
+  ShowWindow(Memo2, SW_HIDE);
+  PlaceButtonsAroundTheMiddle();
   state_ = FormState();
   ShowState();
 }
@@ -213,22 +264,29 @@ void TForm1::Daten_Konvert3_00() {
   progress_.emplace(now_());
   EnableWindow(hwnd(), FALSE);
   EnableWindow(Button1, FALSE);
-  struct Release {
-    TForm1& form;
-    HWND focus;
-    ~Release() {
-      form.running_ = false;
-      form.progress_.reset();
-      EnableWindow(form.hwnd(), TRUE);
-      if (focus && IsWindowEnabled(focus) && IsWindowVisible(focus))
-        SetFocus(focus);
-      else if (IsWindowVisible(form.hwnd()))
-        form.FocusNext(focus, false);
-      if (form.quit_pending_) PostQuitMessage(*std::exchange(form.quit_pending_, std::nullopt));
-      if (std::exchange(form.close_pending_, false)) form.Close();
-    }
-  } release{*this, had_focus};
   conversion_.Run(Utf8FromWide(RzFileListBox1.directory()), *this);
+  FinishRun(had_focus);
+}
+
+// Gives the window back and carries out a request to close or quit that came
+// during the run.
+void TForm1::FinishRun(HWND had_focus) {
+  running_ = false;
+  progress_.reset();
+  EnableWindow(hwnd(), TRUE);
+  if (had_focus && IsWindowEnabled(had_focus) && IsWindowVisible(had_focus))
+    SetFocus(had_focus);
+  else if (IsWindowVisible(hwnd()))
+    FocusNext(had_focus, false);
+  if (quit_pending_) PostQuitMessage(*std::exchange(quit_pending_, std::nullopt));
+  if (std::exchange(close_pending_, false)) Close();
+}
+
+void TForm1::ClickWhileDisabled(UINT mouse_message) {
+  if (mouse_message != WM_LBUTTONDOWN && mouse_message != WM_NCLBUTTONDOWN) return;
+  POINT at{};
+  GetCursorPos(&at);
+  if (DefWindowProcW(hwnd(), WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)) == HTCLOSE) Close();
 }
 
 void TForm1::Close() {
@@ -356,7 +414,8 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       return TRUE;
     }
     case WM_MEASUREITEM:
-      reinterpret_cast<MEASUREITEMSTRUCT*>(lparam)->itemHeight = static_cast<UINT>(Scale(18));
+      reinterpret_cast<MEASUREITEMSTRUCT*>(lparam)->itemHeight =
+          static_cast<UINT>(Scale(kListItemHeight));
       return TRUE;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
@@ -377,12 +436,13 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SIZE:
       if (wparam != SIZE_MINIMIZED) Layout();
       return 0;
-    case WM_DPICHANGED: {
-      const RECT& r = *reinterpret_cast<const RECT*>(lparam);
-      SetWindowPos(hwnd(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    case WM_DPICHANGED:
+      ApplyDpi(LOWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;
-    }
+    case WM_SETCURSOR:
+      if (running_ && static_cast<short>(LOWORD(lparam)) == HTERROR)
+        ClickWhileDisabled(HIWORD(lparam));
+      break;
     case WM_CLOSE:
       Close();
       return 0;

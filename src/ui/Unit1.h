@@ -8,12 +8,12 @@
 
 #include "conversion.h"
 #include "file_list.h"
-#include "form_state.h"
 #include "gdi.h"
 #include "palette.h"
 #include "panel.h"
 #include "progress_display.h"
 #include "window.h"
+#include "window_rules.h"
 
 namespace qnl::ui {
 
@@ -31,6 +31,8 @@ class TForm1 final : public Window, public ConversionHost {
   void Show(int show_command);
 
   // Tab, Shift+Tab and Enter on a button; true when the message was used.
+  // Not IsDialogMessageW: it tabs in z-order, and the form lays later controls
+  // above earlier ones, the reverse of its keyboard order.
   bool TranslateKey(const MSG& msg);
 
   const Palette& look() const { return look_; }
@@ -50,15 +52,15 @@ class TForm1 final : public Window, public ConversionHost {
   void ShowProgress(std::uint64_t done, std::uint64_t total) override;
 
   // The controls, in the order they are created.
-  Panel Panel1;
-  HWND Button1 = nullptr;
-  HWND Button2 = nullptr;
-  HWND Button3 = nullptr;
-  Panel Panel2;
-  HWND Memo2 = nullptr;
-  FileList RzFileListBox1;
-  HWND Memo1 = nullptr;
-  Panel Panel3;
+  Panel Panel1;             // the bar at the bottom that holds the three buttons
+  HWND Button1 = nullptr;   // "Konvertieren": runs Daten_Konvert3_00
+  HWND Button2 = nullptr;   // "Beenden": closes the window
+  HWND Button3 = nullptr;   // "Hilfe"/"Zurück": switches between help text and file list
+  Panel Panel2;             // the area above Panel1 that the next three controls fill
+  HWND Memo2 = nullptr;     // hidden text control that every record's notes pass through
+  FileList RzFileListBox1;  // the data files of the current directory
+  HWND Memo1 = nullptr;     // the operating instructions
+  Panel Panel3;             // the status line over the lower edge of Panel2
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -68,11 +70,19 @@ class TForm1 final : public Window, public ConversionHost {
   HWND CreateControl(const wchar_t* class_name, DWORD style, DWORD ex_style, const wchar_t* text,
                      RECT place, HWND parent, HFONT font);
   void CreateControls();
+  void MakeFonts();
+  void ApplyDpi(int dpi, const RECT& frame);
+  void PlaceButtonsAroundTheMiddle();
+  void PlaceStatusLine();
   void Layout();
   void ShowState();
   void OnCommand(HWND control, WORD code);
   void DrawButton(const DRAWITEMSTRUCT& item) const;
   void PumpWhileRunning();
+  void FinishRun(HWND had_focus);
+  // A click on a window disabled by the run comes as WM_SETCURSOR; one on the
+  // frame's close button asks to close like WM_CLOSE does.
+  void ClickWhileDisabled(UINT mouse_message);
   // Gives the focus to the control after from in keyboard order.
   void FocusNext(HWND from, bool backwards);
   void Close();

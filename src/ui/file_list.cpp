@@ -36,12 +36,11 @@ FileList::~FileList() {
 bool FileList::Create(HWND parent, RECT place, HFONT font, int item_height,
                       const std::wstring& directory, const wchar_t* mask) {
   directory_ = directory;
-  hwnd_ =
-      CreateWindowExW(WS_EX_CLIENTEDGE, L"ListBox", L"",
-                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_CLIPSIBLINGS |
-                          LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
-                      place.left, place.top, place.right - place.left, place.bottom - place.top,
-                      parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  hwnd_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"ListBox", L"",
+                          WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_CLIPSIBLINGS | LBS_NOTIFY |
+                              LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
+                          place.left, place.top, place.right - place.left, place.bottom - place.top,
+                          parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!hwnd_) return false;
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, item_height);

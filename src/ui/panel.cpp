@@ -28,9 +28,8 @@ bool Panel::Create(HWND parent, RECT place, const PanelLook& look, HFONT font,
   font_ = font;
   background_ = MakeBrush(look.colour);
   RegisterClassOnce(kClassName, nullptr);
-  return Window::Create(kClassName, WS_EX_CONTROLPARENT,
-                        WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, caption, place,
-                        parent);
+  return Window::Create(kClassName, 0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                        caption, place, parent);
 }
 
 RECT Panel::InnerRect() const {
@@ -96,6 +95,12 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SIZE:
       InvalidateRect(hwnd(), nullptr, FALSE);
       return 0;
+    case WM_SETFONT:
+      font_ = reinterpret_cast<HFONT>(wparam);
+      if (LOWORD(lparam)) InvalidateRect(hwnd(), nullptr, FALSE);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_);
     case WM_COMMAND:
     case WM_DRAWITEM:
     case WM_MEASUREITEM:

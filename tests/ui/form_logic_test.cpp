@@ -4,11 +4,9 @@
 
 #include <limits>
 
-#include "button_places.h"
-#include "form_state.h"
-#include "keyboard_order.h"
 #include "palette.h"
 #include "ui_texts.h"
+#include "window_rules.h"
 
 namespace qnl::ui {
 namespace {

@@ -5,11 +5,12 @@
 #include <filesystem>
 
 #include "codepage.h"
-#include "help_text.h"
+#include "dpi.h"
 #include "records.h"
 #include "sample_records.h"
 #include "ui_texts.h"
 #include "window_fixture.h"
+#include "window_rules.h"
 
 namespace qnl::ui::testing {
 namespace {
@@ -33,6 +34,38 @@ RECT PlaceOf(HWND control) {
 
 std::wstring Status(TForm1& form) { return WindowTest::Text(form.Panel3.hwnd()); }
 
+std::string Describe(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) +
+         "," + std::to_string(r.bottom);
+}
+
+// Every control's font: face, weight and character height at dpi.
+void ExpectFontsAt(TForm1& f, int dpi) {
+  const struct {
+    HWND control;
+    const wchar_t* face;
+    int height;
+    bool bold;
+  } fonts[] = {
+      {f.Button1, L"Microsoft Sans Serif", 11, false},
+      {f.Button2, L"Microsoft Sans Serif", 11, false},
+      {f.Button3, L"Microsoft Sans Serif", 12, false},
+      {f.RzFileListBox1.hwnd(), L"Tahoma", 16, false},
+      {f.Memo1, L"Tahoma", 13, false},
+      {f.Memo2, L"MS Sans Serif", 11, false},
+      {f.Panel3.hwnd(), L"Tahoma", 15, true},
+  };
+  for (const auto& font : fonts) {
+    LOGFONTW lf{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(font.control, WM_GETFONT, 0, 0)), sizeof lf,
+               &lf);
+    EXPECT_EQ(std::wstring(lf.lfFaceName), font.face);
+    EXPECT_EQ(lf.lfHeight, -MulDiv(font.height, dpi, 96)) << font.face;
+    EXPECT_EQ(lf.lfWeight >= FW_BOLD, font.bold) << font.face;
+  }
+  EXPECT_EQ(SendMessageW(f.RzFileListBox1.hwnd(), LB_GETITEMHEIGHT, 0, 0), MulDiv(18, dpi, 96));
+}
+
 using MainWindowTest = WindowTest;
 
 TEST_F(MainWindowTest, StartsWithHelpTextAndConvertDisabled) {
@@ -47,7 +80,7 @@ TEST_F(MainWindowTest, StartsWithHelpTextAndConvertDisabled) {
   EXPECT_EQ(Text(f.Button2), L"Beenden");
   EXPECT_EQ(Text(f.Button3), L"Zur\u00fcck");
   EXPECT_EQ(Status(f), L"Machen Sie bitte zuerst eine Datensicherung.");
-  EXPECT_EQ(Text(f.Memo1), HelpText());
+  EXPECT_EQ(Text(f.Memo1), text::HelpText());
   EXPECT_EQ(SendMessageW(f.Memo1, EM_GETLINECOUNT, 0, 0) >= 22, true);
   EXPECT_FALSE(GetWindowLongW(f.Memo1, GWL_STYLE) & ES_READONLY);
 }
@@ -77,8 +110,7 @@ TEST_F(MainWindowTest, WindowAndControlsHaveTheirPlacesAndFonts) {
   };
   for (const auto& p : places) {
     RECT got = PlaceOf(p.control);
-    EXPECT_TRUE(EqualRect(&got, &p.place)) << Text(p.control).size() << ": " << got.left << ","
-                                           << got.top << " " << got.right << "," << got.bottom;
+    EXPECT_TRUE(EqualRect(&got, &p.place)) << Text(p.control).size() << ": " << Describe(got);
   }
   for (HWND button : {f.Button1, f.Button2, f.Button3}) {
     RECT got = PlaceOf(button);
@@ -86,29 +118,60 @@ TEST_F(MainWindowTest, WindowAndControlsHaveTheirPlacesAndFonts) {
     EXPECT_EQ(got.right - got.left, 100);
     EXPECT_EQ(got.bottom - got.top, 35);
   }
+  ExpectFontsAt(f, 96);
+}
 
-  const struct {
-    HWND control;
-    const wchar_t* face;
-    int height;
-    bool bold;
-  } fonts[] = {
-      {f.Button1, L"Microsoft Sans Serif", 11, false},
-      {f.Button2, L"Microsoft Sans Serif", 11, false},
-      {f.Button3, L"Microsoft Sans Serif", 12, false},
-      {f.RzFileListBox1.hwnd(), L"Tahoma", 16, false},
-      {f.Memo1, L"Tahoma", 13, false},
-      {f.Memo2, L"MS Sans Serif", 11, false},
-  };
-  for (const auto& font : fonts) {
-    LOGFONTW lf{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(font.control, WM_GETFONT, 0, 0)), sizeof lf,
-               &lf);
-    EXPECT_EQ(std::wstring(lf.lfFaceName), font.face);
-    EXPECT_EQ(lf.lfHeight, -font.height) << font.face;
-    EXPECT_EQ(lf.lfWeight >= FW_BOLD, font.bold) << font.face;
+// A window moved to a screen of another DPI is laid out again from the 96-DPI
+// figures: a control that kept the DPI of its creation would clip Button3 or
+// leave its old font, and a status line placed from scaled figures instead of
+// from Panel2's bevel leaves a seam at 144 DPI. Each step comes from another
+// DPI, and the last one returns to the start.
+TEST_F(MainWindowTest, ADpiChangeLaysOutTheWholeFormAgain) {
+  TForm1& f = Open();
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(f.hwnd(), GWL_STYLE));
+  for (int dpi : {120, 144, 192, 96}) {
+    SCOPED_TRACE(dpi);
+    auto scaled = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
+    RECT outer{};
+    GetWindowRect(f.hwnd(), &outer);
+    RECT suggested = FrameAround({0, 0, scaled(435), scaled(297)}, style, 0, dpi);
+    OffsetRect(&suggested, outer.left - suggested.left, outer.top - suggested.top);
+    SendMessageW(f.hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    Pump();
+
+    GetWindowRect(f.hwnd(), &outer);
+    EXPECT_TRUE(EqualRect(&outer, &suggested)) << Describe(outer);
+    const RECT client = ClientRectOf(f.hwnd());
+    const int top_height = client.bottom - scaled(50);
+    const RECT inside_bevel{1, 1, client.right - 1, top_height - 1};
+    const ButtonLefts lefts =
+        PlaceButtons(outer.right - outer.left, scaled(100), scaled(100), scaled(100));
+    auto button_at = [&](int left) {
+      return RECT{left, scaled(8), left + scaled(100), scaled(8) + scaled(35)};
+    };
+    const struct {
+      HWND control;
+      RECT place;
+    } places[] = {
+        {f.Panel1.hwnd(), {0, top_height, client.right, client.bottom}},
+        {f.Button1, button_at(lefts.button1)},
+        {f.Button2, button_at(lefts.button2)},
+        {f.Button3, button_at(lefts.button3)},
+        {f.Panel2.hwnd(), {0, 0, client.right, top_height}},
+        {f.Memo2, inside_bevel},
+        {f.RzFileListBox1.hwnd(), inside_bevel},
+        {f.Memo1, inside_bevel},
+        {f.Panel3.hwnd(),
+         {1, inside_bevel.bottom - scaled(30), inside_bevel.right, inside_bevel.bottom}},
+    };
+    for (const auto& p : places) {
+      RECT got = PlaceOf(p.control);
+      EXPECT_TRUE(EqualRect(&got, &p.place)) << Text(p.control).size() << ": " << Describe(got);
+    }
+    EXPECT_LE(PlaceOf(f.Button3).right, client.right);
+    ExpectFontsAt(f, dpi);
   }
-  EXPECT_EQ(SendMessageW(f.RzFileListBox1.hwnd(), LB_GETITEMHEIGHT, 0, 0), 18);
 }
 
 // The status line lies over the lower edge of the help text and of the list.

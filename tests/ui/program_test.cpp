@@ -48,6 +48,13 @@ TEST(ProgramTest, CarriesManifestStyleIconAndGermanVersion) {
   for (const char* part : {"Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"",
                            "level=\"asInvoker\"", "PerMonitorV2"})
     EXPECT_NE(manifest.find(part), std::string::npos) << part;
+  // Windows 7, 8, 8.1 and 10/11: without its entry a Windows runs the
+  // program in the compatibility mode of an older one.
+  for (const char* os :
+       {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+        "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
+    EXPECT_NE(manifest.find("<supportedOS Id=\"" + std::string(os) + "\"/>"), std::string::npos)
+        << os;
   EXPECT_NE(program.Get(L"Lavender Classico", L"VISUALSTYLE").find("window"), std::string::npos);
   EXPECT_TRUE(LoadIconW(program.module(), MAKEINTRESOURCEW(1)));
 

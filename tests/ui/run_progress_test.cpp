@@ -2,6 +2,8 @@
 // painting, takes no input until it ends and closes only afterwards.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "records.h"
 #include "sample_records.h"
 #include "window_fixture.h"
@@ -97,16 +99,56 @@ TEST_F(RunProgressTest, InputDuringTheRunIsDropped) {
   EXPECT_EQ(Text(f.Panel3.hwnd()), L"Datei wurde konvertiert");
 }
 
-// A request to close that comes during the run waits for the run's end.
+// A point of the window where the default hit test gives hit.
+POINT PointWhere(HWND window, LRESULT hit) {
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  for (int y = outer.top; y < outer.bottom; ++y)
+    for (int x = outer.right - 1; x >= outer.left; --x)
+      if (SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == hit) return {x, y};
+  ADD_FAILURE() << "no point with hit test " << hit;
+  return {};
+}
+
+// A request to close that comes during the run waits for the run's end, be
+// it WM_CLOSE or a click on the frame's close button. The run disables the
+// window, so a click on it arrives only as WM_SETCURSOR with HTERROR, the
+// cursor on the place clicked; a click elsewhere changes nothing. (Without a
+// window manager the virtual display puts no frame under a real click, so the
+// test sends what Windows does.)
 TEST_F(RunProgressTest, CloseDuringTheRunHappensAfterIt) {
-  TForm1& f = Start(200ms, 1000);
-  HWND window = f.hwnd();
-  observer_.during = [&] { PostMessageW(window, WM_CLOSE, 0, 0); };
-  Click(f.Button1);
-  EXPECT_FALSE(IsWindow(window));
-  EXPECT_EQ(File("quirnel.qnl").size(), 1000u * Satz8_00::kSize);
-  MSG msg;
-  EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  auto click_on = [](LRESULT where) {
+    return [where](HWND window) {
+      const POINT at = PointWhere(window, where);
+      return [window, at] {
+        SetCursorPos(at.x, at.y);
+        SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
+                     MAKELPARAM(static_cast<WORD>(HTERROR), WM_LBUTTONDOWN));
+      };
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<std::function<void()>(HWND)> during;
+    bool closes;
+  } cases[] = {
+      {"WM_CLOSE", [](HWND window) { return [window] { PostMessageW(window, WM_CLOSE, 0, 0); }; },
+       true},
+      {"close button", click_on(HTCLOSE), true},
+      {"caption", click_on(HTCAPTION), false},
+      {"client area", click_on(HTCLIENT), false},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(std::filesystem::u8path(dir_ / "quirnel.qnb"));
+    TForm1& f = Start(200ms, 1000);
+    HWND window = f.hwnd();
+    observer_.during = c.during(window);
+    Click(f.Button1);
+    EXPECT_EQ(IsWindow(window), !c.closes) << c.what;
+    EXPECT_EQ(File("quirnel.qnl").size(), 1000u * Satz8_00::kSize) << c.what;
+    MSG msg;
+    EXPECT_EQ(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), c.closes) << c.what;
+  }
 }
 
 }  // namespace

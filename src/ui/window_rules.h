@@ -1,10 +1,15 @@
-// What the main window shows and allows, apart from any window: the start
-// state, the Help/Back toggle, what a selection does and when a press on
-// "Konvertieren" may convert.
+// The main window's rules apart from any window: what it shows and allows
+// (the start state, the Help/Back toggle, what a selection does and when a
+// press on "Konvertieren" may convert), where FormCreate puts the buttons and
+// where Tab moves the focus.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qnl::ui {
 
@@ -16,11 +21,12 @@ class FormState {
   FormState();
 
   Pane pane() const { return pane_; }
-  const std::wstring& button3_caption() const { return button3_caption_; }
+  // "Zurück" while the help shows, "Hilfe" while the list does.
+  std::wstring_view button3_caption() const;
   bool convert_enabled() const { return convert_enabled_; }
   const std::wstring& status() const { return status_; }
 
-  // Decides by the caption the button shows when clicked.
+  // Switches between help text and file list.
   void ToggleHelp();
   // full_path is empty when nothing is selected.
   void Select(std::wstring_view full_path);
@@ -34,7 +40,6 @@ class FormState {
 
  private:
   Pane pane_ = Pane::kHelp;
-  std::wstring button3_caption_;
   bool convert_enabled_ = false;
   std::wstring status_;
   std::wstring selected_;  // bare name, empty when nothing is selected
@@ -45,5 +50,19 @@ std::wstring_view BareFileName(std::wstring_view path);
 // Whether a bare name is the data file, compared as the file system does for
 // the ASCII letters of that name.
 bool IsDataFileName(std::wstring_view name);
+
+// Where FormCreate puts the three buttons: around the middle of the window's
+// outer width.
+struct ButtonLefts {
+  int button1, button2, button3;
+};
+ButtonLefts PlaceButtons(int window_outer_width, int width1, int width2, int width3);
+
+// Tab and Shift+Tab: the next control in the window's keyboard order that can
+// take the focus, wrapping around at either end. can_focus lists the controls
+// in keyboard order; current is the index of the control that has the focus,
+// or nothing. Gives nothing when no control can.
+std::optional<std::size_t> NextInKeyboardOrder(const std::vector<bool>& can_focus,
+                                               std::optional<std::size_t> current, bool backwards);
 
 }  // namespace qnl::ui

@@ -1,0 +1,35 @@
+#include "dpi.h"
+
+namespace qnl::ui {
+namespace {
+
+template <class Function>
+Function User32Function(const char* name) {
+  return reinterpret_cast<Function>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+}  // namespace
+
+int SystemDpi() {
+  using GetDpiForSystemFunction = UINT(WINAPI*)();
+  static const auto get_dpi_for_system = User32Function<GetDpiForSystemFunction>("GetDpiForSystem");
+  if (get_dpi_for_system) return static_cast<int>(get_dpi_for_system());
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : USER_DEFAULT_SCREEN_DPI;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+RECT FrameAround(RECT client, DWORD style, DWORD ex_style, int dpi) {
+  using AdjustForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+  static const auto adjust_for_dpi =
+      User32Function<AdjustForDpiFunction>("AdjustWindowRectExForDpi");
+  if (adjust_for_dpi)
+    adjust_for_dpi(&client, style, FALSE, ex_style, static_cast<UINT>(dpi));
+  else
+    AdjustWindowRectEx(&client, style, FALSE, ex_style);
+  return client;
+}
+
+}  // namespace qnl::ui

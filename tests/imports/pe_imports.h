@@ -1,0 +1,21 @@
+// The functions a Windows executable imports by name, read from its import
+// table. Portable: it reads the file's bytes, not a loaded module.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qnl::testing {
+
+struct Import {
+  std::string dll;       // as the table names it, e.g. "USER32.dll"
+  std::string function;  // empty for an import by ordinal
+};
+
+// Nothing when the bytes are not a PE image or its import table runs outside
+// them.
+std::optional<std::vector<Import>> ReadImports(std::string_view image);
+
+}  // namespace qnl::testing
