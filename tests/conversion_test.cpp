@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -333,6 +334,55 @@ TEST_F(ConversionTest, ASecondRunWhileTheFirstHoldsTheDirectoryChangesNothing) {
     EXPECT_EQ(DataFileConversion().Run(dir.path(), third_host), Outcome::kNothingChanged);
     EXPECT_EQ(third_host.status, status::kAlreadyConverted);
   }
+}
+
+TEST_F(ConversionTest, FindsTheStatesAnInterruptedRunLeavesAndChangesNothing) {
+  const std::string original = PlausibleOldFile(20);
+  const std::string converted = ReferenceConversion(original);
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    bool found;
+  } cases[] = {
+      {"nothing", {}, false},
+      {"an old data file", {{kDataFileName, original}}, false},
+      {"an old backup alone", {{kBackupFileName, original}}, true},
+      {"a part of the conversion beside the backup",
+       {{kDataFileName, converted.substr(0, 30000)}, {kBackupFileName, original}},
+       true},
+      {"the whole conversion beside the backup",
+       {{kDataFileName, converted}, {kBackupFileName, original}},
+       false},
+      {"a version-8 backup alone", {{kBackupFileName, converted}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    for (const auto& [name, bytes] : c.files) WriteBytes(dir / name, bytes);
+    DataFileConversion conversion;
+    EXPECT_EQ(conversion.FindsInterruptedRun(dir.path()), c.found);
+    std::map<std::string, std::string> after = Files(dir);
+    EXPECT_EQ(after, c.files);
+  }
+  // Not while a run holds the directory: its growing output is no interrupted
+  // run. Asked after the first of three batches.
+  struct AskingHost final : ConversionHost {
+    std::function<void()> ask;
+    std::u16string StageNotes(const std::u16string& text) override { return text; }
+    void SetStatus(const std::string&) override {}
+    void DisableConvert() override {}
+    void ShowProgress(std::uint64_t done, std::uint64_t) override {
+      if (done == kBatchRecords) ask();
+    }
+  } host;
+  int asked = 0;
+  host.ask = [&] {
+    ++asked;
+    EXPECT_FALSE(DataFileConversion().FindsInterruptedRun(dir_.path()));
+  };
+  WriteBytes(Data(), PlausibleOldFile(2 * kBatchRecords + 10));
+  EXPECT_EQ(DataFileConversion().Run(dir_.path(), host), Outcome::kConverted);
+  EXPECT_EQ(asked, 1);
 }
 
 }  // namespace

@@ -52,70 +52,93 @@ Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& ho
   return outcome;
 }
 
-// Decides from what lies in the directory whether the run may go on, and renames
-// the data file to the backup name when it may. Touches no file on refusal.
+bool DataFileConversion::FindsInterruptedRun(const std::string& directory) {
+  Paths paths{directory, JoinPath(directory, kDataFileName), JoinPath(directory, kBackupFileName)};
+  LockedDirectory locked = fs_.LockDirectory(directory);
+  if (KindOf(locked.error) == FileErrorKind::kInUse) return false;  // it may be running
+  bool found = false;
+  try {
+    found = Decide(paths).action == Decision::kResume;
+  } catch (...) {  // a check that fails finds nothing
+  }
+  old_file_.Close();
+  return found;
+}
+
+// Reads what lies in the directory and decides what the run does, touching no
+// file. For a resume it leaves the backup open in old_file_ at record 0.
+DataFileConversion::Decision DataFileConversion::Decide(const Paths& paths) {
+  auto refuse = [&](const char* text) {
+    old_file_.Close();
+    return Decision{Decision::kRefuse, text, false};
+  };
+  const Decision resume{Decision::kResume, nullptr, true};
+  const bool has_backup = fs_.FileExists(paths.backup);
+  if (!fs_.FileExists(paths.data)) {
+    if (fs_.NameTaken(paths.data)) return refuse(status::kDataNotAFile);
+    if (!has_backup) return refuse(status::kNoDataFile);
+    // A run stopped right after its rename left the original in the backup:
+    // finish it from there, reading the backup only.
+    old_file_.Open(fs_.OpenForReading(paths.backup), Satz3_00::kSize);
+    if (CheckDataFile(old_file_, read_block_) != DataFileKind::kOldRecords)
+      return refuse(status::kOnlyBackup);
+    old_file_.Rewind();
+    return resume;
+  }
+  if (!has_backup && fs_.NameTaken(paths.backup)) return refuse(status::kBackupNotAFile);
+  // Erasing the older backup would take the data with it when one name is a link
+  // to the other.
+  if (has_backup && fs_.SameFile(paths.data, paths.backup)) return refuse(status::kSameFile);
+
+  RecordFile data;
+  data.Open(fs_.OpenForUpdate(paths.data), Satz3_00::kSize);
+  if (!data.IsOpen()) return refuse(OpenRefusal(data.Error()));
+  const DataFileKind kind = CheckDataFile(data, read_block_);
+
+  // A data file that is what a run leaves when interrupted was left by one:
+  // convert again from the backup, which stays as it is.
+  bool old_backup = false;
+  if (has_backup) {
+    old_file_.Open(fs_.OpenForReading(paths.backup), Satz3_00::kSize);
+    old_backup = CheckDataFile(old_file_, read_block_) == DataFileKind::kOldRecords;
+    if (old_backup) {
+      switch (MatchConversionOf(old_file_, data, read_block_)) {
+        case PrefixMatch::kComplete:
+          return refuse(status::kAlreadyConverted);
+        case PrefixMatch::kInterrupted:
+          old_file_.Rewind();
+          return resume;
+        case PrefixMatch::kDiffers:
+          break;
+      }
+    }
+    old_file_.Close();
+  }
+  switch (kind) {
+    case DataFileKind::kOldRecords:
+      break;
+    case DataFileKind::kVersion8:
+      return refuse(old_backup ? status::kVersion8WithBackup : status::kVersion8);
+    case DataFileKind::kNotOldRecords:
+      return refuse(old_backup ? status::kUnknownWithBackup : status::kNotOldRecords);
+    case DataFileKind::kUnreadable:
+      return refuse(status::kDataUnreadable);
+  }
+  return {Decision::kConvert, nullptr, has_backup};
+}
+
+// Renames the data file to the backup name when the directory allows a run, and
+// converts. Touches no file on refusal.
 Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
   auto unchanged = [&](const char* text) {
     old_file_.Close();
     host.SetStatus(text);
     return Outcome::kNothingChanged;
   };
-  const bool has_backup = fs_.FileExists(paths.backup);
-  if (!fs_.FileExists(paths.data)) {
-    if (fs_.NameTaken(paths.data)) return unchanged(status::kDataNotAFile);
-    if (!has_backup) return unchanged(status::kNoDataFile);
-    // A run stopped right after its rename left the original in the backup:
-    // finish it from there, reading the backup only.
-    old_file_.Open(fs_.OpenForReading(paths.backup), Satz3_00::kSize);
-    if (CheckDataFile(old_file_, read_block_) != DataFileKind::kOldRecords)
-      return unchanged(status::kOnlyBackup);
-    old_file_.Rewind();
-    return ConvertBackup(paths, host, Start::kResumed);
-  }
-  if (!has_backup && fs_.NameTaken(paths.backup)) return unchanged(status::kBackupNotAFile);
-  // Erasing the older backup would take the data with it when one name is a link
-  // to the other.
-  if (has_backup && fs_.SameFile(paths.data, paths.backup)) return unchanged(status::kSameFile);
-
-  DataFileKind kind;
-  bool old_backup = false;
-  {
-    RecordFile data;
-    data.Open(fs_.OpenForUpdate(paths.data), Satz3_00::kSize);
-    if (!data.IsOpen()) return unchanged(OpenRefusal(data.Error()));
-    kind = CheckDataFile(data, read_block_);
-
-    // A data file that is what a run leaves when interrupted was left by one:
-    // convert again from the backup, which stays as it is and open.
-    if (has_backup) {
-      old_file_.Open(fs_.OpenForReading(paths.backup), Satz3_00::kSize);
-      old_backup = CheckDataFile(old_file_, read_block_) == DataFileKind::kOldRecords;
-      if (old_backup) {
-        switch (MatchConversionOf(old_file_, data, read_block_)) {
-          case PrefixMatch::kComplete:
-            return unchanged(status::kAlreadyConverted);
-          case PrefixMatch::kInterrupted:
-            data.Close();
-            old_file_.Rewind();
-            return ConvertBackup(paths, host, Start::kResumed);
-          case PrefixMatch::kDiffers:
-            break;
-        }
-      }
-      old_file_.Close();
-    }
-  }
-  switch (kind) {
-    case DataFileKind::kOldRecords:
-      break;
-    case DataFileKind::kVersion8:
-      return unchanged(old_backup ? status::kVersion8WithBackup : status::kVersion8);
-    case DataFileKind::kNotOldRecords:
-      return unchanged(old_backup ? status::kUnknownWithBackup : status::kNotOldRecords);
-    case DataFileKind::kUnreadable:
-      return unchanged(status::kDataUnreadable);
-  }
-
+  const Decision decision = Decide(paths);
+  if (decision.action == Decision::kRefuse) return unchanged(decision.status);
+  if (decision.action == Decision::kResume) return ConvertBackup(paths, host, Start::kResumed);
+  const bool has_backup = decision.has_backup;
   if (has_backup && fs_.Erase(paths.backup)) return unchanged(status::kBackupNotErasable);
   const Start start = has_backup ? Start::kOlderBackupErased : Start::kRenamed;
   if (FileError renamed = fs_.RenameTo(paths.data, paths.backup)) {

@@ -38,6 +38,11 @@ class DataFileConversion {
   // disables the convert command, whatever the outcome.
   Outcome Run(const std::string& directory, ConversionHost& host);
 
+  // Whether a run in directory would finish an interrupted one: the data file
+  // is missing beside an old backup, or is what an interrupted run leaves.
+  // Reads only; false while another run holds the directory.
+  bool FindsInterruptedRun(const std::string& directory);
+
  private:
   struct Paths {
     std::string directory, data, backup;
@@ -48,6 +53,12 @@ class DataFileConversion {
     kOlderBackupErased,  // the same, after an older backup was erased
     kResumed,            // the backup was left by an interrupted run
   };
+  struct Decision {
+    enum Action { kRefuse, kResume, kConvert } action;
+    const char* status;  // why, for a refusal
+    bool has_backup;     // an older backup lies beside the data file
+  };
+  Decision Decide(const Paths& paths);
   Outcome Prepare(const Paths& paths, ConversionHost& host);
   Outcome ConvertBackup(const Paths& paths, ConversionHost& host, Start start);
   Outcome Restore(const Paths& paths, ConversionHost& host, Start start, const char* reason);
