@@ -34,7 +34,7 @@ std::string Describe(const FileState& files, const std::string& original,
   return text;
 }
 
-TEST(PowerLoss, EveryCutOfARunIsFinishedByTheNextRun) {
+void CutEveryCallOfARun(Durability durability) {
   const std::string original = PlausibleOldFile(180);  // three writes of the new file
   const std::string conversion = ReferenceConversion(original);
   std::string torn = conversion.substr(0, 100 * 11824);
@@ -51,52 +51,56 @@ TEST(PowerLoss, EveryCutOfARunIsFinishedByTheNextRun) {
   };
   std::printf("%-8s %-34s %5s %7s %10s %9s\n", "order", "first run on", "cuts", "states",
               "converted", "refused");
-  for (Durability durability : {Durability::kPosix, Durability::kWin32}) {
-    const char* order = durability == Durability::kPosix ? "POSIX" : "Win32";
-    for (const Scenario& scenario : scenarios) {
-      SCOPED_TRACE(std::string(order) + ", " + scenario.name);
-      PowerLossFileSystem first(scenario.before, durability);
-      RecordingHost host;
-      ASSERT_EQ(DataFileConversion(first).Run("", host), Outcome::kConverted) << host.status;
+  const char* order = durability == Durability::kPosix ? "POSIX" : "Win32";
+  for (const Scenario& scenario : scenarios) {
+    SCOPED_TRACE(std::string(order) + ", " + scenario.name);
+    PowerLossFileSystem first(scenario.before, durability);
+    RecordingHost host;
+    ASSERT_EQ(DataFileConversion(first).Run("", host), Outcome::kConverted) << host.status;
 
-      std::size_t states = 0, converted = 0, refused = 0;
-      for (std::size_t cut = 0; cut <= first.Calls(); ++cut) {
-        for (const FileState& state : first.StatesAfterPowerLoss(cut, kSampledStates)) {
-          ++states;
-          auto holds = [&](const char* name) {
-            auto found = state.find(name);
-            return found != state.end() && found->second == original;
-          };
-          const std::string where = "cut after call " + std::to_string(cut) + ": " +
-                                    Describe(state, original, conversion);
-          ASSERT_TRUE(holds(kDataFileName) || holds(kBackupFileName)) << where;
+    std::size_t states = 0, converted = 0, refused = 0;
+    for (std::size_t cut = 0; cut <= first.Calls(); ++cut) {
+      states += first.StatesAfterPowerLoss(cut, kSampledStates, [&](const FileState& state) {
+        auto holds = [&](const char* name) {
+          auto found = state.find(name);
+          return found != state.end() && found->second == original;
+        };
+        const std::string where =
+            "cut after call " + std::to_string(cut) + ": " + Describe(state, original, conversion);
+        EXPECT_TRUE(holds(kDataFileName) || holds(kBackupFileName)) << where;
 
-          PowerLossFileSystem next(state);
-          RecordingHost next_host;
-          const Outcome outcome = DataFileConversion(next).Run("", next_host);
-          const FileState after = next.Files();
-          if (outcome == Outcome::kConverted) {
-            ++converted;
-            EXPECT_EQ(after.size(), 2u) << where;
-            EXPECT_TRUE(after.count(kDataFileName) && after.at(kDataFileName) == conversion)
-                << where;
-            EXPECT_TRUE(holds(kBackupFileName) || holds(kDataFileName)) << where;
-            EXPECT_TRUE(after.count(kBackupFileName) && after.at(kBackupFileName) == original)
-                << where;
-          } else {
-            ++refused;
-            EXPECT_EQ(outcome, Outcome::kNothingChanged) << where << next_host.status;
-            EXPECT_TRUE(after == state) << where;
-            EXPECT_TRUE(holds(kBackupFileName)) << where << next_host.status;
-            EXPECT_NE(next_host.status.find("Original in quirnel.qnb."), std::string::npos)
-                << where << next_host.status;
-          }
+        PowerLossFileSystem next(state);
+        RecordingHost next_host;
+        const Outcome outcome = DataFileConversion(next).Run("", next_host);
+        const FileState after = next.Files();
+        if (outcome == Outcome::kConverted) {
+          ++converted;
+          EXPECT_EQ(after.size(), 2u) << where;
+          EXPECT_TRUE(after.count(kDataFileName) && after.at(kDataFileName) == conversion) << where;
+          EXPECT_TRUE(holds(kBackupFileName) || holds(kDataFileName)) << where;
+          EXPECT_TRUE(after.count(kBackupFileName) && after.at(kBackupFileName) == original)
+              << where;
+        } else {
+          ++refused;
+          EXPECT_EQ(outcome, Outcome::kNothingChanged) << where << next_host.status;
+          EXPECT_TRUE(after == state) << where;
+          EXPECT_TRUE(holds(kBackupFileName)) << where << next_host.status;
+          EXPECT_NE(next_host.status.find("Original in quirnel.qnb."), std::string::npos)
+              << where << next_host.status;
         }
-      }
-      std::printf("%-8s %-34s %5zu %7zu %10zu %9zu\n", order, scenario.name, first.Calls() + 1,
-                  states, converted, refused);
+      });
     }
+    std::printf("%-8s %-34s %5zu %7zu %10zu %9zu\n", order, scenario.name, first.Calls() + 1,
+                states, converted, refused);
   }
+}
+
+TEST(PowerLoss, EveryCutIsFinishedByTheNextRunInThePosixOrder) {
+  CutEveryCallOfARun(Durability::kPosix);
+}
+
+TEST(PowerLoss, EveryCutIsFinishedByTheNextRunInTheWin32Order) {
+  CutEveryCallOfARun(Durability::kWin32);
 }
 
 }  // namespace

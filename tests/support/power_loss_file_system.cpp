@@ -164,8 +164,9 @@ FileState PowerLossFileSystem::Files() const {
   return files;
 }
 
-std::vector<FileState> PowerLossFileSystem::StatesAfterPowerLoss(std::size_t cut,
-                                                                 std::size_t sampled) const {
+std::size_t PowerLossFileSystem::StatesAfterPowerLoss(
+    std::size_t cut, std::size_t sampled,
+    const std::function<void(const FileState&)>& check) const {
   // What was durable at the cut, and what was not yet.
   Names names = initial_names_;
   Contents durable = initial_contents_;
@@ -203,8 +204,7 @@ std::vector<FileState> PowerLossFileSystem::StatesAfterPowerLoss(std::size_t cut
     }
   }
 
-  std::vector<FileState> states;
-  std::set<FileState> seen;
+  std::set<std::size_t> seen;  // hashes: the states are megabytes each
   std::mt19937 random(static_cast<unsigned>(cut));
   auto add = [&](std::size_t kept_names, const std::function<Fate()>& fate) {
     Names after = names;
@@ -214,17 +214,22 @@ std::vector<FileState> PowerLossFileSystem::StatesAfterPowerLoss(std::size_t cut
       for (const Change* change : changes) ApplyData(contents[file], *change, fate(), random);
     FileState state;
     for (const auto& [name, file] : after) state[name] = contents[file];
-    if (seen.insert(state).second) states.push_back(std::move(state));
+    std::size_t hash = 0;
+    for (const auto& [name, bytes] : state)
+      hash = hash * 31 + std::hash<std::string>()(name) * 7 + std::hash<std::string>()(bytes);
+    if (seen.insert(hash).second) check(state);
   };
   for (std::size_t kept = 0; kept <= pending_names.size(); ++kept) {
     add(kept, [] { return Fate::kKept; });
     add(kept, [] { return Fate::kDropped; });
   }
   for (std::size_t i = 0; i < sampled; ++i) {
-    std::size_t kept = random() % (pending_names.size() + 1);
+    // Mostly all names kept: without its name, a file's data does not matter.
+    std::size_t kept =
+        random() % 4 == 0 ? random() % (pending_names.size() + 1) : pending_names.size();
     add(kept, [&] { return static_cast<Fate>(random() % kFates); });
   }
-  return states;
+  return seen.size();
 }
 
 bool PowerLossFileSystem::FileExists(const std::string& name) {

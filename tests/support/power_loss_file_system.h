@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,8 +42,10 @@ class PowerLossFileSystem final : public FileSystem {
   // States a power loss right after call `cut` may leave: every surviving
   // prefix of the unsynced names with all data kept and with none, and
   // `sampled` more with a fate drawn for each unsynced change from a generator
-  // seeded with the cut. No state twice.
-  std::vector<FileState> StatesAfterPowerLoss(std::size_t cut, std::size_t sampled) const;
+  // seeded with the cut (all names kept in three of four). Hands each to check,
+  // none twice, and returns how many.
+  std::size_t StatesAfterPowerLoss(std::size_t cut, std::size_t sampled,
+                                   const std::function<void(const FileState&)>& check) const;
 
   // One change of a run, in the order made.
   struct Change {
