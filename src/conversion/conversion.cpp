@@ -24,21 +24,29 @@ const char* OpenRefusal(const FileError& error) {
   }
 }
 
+// A second run would take the first one's growing output for an interrupted run.
+bool HeldByAnotherRun(const LockedDirectory& locked) {
+  return KindOf(locked.error) == FileErrorKind::kInUse;
+}
+
 const char* WriteReason(const FileError& error) {
   return KindOf(error) == FileErrorKind::kDiskFull ? status::kReasonDiskFull : status::kReasonWrite;
 }
 
 }  // namespace
 
+DataFileConversion::Paths DataFileConversion::PathsIn(const std::string& directory) {
+  return {directory, JoinPath(directory, kDataFileName), JoinPath(directory, kBackupFileName)};
+}
+
 Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& host) {
-  Paths paths{directory, JoinPath(directory, kDataFileName), JoinPath(directory, kBackupFileName)};
+  const Paths paths = PathsIn(directory);
   Outcome outcome = Outcome::kNothingChanged;
-  // One run at a time in a directory, a window's and the command line's alike:
-  // a second one would take the first one's growing output for an interrupted
-  // run. A lock that fails for any other reason (a file system without locks)
+  // One run at a time in a directory, a window's and the command line's alike.
+  // A lock that fails for any other reason (a file system without locks)
   // leaves the run as unguarded as it was without.
   LockedDirectory locked = fs_.LockDirectory(directory);
-  if (KindOf(locked.error) == FileErrorKind::kInUse) {
+  if (HeldByAnotherRun(locked)) {
     host.SetStatus(status::kAnotherRun);
   } else {
     try {
@@ -53,12 +61,11 @@ Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& ho
 }
 
 bool DataFileConversion::FindsInterruptedRun(const std::string& directory) {
-  Paths paths{directory, JoinPath(directory, kDataFileName), JoinPath(directory, kBackupFileName)};
   LockedDirectory locked = fs_.LockDirectory(directory);
-  if (KindOf(locked.error) == FileErrorKind::kInUse) return false;  // it may be running
+  if (HeldByAnotherRun(locked)) return false;
   bool found = false;
   try {
-    found = Decide(paths).action == Decision::kResume;
+    found = Decide(PathsIn(directory)).action == Decision::kResume;
   } catch (...) {  // a check that fails finds nothing
   }
   old_file_.Close();

@@ -47,6 +47,7 @@ class DataFileConversion {
   struct Paths {
     std::string directory, data, backup;
   };
+  static Paths PathsIn(const std::string& directory);
   // How the conversion came about: what a failure has to undo and tell.
   enum class Start {
     kRenamed,            // the data file became the backup

@@ -67,7 +67,7 @@ inline std::string FailedResumed(const char* reason) {
 // Another program removed the data file during the run, after the older backup
 // had been erased.
 inline constexpr char kDataVanished[] =
-    "Abgebrochen: quirnel.qnl ist während des Laufs verschwunden.";
+    "Abgebrochen: quirnel.qnl ist während des Laufs verschwunden, quirnel.qnb gelöscht.";
 // The run failed and could not put the original back; the backup is there.
 inline constexpr char kFailedNotRestored[] =
     "Konvertierung fehlgeschlagen! Die Originaldaten liegen in quirnel.qnb.";
