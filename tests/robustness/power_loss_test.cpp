@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 
 #include "conversion.h"
 #include "power_loss_file_system.h"
@@ -19,7 +20,7 @@ namespace {
 using Durability = PowerLossFileSystem::Durability;
 
 // Unsynced changes drawn at random for each cut, on top of the fixed states.
-constexpr std::size_t kSampledStates = 16;
+constexpr std::size_t kSampledStates = 32;
 
 std::string Describe(const FileState& files, const std::string& original,
                      const std::string& conversion) {
@@ -59,8 +60,9 @@ void CutEveryCallOfARun(Durability durability) {
     ASSERT_EQ(DataFileConversion(first).Run("", host), Outcome::kConverted) << host.status;
 
     std::size_t states = 0, converted = 0, refused = 0;
+    std::set<std::size_t> seen;  // a state left at several cuts runs once
     for (std::size_t cut = 0; cut <= first.Calls(); ++cut) {
-      states += first.StatesAfterPowerLoss(cut, kSampledStates, [&](const FileState& state) {
+      states += first.StatesAfterPowerLoss(cut, kSampledStates, seen, [&](const FileState& state) {
         auto holds = [&](const char* name) {
           auto found = state.find(name);
           return found != state.end() && found->second == original;

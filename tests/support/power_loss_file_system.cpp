@@ -165,7 +165,7 @@ FileState PowerLossFileSystem::Files() const {
 }
 
 std::size_t PowerLossFileSystem::StatesAfterPowerLoss(
-    std::size_t cut, std::size_t sampled,
+    std::size_t cut, std::size_t sampled, std::set<std::size_t>& seen,
     const std::function<void(const FileState&)>& check) const {
   // What was durable at the cut, and what was not yet.
   Names names = initial_names_;
@@ -204,7 +204,7 @@ std::size_t PowerLossFileSystem::StatesAfterPowerLoss(
     }
   }
 
-  std::set<std::size_t> seen;  // hashes: the states are megabytes each
+  const std::size_t seen_before = seen.size();
   std::mt19937 random(static_cast<unsigned>(cut));
   auto add = [&](std::size_t kept_names, const std::function<Fate()>& fate) {
     Names after = names;
@@ -223,13 +223,14 @@ std::size_t PowerLossFileSystem::StatesAfterPowerLoss(
     add(kept, [] { return Fate::kKept; });
     add(kept, [] { return Fate::kDropped; });
   }
-  for (std::size_t i = 0; i < sampled; ++i) {
+  // Without unsynced data the fixed states are all there are.
+  for (std::size_t i = 0; i < (pending_data.empty() ? 0 : sampled); ++i) {
     // Mostly all names kept: without its name, a file's data does not matter.
     std::size_t kept =
         random() % 4 == 0 ? random() % (pending_names.size() + 1) : pending_names.size();
     add(kept, [&] { return static_cast<Fate>(random() % kFates); });
   }
-  return seen.size();
+  return seen.size() - seen_before;
 }
 
 bool PowerLossFileSystem::FileExists(const std::string& name) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,11 @@ class PowerLossFileSystem final : public FileSystem {
   // States a power loss right after call `cut` may leave: every surviving
   // prefix of the unsynced names with all data kept and with none, and
   // `sampled` more with a fate drawn for each unsynced change from a generator
-  // seeded with the cut (all names kept in three of four). Hands each to check,
-  // none twice, and returns how many.
+  // seeded with the cut (all names kept in three of four). Hands each state
+  // whose hash is not in seen yet to check, adds the hash, and returns how
+  // many it handed.
   std::size_t StatesAfterPowerLoss(std::size_t cut, std::size_t sampled,
+                                   std::set<std::size_t>& seen,
                                    const std::function<void(const FileState&)>& check) const;
 
   // One change of a run, in the order made.
