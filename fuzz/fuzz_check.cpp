@@ -47,10 +47,6 @@ void Require(bool holds, const char* what, const std::string& status) {
   std::abort();
 }
 
-bool IsPrefix(const std::string& prefix, const std::string& whole) {
-  return prefix.size() <= whole.size() && whole.compare(0, prefix.size(), prefix) == 0;
-}
-
 }  // namespace
 
 void RunAndCheck(const std::uint8_t* bytes, std::size_t size, FileSystem& file_system,
@@ -64,9 +60,11 @@ void RunAndCheck(const std::uint8_t* bytes, std::size_t size, FileSystem& file_s
   if (before.data) testing::WriteBytes(data_path.string(), *before.data);
   if (before.backup) testing::WriteBytes(backup_path.string(), *before.backup);
   // The original: the data file, or the backup beside the remains of a run that
-  // was interrupted (a prefix of the backup's conversion).
-  const bool interrupted = before.data && before.backup &&
-                           IsPrefix(*before.data, testing::ReferenceConversion(*before.backup));
+  // was interrupted, or the backup alone (then it may be finished from there).
+  const bool interrupted =
+      before.backup &&
+      (!before.data ||
+       testing::LeftByInterruptedRun(*before.data, testing::ReferenceConversion(*before.backup)));
 
   testing::RecordingHost host;
   DataFileConversion conversion(file_system);  // fresh buffers, as the reference's
@@ -96,12 +94,16 @@ void RunAndCheck(const std::uint8_t* bytes, std::size_t size, FileSystem& file_s
       Require(data == before.data && backup == before.backup, "nothing changed", status);
       break;
     case Outcome::kFailedRestored:
-      Require(status.starts_with(status::kFailedRestoredBefore), "a failed text", status);
-      Require(original(data), "original restored", status);
+      Require(status.starts_with(status::kFailedRestoredBefore) ||
+                  status.starts_with(status::kFailedOlderErasedBefore),
+              "a failed text", status);
+      Require(original(data) || (interrupted && backup == before.backup), "original restored",
+              status);
       break;
     case Outcome::kFailedNotRestored:
       Require(faults_injected, "no failure without a fault", status);
-      Require(status == status::kFailedNotRestored, "the text names the backup", status);
+      Require(status == status::kFailedNotRestored || status == status::kOriginalGone,
+              "the text names the backup", status);
       Require(original(backup), "original in the backup", status);
       break;
   }

@@ -10,7 +10,9 @@
 #endif
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 
 #include "faulty_file_system.h"
 #include "recording_host.h"
@@ -40,10 +42,11 @@ class ConversionTest : public ::testing::Test {
     return conversion.Run(dir_.path(), host_);
   }
   // What lies in the directory, name by name.
-  std::map<std::string, std::string> Files() const {
+  std::map<std::string, std::string> Files() const { return Files(dir_); }
+  static std::map<std::string, std::string> Files(const ScratchDirectory& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::u8path(dir_.path())))
+         std::filesystem::directory_iterator(std::filesystem::u8path(dir.path())))
       files[entry.path().filename().string()] =
           entry.is_regular_file() ? ReadBytes(entry.path().generic_string()) : "<directory>";
     return files;
@@ -74,6 +77,21 @@ TEST_F(ConversionTest, EmptyDataFileBecomesAnEmptyNewFile) {
   EXPECT_EQ(host_.status, status::kConverted);
   EXPECT_EQ(ReadBytes(Data()), "");
   EXPECT_EQ(ReadBytes(Backup()), "");
+}
+
+// Empty records and a damaged length byte are old data that converts, clamped.
+TEST_F(ConversionTest, UnusualOldFilesConvertByteForByte) {
+  for (const auto& unusual : testing::UnusualOldFiles()) {
+    SCOPED_TRACE(unusual.name);
+    ScratchDirectory dir;
+    WriteBytes(dir / kDataFileName, unusual.bytes);
+    RecordingHost host;
+    DataFileConversion conversion;
+    EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kConverted);
+    EXPECT_EQ(host.status, status::kConverted);
+    EXPECT_EQ(ReadBytes(dir / kBackupFileName), unusual.bytes);
+    EXPECT_TRUE(ReadBytes(dir / kDataFileName) == ReferenceConversion(unusual.bytes));
+  }
 }
 
 TEST_F(ConversionTest, AnOlderBackupIsReplaced) {
@@ -118,7 +136,9 @@ TEST_F(ConversionTest, RefusesInputThatIsNotAnOldDataFile) {
     const char* status;
   } cases[] = {
       {"no data file", {}, status::kNoDataFile},
-      {"only a backup", {{kBackupFileName, old_file}}, status::kOnlyBackup},
+      {"only a backup, not an old data file",
+       {{kBackupFileName, ReferenceConversion(old_file)}},
+       status::kOnlyBackup},
       {"converted before",
        {{kDataFileName, ReferenceConversion(old_file)}, {kBackupFileName, old_file}},
        status::kAlreadyConverted},
@@ -126,6 +146,18 @@ TEST_F(ConversionTest, RefusesInputThatIsNotAnOldDataFile) {
        {{kDataFileName, ReferenceConversion(old_file)}},
        status::kVersion8},
       {"random bytes", {{kDataFileName, std::string(5000, '\xA7')}}, status::kNotOldRecords},
+      {"version 8, a multiple of 184 bytes",
+       {{kDataFileName, ReferenceConversion(PlausibleOldFile(23))}},
+       status::kVersion8},
+      {"version 8 beside an old backup",
+       {{kDataFileName, ReferenceConversion(PlausibleOldFile(3, 7))}, {kBackupFileName, old_file}},
+       status::kVersion8WithBackup},
+      {"random bytes beside an old backup",
+       {{kDataFileName, std::string(5000, '\xA7')}, {kBackupFileName, old_file}},
+       status::kUnknownWithBackup},
+      {"random bytes beside a backup that is not old",
+       {{kDataFileName, std::string(5000, '\xA7')}, {kBackupFileName, std::string(5000, 'x')}},
+       status::kNotOldRecords},
       {"torn conversion beside its backup",
        {{kDataFileName,
          ReferenceConversion(old_file).substr(0, 3 * 11824 + 5000) + std::string(3000, 'X')},
@@ -172,14 +204,24 @@ TEST_F(ConversionTest, ASecondRunChangesNothing) {
   EXPECT_EQ(Files(), after_first);
 }
 
+// What a crash or power loss leaves: no new file yet, a part of it, or blocks
+// of it that read as zeros.
 TEST_F(ConversionTest, AnInterruptedRunIsConvertedAgainFromTheUntouchedBackup) {
   const std::string original = PlausibleOldFile(70);
   const std::string converted = ReferenceConversion(original);
-  for (std::size_t left : {std::size_t{0}, std::size_t{11824}, std::size_t{40 * 11824 + 123}}) {
-    SCOPED_TRACE(left);
+  std::string holes = converted.substr(0, 50 * 11824);
+  std::fill(holes.begin() + 4096, holes.begin() + 40 * 4096, '\0');
+  const std::optional<std::string> left[] = {std::nullopt,
+                                             "",
+                                             converted.substr(0, 11824),
+                                             converted.substr(0, 40 * 11824 + 123),
+                                             holes,
+                                             std::string(converted.size(), '\0')};
+  for (const auto& data : left) {
+    SCOPED_TRACE(data ? data->size() : -1);
     ScratchDirectory dir;
     WriteBytes(dir / kBackupFileName, original);
-    WriteBytes(dir / kDataFileName, converted.substr(0, left));
+    if (data) WriteBytes(dir / kDataFileName, *data);
     RecordingHost host;
     DataFileConversion conversion;
     EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kConverted);
@@ -267,6 +309,126 @@ TEST_F(ConversionTest, TheSystemsReasonChoosesTheText) {
         outcome == Outcome::kFailedNotRestored ? kBackupFileName : kDataFileName;
     EXPECT_EQ(ReadBytes(dir / holder), original);
   }
+}
+
+// The text names both files as they are after the failure.
+TEST_F(ConversionTest, AFailureTellsWhatBecameOfTheOlderBackupAndOfAResumedRun) {
+  const std::string original = PlausibleOldFile(2 * kBatchRecords + 24);
+  const std::string older = PlausibleOldFile(5, 9);
+  struct Case {
+    const char* name;
+    std::optional<std::string> data, backup;
+    std::string status;
+    std::optional<std::string> data_after, backup_after;
+  } cases[] = {
+      {"older backup erased", original, older, status::FailedRestored(status::kReasonWrite, true),
+       original, std::nullopt},
+      {"resumed without a data file", std::nullopt, original,
+       status::FailedResumed(status::kReasonWrite), std::nullopt, original},
+      {"resumed over a part of the conversion", ReferenceConversion(original).substr(0, 5000),
+       original, status::FailedResumed(status::kReasonWrite), std::nullopt, original},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    if (c.data) WriteBytes(dir / kDataFileName, *c.data);
+    if (c.backup) WriteBytes(dir / kBackupFileName, *c.backup);
+    FaultyFileSystem fs;
+    fs.FailAt(FileOp::kWrite, 2);
+    RecordingHost host;
+    DataFileConversion conversion(fs);
+    EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kFailedRestored);
+    EXPECT_EQ(host.status, c.status);
+    auto read = [](const std::string& path) {
+      return Exists(path) ? std::optional(ReadBytes(path)) : std::nullopt;
+    };
+    EXPECT_TRUE(read(dir / kDataFileName) == c.data_after);
+    EXPECT_TRUE(read(dir / kBackupFileName) == c.backup_after);
+  }
+}
+
+// Regression: a second run took the first one's growing output for an
+// interrupted run and truncated it, or erased its fresh backup as an older one.
+TEST_F(ConversionTest, ASecondRunWhileTheFirstHoldsTheDirectoryChangesNothing) {
+  const std::string original = PlausibleOldFile(30);
+  for (bool older_backup : {false, true}) {
+    SCOPED_TRACE(older_backup ? "with an older backup" : "data file alone");
+    ScratchDirectory dir;
+    WriteBytes(dir / kDataFileName, original);
+    if (older_backup) WriteBytes(dir / kBackupFileName, PlausibleOldFile(3, 4));
+    FaultyFileSystem fs;
+    RecordingHost second_host;
+    Outcome second = Outcome::kConverted;
+    std::map<std::string, std::string> seen;
+    // Between the first run's checks and its rename.
+    fs.before_rename = [&](const std::string&) {
+      seen = Files(dir);
+      DataFileConversion other;
+      second = other.Run(dir.path(), second_host);
+      EXPECT_EQ(Files(dir), seen) << "the second run changed something";
+    };
+    RecordingHost host;
+    DataFileConversion conversion(fs);
+    EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kConverted) << host.status;
+    EXPECT_EQ(second, Outcome::kNothingChanged);
+    EXPECT_EQ(second_host.status, status::kAnotherRun);
+    EXPECT_EQ(second_host.disabled, 1);
+    EXPECT_TRUE(ReadBytes(dir / kDataFileName) == ReferenceConversion(original));
+    EXPECT_EQ(ReadBytes(dir / kBackupFileName), original);
+    // The lock goes with the run.
+    RecordingHost third_host;
+    EXPECT_EQ(DataFileConversion().Run(dir.path(), third_host), Outcome::kNothingChanged);
+    EXPECT_EQ(third_host.status, status::kAlreadyConverted);
+  }
+}
+
+TEST_F(ConversionTest, FindsTheStatesAnInterruptedRunLeavesAndChangesNothing) {
+  const std::string original = PlausibleOldFile(20);
+  const std::string converted = ReferenceConversion(original);
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    bool found;
+  } cases[] = {
+      {"nothing", {}, false},
+      {"an old data file", {{kDataFileName, original}}, false},
+      {"an old backup alone", {{kBackupFileName, original}}, true},
+      {"a part of the conversion beside the backup",
+       {{kDataFileName, converted.substr(0, 30000)}, {kBackupFileName, original}},
+       true},
+      {"the whole conversion beside the backup",
+       {{kDataFileName, converted}, {kBackupFileName, original}},
+       false},
+      {"a version-8 backup alone", {{kBackupFileName, converted}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    for (const auto& [name, bytes] : c.files) WriteBytes(dir / name, bytes);
+    DataFileConversion conversion;
+    EXPECT_EQ(conversion.FindsInterruptedRun(dir.path()), c.found);
+    std::map<std::string, std::string> after = Files(dir);
+    EXPECT_EQ(after, c.files);
+  }
+  // Not while a run holds the directory: its growing output is no interrupted
+  // run. Asked after the first of three batches.
+  struct AskingHost final : ConversionHost {
+    std::function<void()> ask;
+    std::u16string StageNotes(const std::u16string& text) override { return text; }
+    void SetStatus(const std::string&) override {}
+    void DisableConvert() override {}
+    void ShowProgress(std::uint64_t done, std::uint64_t) override {
+      if (done == kBatchRecords) ask();
+    }
+  } host;
+  int asked = 0;
+  host.ask = [&] {
+    ++asked;
+    EXPECT_FALSE(DataFileConversion().FindsInterruptedRun(dir_.path()));
+  };
+  WriteBytes(Data(), PlausibleOldFile(2 * kBatchRecords + 10));
+  EXPECT_EQ(DataFileConversion().Run(dir_.path(), host), Outcome::kConverted);
+  EXPECT_EQ(asked, 1);
 }
 
 }  // namespace

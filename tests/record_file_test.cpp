@@ -62,7 +62,7 @@ TEST(RecordFile, AppendsAtTheEndAndReadsRecordsAndBytes) {
   ScratchDirectory dir;
   WriteBytes(dir / "f", "aaaa");
   RecordFile file;
-  file.Open(Native().OpenForReading(dir / "f"), 4);
+  file.Open(Native().OpenForUpdate(dir / "f"), 4);
   file.AppendRecords("bbbbcccc", 2);
   EXPECT_EQ(file.SizeInRecords(), 3);
   char bytes[7] = {};
@@ -156,7 +156,7 @@ TEST(RecordFile, AppendsPastFourGibibytes) {
   }
   std::string records = std::string(11824, 'a') + std::string(11824, 'b') + std::string(11824, 'c');
   RecordFile file;
-  file.Open(Native().OpenForReading(path), 11824);
+  file.Open(Native().OpenForUpdate(path), 11824);
   ASSERT_EQ(file.SizeInRecords(), static_cast<std::int64_t>(kept));
   file.AppendRecords(records.data(), 3);  // the second record crosses 4 GiB
   EXPECT_EQ(file.SizeInRecords(), static_cast<std::int64_t>(kept + 3));

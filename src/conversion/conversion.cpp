@@ -24,83 +24,130 @@ const char* OpenRefusal(const FileError& error) {
   }
 }
 
+// A second run would take the first one's growing output for an interrupted run.
+bool HeldByAnotherRun(const LockedDirectory& locked) {
+  return KindOf(locked.error) == FileErrorKind::kInUse;
+}
+
 const char* WriteReason(const FileError& error) {
   return KindOf(error) == FileErrorKind::kDiskFull ? status::kReasonDiskFull : status::kReasonWrite;
 }
 
 }  // namespace
 
+DataFileConversion::Paths DataFileConversion::PathsIn(const std::string& directory) {
+  return {directory, JoinPath(directory, kDataFileName), JoinPath(directory, kBackupFileName)};
+}
+
 Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& host) {
-  Paths paths{directory, JoinPath(directory, kDataFileName), JoinPath(directory, kBackupFileName)};
-  Outcome outcome;
-  try {
-    outcome = Prepare(paths, host);
-  } catch (...) {  // only before anything was changed: the conversion catches its own
-    old_file_.Close();
-    host.SetStatus(std::string("Nichts geändert: ") + status::kReasonUnexpected + ".");
-    outcome = Outcome::kNothingChanged;
+  const Paths paths = PathsIn(directory);
+  Outcome outcome = Outcome::kNothingChanged;
+  // One run at a time in a directory, a window's and the command line's alike.
+  // A lock that fails for any other reason (a file system without locks)
+  // leaves the run as unguarded as it was without.
+  LockedDirectory locked = fs_.LockDirectory(directory);
+  if (HeldByAnotherRun(locked)) {
+    host.SetStatus(status::kAnotherRun);
+  } else {
+    try {
+      outcome = Prepare(paths, host);
+    } catch (...) {  // only before anything was changed: the conversion catches its own
+      old_file_.Close();
+      host.SetStatus(std::string("Nichts geändert: ") + status::kReasonUnexpected + ".");
+    }
   }
   host.DisableConvert();
   return outcome;
 }
 
-// Decides from what lies in the directory whether the run may go on, and renames
-// the data file to the backup name when it may. Touches no file on refusal.
+bool DataFileConversion::FindsInterruptedRun(const std::string& directory) {
+  LockedDirectory locked = fs_.LockDirectory(directory);
+  if (HeldByAnotherRun(locked)) return false;
+  bool found = false;
+  try {
+    found = Decide(PathsIn(directory)).action == Decision::kResume;
+  } catch (...) {  // a check that fails finds nothing
+  }
+  old_file_.Close();
+  return found;
+}
+
+// Reads what lies in the directory and decides what the run does, touching no
+// file. For a resume it leaves the backup open in old_file_ at record 0.
+DataFileConversion::Decision DataFileConversion::Decide(const Paths& paths) {
+  auto refuse = [&](const char* text) {
+    old_file_.Close();
+    return Decision{Decision::kRefuse, text, false};
+  };
+  const Decision resume{Decision::kResume, nullptr, true};
+  const bool has_backup = fs_.FileExists(paths.backup);
+  if (!fs_.FileExists(paths.data)) {
+    if (fs_.NameTaken(paths.data)) return refuse(status::kDataNotAFile);
+    if (!has_backup) return refuse(status::kNoDataFile);
+    // A run stopped right after its rename left the original in the backup:
+    // finish it from there, reading the backup only.
+    old_file_.Open(fs_.OpenForReading(paths.backup), Satz3_00::kSize);
+    if (CheckDataFile(old_file_, read_block_) != DataFileKind::kOldRecords)
+      return refuse(status::kOnlyBackup);
+    old_file_.Rewind();
+    return resume;
+  }
+  if (!has_backup && fs_.NameTaken(paths.backup)) return refuse(status::kBackupNotAFile);
+  // Erasing the older backup would take the data with it when one name is a link
+  // to the other.
+  if (has_backup && fs_.SameFile(paths.data, paths.backup)) return refuse(status::kSameFile);
+
+  RecordFile data;
+  data.Open(fs_.OpenForUpdate(paths.data), Satz3_00::kSize);
+  if (!data.IsOpen()) return refuse(OpenRefusal(data.Error()));
+  const DataFileKind kind = CheckDataFile(data, read_block_);
+
+  // A data file that is what a run leaves when interrupted was left by one:
+  // convert again from the backup, which stays as it is.
+  bool old_backup = false;
+  if (has_backup) {
+    old_file_.Open(fs_.OpenForReading(paths.backup), Satz3_00::kSize);
+    old_backup = CheckDataFile(old_file_, read_block_) == DataFileKind::kOldRecords;
+    if (old_backup) {
+      switch (MatchConversionOf(old_file_, data, read_block_)) {
+        case PrefixMatch::kComplete:
+          return refuse(status::kAlreadyConverted);
+        case PrefixMatch::kInterrupted:
+          old_file_.Rewind();
+          return resume;
+        case PrefixMatch::kDiffers:
+          break;
+      }
+    }
+    old_file_.Close();
+  }
+  switch (kind) {
+    case DataFileKind::kOldRecords:
+      break;
+    case DataFileKind::kVersion8:
+      return refuse(old_backup ? status::kVersion8WithBackup : status::kVersion8);
+    case DataFileKind::kNotOldRecords:
+      return refuse(old_backup ? status::kUnknownWithBackup : status::kNotOldRecords);
+    case DataFileKind::kUnreadable:
+      return refuse(status::kDataUnreadable);
+  }
+  return {Decision::kConvert, nullptr, has_backup};
+}
+
+// Renames the data file to the backup name when the directory allows a run, and
+// converts. Touches no file on refusal.
 Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
   auto unchanged = [&](const char* text) {
     old_file_.Close();
     host.SetStatus(text);
     return Outcome::kNothingChanged;
   };
-  if (!fs_.FileExists(paths.data)) {
-    if (fs_.NameTaken(paths.data)) return unchanged(status::kDataNotAFile);
-    return unchanged(fs_.FileExists(paths.backup) ? status::kOnlyBackup : status::kNoDataFile);
-  }
-  const bool has_backup = fs_.FileExists(paths.backup);
-  if (!has_backup && fs_.NameTaken(paths.backup)) return unchanged(status::kBackupNotAFile);
-  // Erasing the older backup would take the data with it when one name is a link
-  // to the other.
-  if (has_backup && fs_.SameFile(paths.data, paths.backup)) return unchanged(status::kSameFile);
-
-  DataFileKind kind;
-  {
-    RecordFile data;
-    data.Open(fs_.OpenForReading(paths.data), Satz3_00::kSize);
-    if (!data.IsOpen()) return unchanged(OpenRefusal(data.Error()));
-    kind = CheckDataFile(data, read_block_);
-
-    // A data file that is the start of the backup's conversion was left by a run
-    // that was interrupted: convert again from the backup, which stays as it is
-    // and open.
-    if (has_backup) {
-      old_file_.Open(fs_.OpenForReading(paths.backup), Satz3_00::kSize);
-      if (CheckDataFile(old_file_, read_block_) == DataFileKind::kOldRecords) {
-        switch (MatchConversionOf(old_file_, data, read_block_)) {
-          case PrefixMatch::kComplete:
-            return unchanged(status::kAlreadyConverted);
-          case PrefixMatch::kPrefix:
-            data.Close();
-            old_file_.Rewind();
-            return ConvertBackup(paths, host);
-          case PrefixMatch::kDiffers:
-            break;
-        }
-      }
-      old_file_.Close();
-    }
-  }
-  switch (kind) {
-    case DataFileKind::kOldRecords:
-      break;
-    case DataFileKind::kVersion8:
-      return unchanged(status::kVersion8);
-    case DataFileKind::kNotOldRecords:
-      return unchanged(has_backup ? status::kUnknownWithBackup : status::kNotOldRecords);
-    case DataFileKind::kUnreadable:
-      return unchanged(status::kDataUnreadable);
-  }
-
+  const Decision decision = Decide(paths);
+  if (decision.action == Decision::kRefuse) return unchanged(decision.status);
+  if (decision.action == Decision::kResume) return ConvertBackup(paths, host, Start::kResumed);
+  const bool has_backup = decision.has_backup;
   if (has_backup && fs_.Erase(paths.backup)) return unchanged(status::kBackupNotErasable);
+  const Start start = has_backup ? Start::kOlderBackupErased : Start::kRenamed;
   if (FileError renamed = fs_.RenameTo(paths.data, paths.backup)) {
     if (!has_backup) return unchanged(status::kNotRenamable);
     // An erased file can stay until its last handle closes (Windows, and Wine
@@ -111,22 +158,23 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
       host.SetStatus(status::kDataVanished);
       return Outcome::kFailedNotRestored;
     }
-    host.SetStatus(status::FailedRestored(status::kReasonRename));
+    host.SetStatus(status::FailedRestored(status::kReasonRename, true));
     return Outcome::kFailedRestored;
   }
   fs_.SyncDirectory(paths.directory);
   old_file_.Open(fs_.OpenForReading(paths.backup), Satz3_00::kSize);
-  return ConvertBackup(paths, host);
+  return ConvertBackup(paths, host, start);
 }
 
 // Writes a new data file from the backup, which old_file_ holds open at record 0
 // or failed to open. The new file reaches stable storage before the run says it
 // is converted; any failure puts the original back.
-Outcome DataFileConversion::ConvertBackup(const Paths& paths, ConversionHost& host) {
+Outcome DataFileConversion::ConvertBackup(const Paths& paths, ConversionHost& host, Start start) {
+  auto failed = [&](const char* reason) { return Restore(paths, host, start, reason); };
   try {
     new_file_.Open(fs_.CreateEmpty(paths.data), Satz8_00::kSize);
-    if (!new_file_.IsOpen()) return Restore(paths, host, WriteReason(new_file_.Error()));
-    if (!old_file_.IsOpen()) return Restore(paths, host, status::kReasonRead);
+    if (!new_file_.IsOpen()) return failed(WriteReason(new_file_.Error()));
+    if (!old_file_.IsOpen()) return failed(status::kReasonRead);
 
     const auto total = static_cast<std::uint64_t>(old_file_.SizeInRecords());
     std::uint64_t done = 0;
@@ -138,34 +186,44 @@ Outcome DataFileConversion::ConvertBackup(const Paths& paths, ConversionHost& ho
                                        return !new_file_.Failed();
                                      });
     if (!complete)
-      return Restore(paths, host,
-                     new_file_.Failed() ? WriteReason(new_file_.Error()) : status::kReasonRead);
+      return failed(new_file_.Failed() ? WriteReason(new_file_.Error()) : status::kReasonRead);
     new_file_.Sync();
     new_file_.Close();
     old_file_.Close();
-    if (new_file_.Failed()) return Restore(paths, host, WriteReason(new_file_.Error()));
+    if (new_file_.Failed()) return failed(WriteReason(new_file_.Error()));
     // The new name has to be on stable storage too before the run says converted.
-    if (FileError synced = fs_.SyncDirectory(paths.directory))
-      return Restore(paths, host, WriteReason(synced));
+    if (FileError synced = fs_.SyncDirectory(paths.directory)) return failed(WriteReason(synced));
   } catch (...) {
-    return Restore(paths, host, status::kReasonUnexpected);
+    return failed(status::kReasonUnexpected);
   }
   host.SetStatus(status::kConverted);
   return Outcome::kConverted;
 }
 
-// Removes the new data file and gives the backup its old name again.
-Outcome DataFileConversion::Restore(const Paths& paths, ConversionHost& host, const char* reason) {
+// Removes the new data file. A run that renamed gives the backup its old name
+// again; a resumed one leaves the backup as it was, ready for the next run.
+Outcome DataFileConversion::Restore(const Paths& paths, ConversionHost& host, Start start,
+                                    const char* reason) {
   new_file_.Close();
   old_file_.Close();
   fs_.Erase(paths.data);
+  if (start == Start::kResumed) {
+    fs_.SyncDirectory(paths.directory);
+    if (!fs_.FileExists(paths.backup)) {
+      host.SetStatus(status::kOriginalGone);
+      return Outcome::kFailedNotRestored;
+    }
+    host.SetStatus(status::FailedResumed(reason));
+    return Outcome::kFailedRestored;
+  }
   bool restored = !fs_.NameTaken(paths.data) && !fs_.RenameTo(paths.backup, paths.data);
   fs_.SyncDirectory(paths.directory);
   if (!restored) {
-    host.SetStatus(status::kFailedNotRestored);
+    host.SetStatus(fs_.FileExists(paths.backup) ? status::kFailedNotRestored
+                                                : status::kOriginalGone);
     return Outcome::kFailedNotRestored;
   }
-  host.SetStatus(status::FailedRestored(reason));
+  host.SetStatus(status::FailedRestored(reason, start == Start::kOlderBackupErased));
   return Outcome::kFailedRestored;
 }
 

@@ -5,8 +5,14 @@
 //   converted        the new file is complete and on stable storage, the backup
 //                    holds the original bytes;
 //   nothing changed  no file was touched;
-//   failed           the original is back under its own name, or, should even
-//                    that fail, the status names the file that holds it.
+//   failed           the original is back under its own name (or, for a run
+//                    that finished an interrupted one, still in the backup),
+//                    or, should even that fail, the status names the file that
+//                    holds it.
+//
+// A data file missing beside an old backup, or one that an interrupted run left
+// (see MatchConversionOf), is converted again from the backup, which is only
+// read.
 #pragma once
 
 #include <string>
@@ -32,13 +38,31 @@ class DataFileConversion {
   // disables the convert command, whatever the outcome.
   Outcome Run(const std::string& directory, ConversionHost& host);
 
+  // Whether a run in directory would finish an interrupted one: the data file
+  // is missing beside an old backup, or is what an interrupted run leaves.
+  // Reads only; false while another run holds the directory.
+  bool FindsInterruptedRun(const std::string& directory);
+
  private:
   struct Paths {
     std::string directory, data, backup;
   };
+  static Paths PathsIn(const std::string& directory);
+  // How the conversion came about: what a failure has to undo and tell.
+  enum class Start {
+    kRenamed,            // the data file became the backup
+    kOlderBackupErased,  // the same, after an older backup was erased
+    kResumed,            // the backup was left by an interrupted run
+  };
+  struct Decision {
+    enum Action { kRefuse, kResume, kConvert } action;
+    const char* status;  // why, for a refusal
+    bool has_backup;     // an older backup lies beside the data file
+  };
+  Decision Decide(const Paths& paths);
   Outcome Prepare(const Paths& paths, ConversionHost& host);
-  Outcome ConvertBackup(const Paths& paths, ConversionHost& host);
-  Outcome Restore(const Paths& paths, ConversionHost& host, const char* reason);
+  Outcome ConvertBackup(const Paths& paths, ConversionHost& host, Start start);
+  Outcome Restore(const Paths& paths, ConversionHost& host, Start start, const char* reason);
 
   FileSystem& fs_;
   RecordFile old_file_;

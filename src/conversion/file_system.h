@@ -28,6 +28,7 @@ enum class FileOp : unsigned char {
   kRename,
   kSyncDirectory,
   kFreeSpace,
+  kLock,
 };
 
 // A failure and its cause: the call and the operating system's error code (errno
@@ -71,21 +72,37 @@ struct OpenedFile {
   FileError error;
 };
 
+// A directory held for one run; released when destroyed.
+class DirectoryLock {
+ public:
+  virtual ~DirectoryLock() = default;
+};
+
+// A lock that either was taken or failed.
+struct LockedDirectory {
+  std::unique_ptr<DirectoryLock> lock;
+  FileError error;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // A file that is not a directory exists under the name, also when another
-  // process holds it locked (a link counts when its target is a reachable file).
+  // A regular file exists under the name, also when another process holds it
+  // locked (a link counts when its target is a reachable file).
   virtual bool FileExists(const std::string& name) = 0;
   // Anything at all occupies the name: file, directory, dangling link.
   virtual bool NameTaken(const std::string& name) = 0;
   // Both names reach one and the same file (through a link, or as hard links).
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
 
-  // Opens an existing file for reading and writing, shared with other
-  // processes for both; never creates one.
+  // Opens an existing regular file for reading only, shared with other
+  // processes for reading and writing; never creates one.
   virtual OpenedFile OpenForReading(const std::string& name) = 0;
+  // Opens an existing regular file for reading and writing, as one that is
+  // about to be renamed or rewritten: a file that may not be written, or that
+  // another program holds open against it, is refused. Never creates one.
+  virtual OpenedFile OpenForUpdate(const std::string& name) = 0;
   // Creates the file, or truncates an existing one to length 0; read and write.
   virtual OpenedFile CreateEmpty(const std::string& name) = 0;
 
@@ -99,6 +116,10 @@ class FileSystem {
   // The bytes this process may still write in the directory ("" for the
   // current one).
   virtual FileError FreeSpace(const std::string& directory, std::uint64_t& bytes) = 0;
+  // Takes the directory ("" for the current one) for one run until the lock is
+  // destroyed, for every process on this machine, this one included. Fails
+  // with an error of kind kInUse while another holds it.
+  virtual LockedDirectory LockDirectory(const std::string& directory) = 0;
 };
 
 // The platform's own file services.

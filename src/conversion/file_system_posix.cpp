@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -72,14 +73,19 @@ class PosixFile final : public FileHandle {
   int fd_;
 };
 
+// Refuses anything but a regular file; O_NONBLOCK keeps the open of a FIFO
+// from waiting for a writer, and means nothing for a regular file.
 OpenedFile OpenWith(const std::string& name, int flags, FileOp op) {
   int fd;
   do {
-    fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+    fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return {nullptr, Failure(op)};
   struct stat st;
-  int refused = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  int refused = ::fstat(fd, &st) != 0  ? errno
+                : S_ISDIR(st.st_mode)  ? EISDIR
+                : !S_ISREG(st.st_mode) ? EINVAL
+                                       : 0;
   if (refused != 0) {
     ::close(fd);
     return {nullptr, {op, refused}};
@@ -87,11 +93,22 @@ OpenedFile OpenWith(const std::string& name, int flags, FileOp op) {
   return {std::make_unique<PosixFile>(fd), {}};
 }
 
+// flock on the directory itself: no extra file, released by the system when
+// the process ends however it ends.
+class PosixDirectoryLock final : public DirectoryLock {
+ public:
+  explicit PosixDirectoryLock(int fd) : fd_(fd) {}
+  ~PosixDirectoryLock() override { ::close(fd_); }
+
+ private:
+  int fd_;
+};
+
 class PosixFileSystem final : public FileSystem {
  public:
   bool FileExists(const std::string& name) override {
     struct stat st;
-    return ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   }
 
   bool NameTaken(const std::string& name) override {
@@ -106,6 +123,10 @@ class PosixFileSystem final : public FileSystem {
   }
 
   OpenedFile OpenForReading(const std::string& name) override {
+    return OpenWith(name, O_RDONLY, FileOp::kOpen);
+  }
+
+  OpenedFile OpenForUpdate(const std::string& name) override {
     return OpenWith(name, O_RDWR, FileOp::kOpen);
   }
 
@@ -145,6 +166,22 @@ class PosixFileSystem final : public FileSystem {
     bytes = static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
     return {};
   }
+
+  LockedDirectory LockDirectory(const std::string& directory) override {
+    int fd =
+        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {nullptr, Failure(FileOp::kLock)};
+    int locked;
+    do {
+      locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+      FileError error = Failure(FileOp::kLock);
+      ::close(fd);
+      return {nullptr, error};
+    }
+    return {std::make_unique<PosixDirectoryLock>(fd), {}};
+  }
 };
 
 }  // namespace
@@ -161,6 +198,7 @@ FileErrorKind KindOf(const FileError& error) {
       return FileErrorKind::kAccessDenied;
     case EBUSY:
     case ETXTBSY:
+    case EWOULDBLOCK:
       return FileErrorKind::kInUse;
     case ENOSPC:
     case EFBIG:

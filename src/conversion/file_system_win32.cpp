@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 
 #include "file_system.h"
 #include "wide_text.h"
@@ -99,6 +100,23 @@ bool Identify(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
   return known;
 }
 
+// A semaphore of one, named after the directory's volume and file index, so
+// that every name of the directory comes to the same lock. Unlike a mutex it
+// is not taken twice by one thread; the system closes it with the process.
+// The share modes of the run's open files still keep programs on other
+// machines from renaming them under a run.
+class Win32DirectoryLock final : public DirectoryLock {
+ public:
+  explicit Win32DirectoryLock(HANDLE semaphore) : semaphore_(semaphore) {}
+  ~Win32DirectoryLock() override {
+    ::ReleaseSemaphore(semaphore_, 1, nullptr);
+    ::CloseHandle(semaphore_);
+  }
+
+ private:
+  HANDLE semaphore_;
+};
+
 class Win32FileSystem final : public FileSystem {
  public:
   bool FileExists(const std::string& name) override {
@@ -123,9 +141,13 @@ class Win32FileSystem final : public FileSystem {
            first.nFileIndexLow == second.nFileIndexLow;
   }
 
+  OpenedFile OpenForReading(const std::string& name) override {
+    return Open(name, GENERIC_READ, OPEN_EXISTING, FileOp::kOpen);
+  }
+
   // Asks for delete access too: a file that another program holds open without
   // allowing it to be renamed is refused here, before anything is touched.
-  OpenedFile OpenForReading(const std::string& name) override {
+  OpenedFile OpenForUpdate(const std::string& name) override {
     return Open(name, GENERIC_READ | GENERIC_WRITE | DELETE, OPEN_EXISTING, FileOp::kOpen);
   }
 
@@ -154,6 +176,26 @@ class Win32FileSystem final : public FileSystem {
       return Failure(FileOp::kFreeSpace);
     bytes = available.QuadPart;
     return {};
+  }
+
+  LockedDirectory LockDirectory(const std::string& directory) override {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!Identify(directory.empty() ? "." : directory, info))
+      return {nullptr, Failure(FileOp::kLock)};
+    auto hex = [](DWORD value) {
+      std::wstring digits(8, L'0');
+      for (int i = 7; i >= 0; --i, value >>= 4) digits[i] = L"0123456789abcdef"[value & 15];
+      return digits;
+    };
+    const std::wstring name = L"Local\\qnlconv-" + hex(info.dwVolumeSerialNumber) + L"-" +
+                              hex(info.nFileIndexHigh) + hex(info.nFileIndexLow);
+    HANDLE semaphore = ::CreateSemaphoreW(nullptr, 1, 1, name.c_str());
+    if (semaphore == nullptr) return {nullptr, Failure(FileOp::kLock)};
+    if (::WaitForSingleObject(semaphore, 0) != WAIT_OBJECT_0) {
+      ::CloseHandle(semaphore);
+      return {nullptr, {FileOp::kLock, ERROR_LOCK_VIOLATION}};
+    }
+    return {std::make_unique<Win32DirectoryLock>(semaphore), {}};
   }
 };
 

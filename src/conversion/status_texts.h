@@ -9,8 +9,8 @@ inline constexpr char kConverted[] = "Datei wurde konvertiert";
 
 // Nothing was changed; each text says why.
 inline constexpr char kNoDataFile[] = "Nichts geändert: quirnel.qnl nicht gefunden.";
-// No data file, but a backup: an earlier run may have stopped right after the
-// rename.
+inline constexpr char kAnotherRun[] = "Nichts geändert: eine Konvertierung läuft hier bereits.";
+// No data file, and a backup that is not an old data file.
 inline constexpr char kOnlyBackup[] =
     "Nichts geändert: quirnel.qnl fehlt, Original in quirnel.qnb?";
 inline constexpr char kDataNotAFile[] = "Nichts geändert: quirnel.qnl ist keine Datei.";
@@ -26,10 +26,13 @@ inline constexpr char kSameFile[] =
 inline constexpr char kAlreadyConverted[] =
     "Nichts geändert: bereits konvertiert, Original in quirnel.qnb.";
 inline constexpr char kVersion8[] = "Nichts geändert: quirnel.qnl hat schon Version 8.";
+// Said only when the backup beside it has been read as an old data file.
+inline constexpr char kVersion8WithBackup[] =
+    "Nichts geändert: quirnel.qnl hat Version 8, Original in quirnel.qnb.";
 inline constexpr char kNotOldRecords[] =
     "Nichts geändert: quirnel.qnl ist keine Datei von 3.xx/4.xx.";
 inline constexpr char kUnknownWithBackup[] =
-    "Nichts geändert: quirnel.qnl unbekannt, Original in quirnel.qnb?";
+    "Nichts geändert: quirnel.qnl unbekannt, Original in quirnel.qnb.";
 inline constexpr char kBackupNotErasable[] =
     "Nichts geändert: alte Sicherung quirnel.qnb nicht löschbar.";
 inline constexpr char kNotRenamable[] =
@@ -46,15 +49,30 @@ inline constexpr char kReasonUnexpected[] = "unerwarteter Fehler";
 // The rename failed after the older backup had been erased.
 inline constexpr char kReasonRename[] = "Umbenennungsfehler";
 
-inline std::string FailedRestored(const char* reason) {
+// The same, when the run had erased an older backup before.
+inline constexpr char kFailedOlderErasedBefore[] = "Fehlgeschlagen (";
+inline constexpr char kFailedOlderErasedAfter[] =
+    "), quirnel.qnl unverändert, quirnel.qnb gelöscht.";
+
+inline std::string FailedRestored(const char* reason, bool older_backup_erased = false) {
+  if (older_backup_erased)
+    return std::string(kFailedOlderErasedBefore) + reason + kFailedOlderErasedAfter;
   return std::string(kFailedRestoredBefore) + reason + kFailedRestoredAfter;
+}
+// A run that finished an interrupted one failed; the backup is as it was.
+inline constexpr char kFailedResumedAfter[] = "), Original in quirnel.qnb.";
+inline std::string FailedResumed(const char* reason) {
+  return std::string(kFailedRestoredBefore) + reason + kFailedResumedAfter;
 }
 // Another program removed the data file during the run, after the older backup
 // had been erased.
 inline constexpr char kDataVanished[] =
-    "Abgebrochen: quirnel.qnl ist während des Laufs verschwunden.";
-// The run failed and could not put the original back.
+    "Abgebrochen: quirnel.qnl ist während des Laufs verschwunden, quirnel.qnb gelöscht.";
+// The run failed and could not put the original back; the backup is there.
 inline constexpr char kFailedNotRestored[] =
     "Konvertierung fehlgeschlagen! Die Originaldaten liegen in quirnel.qnb.";
+// The run failed, and another program took the backup away meanwhile.
+inline constexpr char kOriginalGone[] =
+    "Fehlgeschlagen! Das Original ist weder in quirnel.qnl noch in quirnel.qnb.";
 
 }  // namespace qnl::status

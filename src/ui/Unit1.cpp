@@ -235,6 +235,7 @@ void TForm1::FormCreate() {
   ShowWindow(Memo2, SW_HIDE);
   PlaceButtonsAroundTheMiddle();
   state_ = FormState();
+  OfferToFinishAnInterruptedRun(false);
   ShowState();
 }
 
@@ -263,8 +264,16 @@ void TForm1::Daten_Konvert3_00() {
   progress_.emplace(now_());
   EnableWindow(hwnd(), FALSE);
   EnableWindow(Button1, FALSE);
-  conversion_.Run(Utf8FromWide(RzFileListBox1.directory()), *this);
+  const Outcome outcome = conversion_.Run(Utf8FromWide(RzFileListBox1.directory()), *this);
+  // A failed run's text says where the original is; it stays.
+  OfferToFinishAnInterruptedRun(outcome == Outcome::kFailedRestored ||
+                                outcome == Outcome::kFailedNotRestored);
   FinishRun(had_focus);
+}
+
+void TForm1::OfferToFinishAnInterruptedRun(bool keep_status) {
+  if (conversion_.FindsInterruptedRun(Utf8FromWide(RzFileListBox1.directory())))
+    state_.InterruptedRunFound(keep_status);
 }
 
 // Gives the window back and carries out a request to close or quit that came

@@ -79,6 +79,8 @@ class TForm1 final : public Window, public ConversionHost {
   void OnCommand(HWND control, WORD code);
   void DrawButton(const DRAWITEMSTRUCT& item) const;
   void PumpWhileRunning();
+  // Lets "Konvertieren" finish what an interrupted run left in the directory.
+  void OfferToFinishAnInterruptedRun(bool keep_status);
   void FinishRun(HWND had_focus);
   // A click on a window disabled by the run comes as WM_SETCURSOR; one on the
   // frame's close button asks to close like WM_CLOSE does.

@@ -19,6 +19,10 @@ inline constexpr wchar_t kMemo2[] = L"Memo2";
 // A press on "Konvertieren" while the selection is not the data file.
 inline constexpr wchar_t kOnlyDataFile[] = L"Nur quirnel.qnl kann konvertiert werden.";
 inline constexpr wchar_t kNothingSelected[] = L"Bitte zuerst quirnel.qnl ausw\u00e4hlen.";
+// At start and after a run, when the directory holds what an interrupted run
+// left.
+inline constexpr wchar_t kInterruptedRunFound[] =
+    L"Unterbrochene Konvertierung gefunden: Konvertieren stellt sie fertig.";
 
 // The operating instructions shown in Memo1 at start: the 22 lines as they
 // appear, trailing spaces included.

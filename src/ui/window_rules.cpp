@@ -1,6 +1,7 @@
 #include "window_rules.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "conversion.h"
 #include "ui_texts.h"
@@ -19,11 +20,18 @@ void FormState::Select(std::wstring_view full_path) {
   selected_ = BareFileName(full_path);
   status_ = selected_;
   convert_enabled_ = true;
+  resume_ = false;
+}
+
+void FormState::InterruptedRunFound(bool keep_status) {
+  if (!keep_status) status_ = text::kInterruptedRunFound;
+  convert_enabled_ = true;
+  resume_ = true;
 }
 
 bool FormState::MayConvert() {
   convert_enabled_ = false;
-  if (IsDataFileName(selected_)) return true;
+  if (std::exchange(resume_, false) || IsDataFileName(selected_)) return true;
   status_ = selected_.empty() ? text::kNothingSelected : text::kOnlyDataFile;
   return false;
 }

@@ -31,6 +31,12 @@ class FormState {
   // full_path is empty when nothing is selected.
   void Select(std::wstring_view full_path);
 
+  // The directory holds what an interrupted run left: the status says so and
+  // "Konvertieren" finishes it without a selection, quirnel.qnl being no entry
+  // of the list then. keep_status keeps the text of the run that just ended.
+  // A later selection follows the usual rules again.
+  void InterruptedRunFound(bool keep_status);
+
   // A press on "Konvertieren": true when the run may start. A refusal leaves
   // its reason in the status. Either way the button ends disabled, so call
   // Converted() or nothing after a refusal.
@@ -43,6 +49,7 @@ class FormState {
   bool convert_enabled_ = false;
   std::wstring status_;
   std::wstring selected_;  // bare name, empty when nothing is selected
+  bool resume_ = false;    // Konvertieren finishes an interrupted run
 };
 
 // The file name of a path without its directory.

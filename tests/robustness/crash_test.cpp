@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "conversion.h"
 #include "qnlconv_process.h"
 #include "reference_conversion.h"
 #include "sample_records.h"
 #include "scratch_directory.h"
+#include "status_texts.h"
 
 namespace qnl::testing {
 namespace {
@@ -125,6 +127,41 @@ TEST(CrashConsistency, KilledAtTenMomentsLosesNothing) {
   }
   // Most kills must land inside the run, or the test proves little.
   EXPECT_GE(landed, 8);
+}
+
+// Regression: a second qnlconv in the same directory truncated the first one's
+// growing output as an interrupted run, or erased its fresh backup as an older
+// one. Two runs started together, many times: one converts, the other changes
+// nothing, whoever comes second.
+TEST(ConcurrentRuns, TwoRunsStartedTogetherConvertOnce) {
+  const std::string original = PlausibleOldFile(500);
+  const std::string converted = ReferenceConversion(original);
+  const std::string older = PlausibleOldFile(7, 3);
+  int refused_as_running = 0;
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    ScratchDirectory dir;
+    WriteBytes(dir / kDataFileName, original);
+    if (round % 2 == 1) WriteBytes(dir / kBackupFileName, older);
+    Exit exits[2];
+    std::thread second([&] { exits[1] = RunQnlconv(dir.path()); });
+    exits[0] = RunQnlconv(dir.path());
+    second.join();
+    const int converted_runs = (exits[0].code == 0) + (exits[1].code == 0);
+    EXPECT_EQ(converted_runs, 1) << exits[0].output << exits[1].output;
+    for (const Exit& exit : exits) {
+      if (exit.code == 0) continue;
+      EXPECT_EQ(exit.code, 1) << exit.output;
+      EXPECT_TRUE(exit.output == std::string(status::kAnotherRun) + "\n" ||
+                  exit.output == std::string(status::kAlreadyConverted) + "\n")
+          << exit.output;
+      refused_as_running += exit.output.starts_with(status::kAnotherRun);
+    }
+    EXPECT_TRUE(Holds(dir / kDataFileName, converted));
+    EXPECT_TRUE(Holds(dir / kBackupFileName, original));
+  }
+  std::printf("the second run found the first one running in %d of 30 rounds\n",
+              refused_as_running);
 }
 
 }  // namespace

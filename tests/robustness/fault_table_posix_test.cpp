@@ -5,6 +5,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -81,6 +82,32 @@ TEST(FaultTablePosix, SymbolicLinks) {
   RunFaultRows(rows);
 }
 
+// Regression: a FIFO under the data name converted to an empty file, and the
+// run said "Datei wurde konvertiert".
+TEST(FaultTablePosix, FifosAreNoFiles) {
+  auto fifo = [](const ScratchDirectory& dir, const char* name) {
+    return ::mkfifo((dir / name).c_str(), 0644) == 0;
+  };
+  const std::vector<FaultRow> rows = {
+      {"a FIFO under the data name",
+       [&](const ScratchDirectory& dir, FileSystem*&) { return fifo(dir, kDataFileName); },
+       Outcome::kNothingChanged, status::kDataNotAFile, kNotAFile, kAbsent},
+      {"a FIFO under the data name, an old backup beside it",
+       [&](const ScratchDirectory& dir, FileSystem*&) {
+         WriteBytes(dir / kBackupFileName, Original());
+         return fifo(dir, kDataFileName);
+       },
+       Outcome::kNothingChanged, status::kDataNotAFile, kNotAFile, Original()},
+      {"a FIFO under the backup name",
+       [&](const ScratchDirectory& dir, FileSystem*&) {
+         WriteBytes(dir / kDataFileName, Original());
+         return fifo(dir, kBackupFileName);
+       },
+       Outcome::kNothingChanged, status::kBackupNotAFile, Original(), kNotAFile},
+  };
+  RunFaultRows(rows);
+}
+
 TEST(FaultTablePosix, ImmutableFiles) {
   {
     ScratchDirectory probe;
@@ -103,6 +130,16 @@ TEST(FaultTablePosix, ImmutableFiles) {
          return SetImmutable(dir / kBackupFileName, true);
        },
        Outcome::kNothingChanged, status::kBackupNotErasable, Original(), Older(),
+       [](const ScratchDirectory& dir) { SetImmutable(dir / kBackupFileName, false); }},
+      // Regression: the check opened the backup for writing, failed, and called
+      // the half-converted data file "hat schon Version 8".
+      {"an immutable backup beside a half-converted data file",
+       [](const ScratchDirectory& dir, FileSystem*&) {
+         WriteBytes(dir / kDataFileName, Converted().substr(0, 40 * 11824));
+         WriteBytes(dir / kBackupFileName, Original());
+         return SetImmutable(dir / kBackupFileName, true);
+       },
+       Outcome::kConverted, status::kConverted, Converted(), Original(),
        [](const ScratchDirectory& dir) { SetImmutable(dir / kBackupFileName, false); }},
       {"an immutable directory",
        [](const ScratchDirectory& dir, FileSystem*&) {

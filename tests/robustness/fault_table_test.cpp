@@ -70,7 +70,7 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
       // nothing had changed.
       {"the rename fails after the older backup was erased",
        original_on(&rename_fails, kOlderBackup), Outcome::kFailedRestored,
-       status::FailedRestored(status::kReasonRename), Original(), kAbsent},
+       status::FailedRestored(status::kReasonRename, true), Original(), kAbsent},
       {"the data file vanishes after the older backup was erased",
        original_on(&vanishing, kOlderBackup), Outcome::kFailedNotRestored, status::kDataVanished,
        kAbsent, kAbsent},

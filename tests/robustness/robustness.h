@@ -10,9 +10,11 @@ namespace qnl::testing {
 
 inline constexpr char kAbsent[] = "<absent>";
 inline constexpr char kDirectory[] = "<directory>";
+inline constexpr char kNotAFile[] = "<not a file>";
 
 // The bytes of the file under path, or what else is there: "<absent>",
-// "<directory>", "<link to TARGET>" (links are not followed).
+// "<directory>", "<link to TARGET>" (links are not followed), "<not a file>"
+// (a FIFO, a device), which is never opened.
 inline std::string Describe(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code error;
@@ -22,6 +24,7 @@ inline std::string Describe(const std::string& path) {
   if (status.type() == fs::file_type::directory) return kDirectory;
   if (status.type() == fs::file_type::symlink)
     return "<link to " + fs::read_symlink(p).string() + ">";
+  if (status.type() != fs::file_type::regular) return kNotAFile;
   return ReadBytes(path);
 }
 

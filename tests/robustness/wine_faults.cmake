@@ -1,5 +1,6 @@
 # Faults staged from the host around qnlconv.exe under Wine: a file-size limit,
-# a full tmpfs, the immutable flag, a data file held by another Wine process.
+# a full tmpfs, the immutable flag, a data file held by another Wine process,
+# two runs in one directory at once.
 # Called by CTest with EMULATOR, QNLCONV, MAKE_SAMPLE, HOLD_FILE, WORK, CASE.
 # Prints SKIPPED where the host does not allow the case.
 set(dir ${WORK}/${CASE})
@@ -104,4 +105,34 @@ wait
 exit $code
 ]=])
   expect_unchanged(1 sh ${dir}.sh ${EMULATOR} ${HOLD_FILE} Z:${data} ${QNLCONV} Z:${dir} ${dir}.held)
+elseif(CASE STREQUAL "two_runs")
+  # Started together, six times, every second time beside an older backup: one
+  # converts, the other changes nothing, whoever comes second.
+  file(WRITE ${dir}.sh [=[
+out=$1; shift
+"$@" > "$out.1" & pid=$!
+"$@" > "$out.2"; second=$?
+wait $pid; first=$?
+echo "$first $second"
+cat "$out.1" "$out.2"
+]=])
+  foreach(round RANGE 1 6)
+    file(REMOVE ${data} ${backup})
+    sample(200 ${data})
+    math(EXPR older "${round} % 2")
+    if(older)
+      sample(3 ${backup})
+    endif()
+    execute_process(COMMAND sh ${dir}.sh ${dir}.out ${qnlconv} OUTPUT_VARIABLE out)
+    if(NOT out MATCHES "^(0 1|1 0)\n" OR NOT out MATCHES "Datei wurde konvertiert"
+       OR NOT out MATCHES "(läuft hier bereits|bereits konvertiert)")
+      message(FATAL_ERROR "round ${round}: ${out}")
+    endif()
+    file(SIZE ${backup} old_size)
+    file(SIZE ${data} new_size)
+    if(NOT old_size EQUAL 36800 OR NOT new_size EQUAL 2364800)
+      message(FATAL_ERROR "round ${round}: quirnel.qnb ${old_size} bytes, quirnel.qnl ${new_size}")
+    endif()
+    message("round ${round}: ${out}")
+  endforeach()
 endif()

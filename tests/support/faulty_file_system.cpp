@@ -107,6 +107,11 @@ OpenedFile FaultyFileSystem::OpenForReading(const std::string& name) {
   return Wrap(real_.OpenForReading(name));
 }
 
+OpenedFile FaultyFileSystem::OpenForUpdate(const std::string& name) {
+  if (FileError error = Call(FileOp::kOpen)) return {nullptr, error};
+  return Wrap(real_.OpenForUpdate(name));
+}
+
 OpenedFile FaultyFileSystem::CreateEmpty(const std::string& name) {
   if (FileError error = Call(FileOp::kCreate)) return {nullptr, error};
   return Wrap(real_.CreateEmpty(name));
@@ -131,6 +136,11 @@ FileError FaultyFileSystem::SyncDirectory(const std::string& directory) {
 FileError FaultyFileSystem::FreeSpace(const std::string& directory, std::uint64_t& bytes) {
   if (FileError error = Call(FileOp::kFreeSpace)) return error;
   return real_.FreeSpace(directory, bytes);
+}
+
+LockedDirectory FaultyFileSystem::LockDirectory(const std::string& directory) {
+  if (FileError error = Call(FileOp::kLock)) return {nullptr, error};
+  return real_.LockDirectory(directory);
 }
 
 }  // namespace qnl::testing

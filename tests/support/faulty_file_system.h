@@ -13,7 +13,7 @@
 
 namespace qnl::testing {
 
-inline constexpr std::size_t kFileOps = static_cast<std::size_t>(FileOp::kFreeSpace) + 1;
+inline constexpr std::size_t kFileOps = static_cast<std::size_t>(FileOp::kLock) + 1;
 
 // A plain input/output error of the platform (EIO, ERROR_GEN_FAILURE).
 int IoErrorCode();
@@ -42,11 +42,13 @@ class FaultyFileSystem final : public FileSystem {
     return real_.SameFile(a, b);
   }
   OpenedFile OpenForReading(const std::string& name) override;
+  OpenedFile OpenForUpdate(const std::string& name) override;
   OpenedFile CreateEmpty(const std::string& name) override;
   FileError Erase(const std::string& name) override;
   FileError RenameTo(const std::string& from, const std::string& to) override;
   FileError SyncDirectory(const std::string& directory) override;
   FileError FreeSpace(const std::string& directory, std::uint64_t& bytes) override;
+  LockedDirectory LockDirectory(const std::string& directory) override;
 
   // Counts a call of op; the injected failure, or success.
   FileError Call(FileOp op);

@@ -51,4 +51,18 @@ std::string ReferenceConversion(const std::string& old_file) {
   return out;
 }
 
+bool LeftByInterruptedRun(const std::string& file, const std::string& conversion) {
+  if (file.size() > conversion.size()) return false;
+  for (std::size_t block = 0; block < file.size(); block += 4096) {
+    bool zeros = false;
+    for (std::size_t sector = block; sector < std::min(block + 4096, file.size()); sector += 512) {
+      const std::size_t size = std::min<std::size_t>(512, file.size() - sector);
+      const bool equal = file.compare(sector, size, conversion, sector, size) == 0;
+      zeros = zeros || !equal;
+      if (zeros && file.compare(sector, size, std::string(size, '\0')) != 0) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace qnl::testing

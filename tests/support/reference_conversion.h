@@ -9,4 +9,9 @@ namespace qnl::testing {
 
 std::string ReferenceConversion(const std::string& old_file);
 
+// What a run writing conversion may leave after a crash or power loss: no more
+// bytes than it, and in each 4096-byte block its bytes up to a 512-byte
+// boundary, zeros behind it.
+bool LeftByInterruptedRun(const std::string& file, const std::string& conversion);
+
 }  // namespace qnl::testing

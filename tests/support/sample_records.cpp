@@ -78,4 +78,15 @@ std::string PlausibleOldFile(std::size_t records, unsigned seed) {
   return file;
 }
 
+std::vector<UnusualOldFile> UnusualOldFiles() {
+  const std::string empty(184, '\0');
+  std::string damaged = PlausibleOldFile(3);
+  damaged[184] = 26;  // Text1 of the second record: one beyond its 25 characters
+  return {
+      {"one empty record", empty},
+      {"three records, two of them empty", empty + PlausibleOldFile(1) + empty},
+      {"three records, one length byte beyond its slot", damaged},
+  };
+}
+
 }  // namespace qnl::testing

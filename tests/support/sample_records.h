@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace qnl::testing {
 
@@ -20,5 +21,12 @@ std::string EncodeOldRecord(const OldRecord& record);
 // A file of plausible records with German names, places and notes; the same
 // seed gives the same bytes.
 std::string PlausibleOldFile(std::size_t records, unsigned seed = 1);
+
+// Genuine old files that look unusual: empty records, a damaged length byte.
+struct UnusualOldFile {
+  const char* name;
+  std::string bytes;
+};
+std::vector<UnusualOldFile> UnusualOldFiles();
 
 }  // namespace qnl::testing

@@ -81,6 +81,29 @@ TEST(FormStateTest, OnlyTheDataFileMayBeConverted) {
   }
 }
 
+// quirnel.qnl is then no entry of the list, so no selection can be asked for.
+TEST(FormStateTest, AnInterruptedRunIsFinishedWithoutASelection) {
+  FormState state;
+  state.InterruptedRunFound(false);
+  EXPECT_EQ(state.status(), text::kInterruptedRunFound);
+  EXPECT_TRUE(state.convert_enabled());
+  EXPECT_TRUE(state.MayConvert());
+  EXPECT_FALSE(state.convert_enabled());
+  EXPECT_FALSE(state.MayConvert()) << "once only";
+
+  FormState after_run;
+  after_run.SetStatus(L"Konvertierung fehlgeschlagen (Datentr\u00e4ger voll)");
+  after_run.InterruptedRunFound(true);
+  EXPECT_EQ(after_run.status(), L"Konvertierung fehlgeschlagen (Datentr\u00e4ger voll)");
+  EXPECT_TRUE(after_run.convert_enabled());
+
+  FormState selected;
+  selected.InterruptedRunFound(false);
+  selected.Select(L"C:\\d\\archiv.qnl");
+  EXPECT_FALSE(selected.MayConvert()) << "a selection follows the usual rules";
+  EXPECT_EQ(selected.status(), text::kOnlyDataFile);
+}
+
 TEST(ButtonPlacesTest, AroundTheMiddleOfTheOuterWidth) {
   const struct {
     int outer, w1, w2, w3;

@@ -7,6 +7,7 @@
 #include "codepage.h"
 #include "dpi.h"
 #include "records.h"
+#include "reference_conversion.h"
 #include "sample_records.h"
 #include "ui_texts.h"
 #include "window_fixture.h"
@@ -288,6 +289,39 @@ TEST_F(MainWindowTest, SelectionShowsBareNameAndConvertConvertsIt) {
   ClickEntry(L"archiv.qnl");
   EXPECT_TRUE(Enabled(f.Button1));
   EXPECT_EQ(Status(f), L"archiv.qnl");
+}
+
+// Old files that a stricter check once refused convert in the window too.
+TEST_F(MainWindowTest, UnusualOldFilesConvert) {
+  for (const auto& unusual : qnl::testing::UnusualOldFiles()) {
+    SCOPED_TRACE(unusual.name);
+    std::filesystem::remove(std::filesystem::u8path(dir_ / "quirnel.qnb"));
+    Write("quirnel.qnl", unusual.bytes);
+    TForm1& f = Open();
+    Click(f.Button3);
+    ClickEntry(L"quirnel.qnl");
+    Click(f.Button1);
+    EXPECT_EQ(Status(f), L"Datei wurde konvertiert");
+    EXPECT_EQ(File("quirnel.qnb"), unusual.bytes);
+    EXPECT_TRUE(File("quirnel.qnl") == qnl::testing::ReferenceConversion(unusual.bytes));
+  }
+}
+
+// A run stopped right after its rename leaves no quirnel.qnl to select; the
+// window offers to finish it, and Konvertieren does.
+TEST_F(MainWindowTest, AnInterruptedRunIsOfferedAtStartAndFinished) {
+  const std::string original = PlausibleOldFile(40, 5);
+  Write("quirnel.qnb", original);
+  TForm1& f = Open();
+  EXPECT_EQ(Status(f), text::kInterruptedRunFound);
+  EXPECT_TRUE(Enabled(f.Button1));
+  Click(f.Button3);
+  EXPECT_TRUE(ListEntries().empty());
+  Click(f.Button1);
+  EXPECT_EQ(Status(f), L"Datei wurde konvertiert");
+  EXPECT_FALSE(Enabled(f.Button1));
+  EXPECT_EQ(File("quirnel.qnb"), original);
+  EXPECT_TRUE(File("quirnel.qnl") == qnl::testing::ReferenceConversion(original));
 }
 
 TEST_F(MainWindowTest, ConvertOnAnotherSelectionChangesNoFile) {

@@ -2,8 +2,12 @@
 // reported missing with the standard look taken instead.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "application.h"
 #include "status_texts.h"
+#include "ui_texts.h"
+#include "wide_text.h"
 #include "window_fixture.h"
 
 namespace qnl::ui::testing {
@@ -85,7 +89,7 @@ TEST_F(StyleTest, AnAbsentStyleIsReportedAndTheStandardLookTaken) {
 // text cut at both ends would hide what happened to the data.
 TEST_F(StyleTest, EveryStatusTextShowsWhole) {
   auto restored = [](const char* reason) { return status::FailedRestored(reason); };
-  const std::string texts[] = {
+  std::vector<std::string> texts = {
       status::kConverted,
       status::kNoDataFile,
       status::kOnlyBackup,
@@ -109,7 +113,16 @@ TEST_F(StyleTest, EveryStatusTextShowsWhole) {
       restored(status::kReasonRead),
       restored(status::kReasonUnexpected),
       restored(status::kReasonRename),
+      status::kAnotherRun,
+      status::kVersion8WithBackup,
+      status::kOriginalGone,
+      Utf8FromWide(text::kInterruptedRunFound),
   };
+  for (const char* reason : {status::kReasonWrite, status::kReasonDiskFull, status::kReasonRead,
+                             status::kReasonUnexpected, status::kReasonRename}) {
+    texts.push_back(status::FailedRestored(reason, true));
+    texts.push_back(status::FailedResumed(reason));
+  }
   TForm1& f = Open();
   for (const std::string& text : texts) {
     f.SetStatus(text);

@@ -1,0 +1,109 @@
+// Cuts the power after every call of a run, on an in-memory file system that
+// knows what each sync made durable, and runs the program again on every state
+// the cut may leave. The original must lie intact under one of the two names at
+// every cut, and the next run must finish the conversion or, where the state is
+// the finished conversion, change nothing and say where the original is.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+
+#include "conversion.h"
+#include "power_loss_file_system.h"
+#include "recording_host.h"
+#include "reference_conversion.h"
+#include "sample_records.h"
+
+namespace qnl::testing {
+namespace {
+
+using Durability = PowerLossFileSystem::Durability;
+
+// Unsynced changes drawn at random for each cut, on top of the fixed states.
+constexpr std::size_t kSampledStates = 32;
+
+std::string Describe(const FileState& files, const std::string& original,
+                     const std::string& conversion) {
+  std::string text;
+  for (const auto& [name, bytes] : files) {
+    text += name + ": " + std::to_string(bytes.size()) + " bytes";
+    if (bytes == original) text += " (the original)";
+    if (bytes == conversion) text += " (the conversion)";
+    if (LeftByInterruptedRun(bytes, conversion)) text += " (left by a run)";
+    text += "; ";
+  }
+  return text;
+}
+
+void CutEveryCallOfARun(Durability durability) {
+  const std::string original = PlausibleOldFile(180);  // three writes of the new file
+  const std::string conversion = ReferenceConversion(original);
+  std::string torn = conversion.substr(0, 100 * 11824);
+  std::fill(torn.begin() + 4096 * 40, torn.begin() + 4096 * 90, '\0');
+  struct Scenario {
+    const char* name;
+    FileState before;
+  } scenarios[] = {
+      {"data file alone", {{kDataFileName, original}}},
+      {"data file, older backup",
+       {{kDataFileName, original}, {kBackupFileName, PlausibleOldFile(20, 5)}}},
+      {"backup alone (resumed)", {{kBackupFileName, original}}},
+      {"backup, torn new file (resumed)", {{kBackupFileName, original}, {kDataFileName, torn}}},
+  };
+  std::printf("%-8s %-34s %5s %7s %10s %9s\n", "order", "first run on", "cuts", "states",
+              "converted", "refused");
+  const char* order = durability == Durability::kPosix ? "POSIX" : "Win32";
+  for (const Scenario& scenario : scenarios) {
+    SCOPED_TRACE(std::string(order) + ", " + scenario.name);
+    PowerLossFileSystem first(scenario.before, durability);
+    RecordingHost host;
+    ASSERT_EQ(DataFileConversion(first).Run("", host), Outcome::kConverted) << host.status;
+
+    std::size_t states = 0, converted = 0, refused = 0;
+    std::set<std::size_t> seen;  // a state left at several cuts runs once
+    for (std::size_t cut = 0; cut <= first.Calls(); ++cut) {
+      states += first.StatesAfterPowerLoss(cut, kSampledStates, seen, [&](const FileState& state) {
+        auto holds = [&](const char* name) {
+          auto found = state.find(name);
+          return found != state.end() && found->second == original;
+        };
+        const std::string where =
+            "cut after call " + std::to_string(cut) + ": " + Describe(state, original, conversion);
+        EXPECT_TRUE(holds(kDataFileName) || holds(kBackupFileName)) << where;
+
+        PowerLossFileSystem next(state);
+        RecordingHost next_host;
+        const Outcome outcome = DataFileConversion(next).Run("", next_host);
+        const FileState after = next.Files();
+        if (outcome == Outcome::kConverted) {
+          ++converted;
+          EXPECT_EQ(after.size(), 2u) << where;
+          EXPECT_TRUE(after.count(kDataFileName) && after.at(kDataFileName) == conversion) << where;
+          EXPECT_TRUE(holds(kBackupFileName) || holds(kDataFileName)) << where;
+          EXPECT_TRUE(after.count(kBackupFileName) && after.at(kBackupFileName) == original)
+              << where;
+        } else {
+          ++refused;
+          EXPECT_EQ(outcome, Outcome::kNothingChanged) << where << next_host.status;
+          EXPECT_TRUE(after == state) << where;
+          EXPECT_TRUE(holds(kBackupFileName)) << where << next_host.status;
+          EXPECT_NE(next_host.status.find("Original in quirnel.qnb."), std::string::npos)
+              << where << next_host.status;
+        }
+      });
+    }
+    std::printf("%-8s %-34s %5zu %7zu %10zu %9zu\n", order, scenario.name, first.Calls() + 1,
+                states, converted, refused);
+  }
+}
+
+TEST(PowerLoss, EveryCutIsFinishedByTheNextRunInThePosixOrder) {
+  CutEveryCallOfARun(Durability::kPosix);
+}
+
+TEST(PowerLoss, EveryCutIsFinishedByTheNextRunInTheWin32Order) {
+  CutEveryCallOfARun(Durability::kWin32);
+}
+
+}  // namespace
+}  // namespace qnl::testing
