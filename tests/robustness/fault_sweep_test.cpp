@@ -46,9 +46,9 @@ std::vector<Start> Starts() {
   };
 }
 
-constexpr const char* kOpNames[] = {"",      "open",   "create",         "size",
-                                    "read",  "write",  "sync",           "close",
-                                    "erase", "rename", "directory sync", "free space"};
+constexpr const char* kOpNames[] = {
+    "",      "open",  "create", "size",           "read",       "write", "sync",
+    "close", "erase", "rename", "directory sync", "free space", "lock"};
 static_assert(std::size(kOpNames) == kFileOps);
 
 enum class Mode { kOnce, kFromThenOn, kEverythingFromThenOn };
@@ -100,10 +100,23 @@ void ExpectKeptPromise(const Start& start, const Result& r) {
       EXPECT_TRUE(r.backup == before_backup) << "quirnel.qnb as before";
       break;
     case Outcome::kFailedRestored:
-      EXPECT_TRUE(status.starts_with(status::kFailedRestoredBefore)) << status;
-      EXPECT_TRUE(status.ends_with(status::kFailedRestoredAfter)) << status;
-      EXPECT_TRUE(r.data == original) << "the original under its own name";
-      EXPECT_EQ(r.backup, kAbsent);
+      if (start.original_in == std::string(kBackupFileName)) {
+        // A failed resume leaves the backup as it was; the partial file goes
+        // when it can.
+        EXPECT_TRUE(status.starts_with(status::kFailedRestoredBefore)) << status;
+        EXPECT_TRUE(status.ends_with(status::kFailedResumedAfter)) << status;
+        EXPECT_TRUE(r.backup == original) << "the original where the status says";
+      } else {
+        const bool older_erased = before_backup != kAbsent;
+        EXPECT_TRUE(status.starts_with(older_erased ? status::kFailedOlderErasedBefore
+                                                    : status::kFailedRestoredBefore))
+            << status;
+        EXPECT_TRUE(status.ends_with(older_erased ? status::kFailedOlderErasedAfter
+                                                  : status::kFailedRestoredAfter))
+            << status;
+        EXPECT_TRUE(r.data == original) << "the original under its own name";
+        EXPECT_EQ(r.backup, kAbsent);
+      }
       break;
     case Outcome::kFailedNotRestored:
       EXPECT_EQ(status, status::kFailedNotRestored);
