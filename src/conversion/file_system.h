@@ -4,7 +4,9 @@
 // One implementation per platform (POSIX, Win32), chosen by the build. Tests wrap
 // the native one to inject faults. Paths are UTF-8; relative paths resolve against
 // the process's current directory. No call throws; every failure comes back as a
-// FileError that keeps the operating system's own error code.
+// FileError that keeps the operating system's own error code. On Windows, opens,
+// erases and renames that another program refuses for a moment are tried again
+// for about 2 s (virus scanners, the search indexer); nothing else waits.
 #pragma once
 
 #include <cstddef>

@@ -11,6 +11,38 @@ namespace {
 
 FileError Failure(FileOp op) { return {op, static_cast<int>(::GetLastError())}; }
 
+// A virus scanner or the search indexer opens a file that was just written or
+// renamed for a moment, without sharing; calls on its name then fail with one of
+// these errors.
+bool HeldForAMoment(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+         error == ERROR_LOCK_VIOLATION;
+}
+
+// Pauses of 20, 40, 80 ... ms, at most 500 ms each and 2 s in all.
+constexpr DWORD kFirstPauseMs = 20;
+constexpr DWORD kLongestPauseMs = 500;
+constexpr DWORD kRetryBoundMs = 2000;
+
+// Calls attempt (true on success) again while it fails for a moment, within the
+// bound; returns 0, or the error of the last attempt.
+template <typename Attempt>
+DWORD Retrying(Attempt attempt) {
+  DWORD waited = 0;
+  for (DWORD pause = kFirstPauseMs;; pause = std::min(2 * pause, kLongestPauseMs)) {
+    if (attempt()) return ERROR_SUCCESS;
+    const DWORD error = ::GetLastError();
+    if (!HeldForAMoment(error) || waited >= kRetryBoundMs) return error;
+    pause = std::min(pause, kRetryBoundMs - waited);
+    ::Sleep(pause);
+    waited += pause;
+  }
+}
+
+FileError Result(FileOp op, DWORD error) {
+  return error == ERROR_SUCCESS ? FileError{} : FileError{op, static_cast<int>(error)};
+}
+
 constexpr std::size_t kMaxTransfer = 1u << 30;
 
 class Win32File final : public FileHandle {
@@ -81,9 +113,14 @@ class Win32File final : public FileHandle {
 };
 
 OpenedFile Open(const std::string& name, DWORD access, DWORD disposition, FileOp op) {
-  HANDLE h = ::CreateFileW(WideFromUtf8(name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {nullptr, Failure(op)};
+  const std::wstring path = WideFromUtf8(name);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  const DWORD error = Retrying([&] {
+    h = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h != INVALID_HANDLE_VALUE;
+  });
+  if (h == INVALID_HANDLE_VALUE) return {nullptr, {op, static_cast<int>(error)}};
   return {std::make_unique<Win32File>(h), {}};
 }
 
@@ -134,14 +171,16 @@ class Win32FileSystem final : public FileSystem {
   }
 
   FileError Erase(const std::string& name) override {
-    return ::DeleteFileW(WideFromUtf8(name).c_str()) ? FileError{} : Failure(FileOp::kErase);
+    const std::wstring path = WideFromUtf8(name);
+    return Result(FileOp::kErase, Retrying([&] { return ::DeleteFileW(path.c_str()) != 0; }));
   }
 
   FileError RenameTo(const std::string& from, const std::string& to) override {
-    return ::MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
-                         MOVEFILE_WRITE_THROUGH)
-               ? FileError{}
-               : Failure(FileOp::kRename);
+    const std::wstring source = WideFromUtf8(from), target = WideFromUtf8(to);
+    return Result(FileOp::kRename, Retrying([&] {
+                    return ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) !=
+                           0;
+                  }));
   }
 
   // NTFS journals the directory itself; MOVEFILE_WRITE_THROUGH covers renames.

@@ -1,10 +1,13 @@
 // Faults that need the Win32 backend to stage: a data file held open by
-// another handle that does not share it.
+// another handle that does not share it, for good or for a moment.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "fault_rows.h"
+#include "faulty_file_system.h"
 #include "reference_conversion.h"
 #include "sample_records.h"
 #include "wide_text.h"
@@ -39,6 +42,120 @@ TEST(FaultTableWin32, DataFileHeldOpenWithoutSharing) {
     EXPECT_EQ(host.status, status::kDataInUse);
     EXPECT_TRUE(Describe(dir / kDataFileName) == original);
     EXPECT_EQ(Describe(dir / kBackupFileName), kAbsent);
+  }
+}
+
+// hold_file.exe, built beside this test, holding a file without sharing in a
+// process of its own; ends it at the latest when destroyed.
+class Holder {
+ public:
+  Holder(const std::string& path, double seconds) {
+    wchar_t self[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring exe(self, length);
+    exe.resize(exe.find_last_of(L"\\/") + 1);
+    exe += L"hold_file.exe";
+    std::wstring command =
+        L"\"" + exe + L"\" \"" + WideFromUtf8(path) + L"\" " + std::to_wstring(seconds);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read_end = nullptr, write_end = nullptr;
+    if (!::CreatePipe(&read_end, &write_end, &inherit, 0)) return;
+    ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = write_end;
+    PROCESS_INFORMATION started{};
+    if (::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                         &startup, &started)) {
+      process_ = started.hProcess;
+      ::CloseHandle(started.hThread);
+    }
+    ::CloseHandle(write_end);
+    char said[8] = {};
+    DWORD got = 0;
+    held_ = process_ != nullptr && ::ReadFile(read_end, said, 4, &got, nullptr) &&
+            std::string(said, got) == "held";
+    ::CloseHandle(read_end);
+  }
+  ~Holder() {
+    if (process_ == nullptr) return;
+    ::TerminateProcess(process_, 0);
+    ::WaitForSingleObject(process_, INFINITE);
+    ::CloseHandle(process_);
+  }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+
+  bool held() const { return held_; }
+  bool StillHolding() const { return ::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+  // Waits until it has let go by itself.
+  void WaitUntilDone() const { ::WaitForSingleObject(process_, INFINITE); }
+
+ private:
+  HANDLE process_ = nullptr;
+  bool held_ = false;
+};
+
+// A scanner holds a file for a moment at one of the three places where the run
+// works on a name: the Win32 backend waits for it, within its bound of about 2 s.
+// Held for longer, the run ends as it did before the retries, before the holder
+// lets go.
+TEST(FaultTableWin32, FileHeldByAnotherProcessForAMoment) {
+  constexpr double kMoment = 0.5, kLonger = 30;
+  enum class Where { kStart, kRename, kRestore };
+  struct Row {
+    const char* name;
+    Where where;
+    double seconds;
+    Outcome outcome;
+    std::string status;  // empty: a failed-and-restored text
+    std::string data, backup;
+  } rows[] = {
+      {"the data file at the start", Where::kStart, kMoment, Outcome::kConverted,
+       status::kConverted, Converted(), Original()},
+      {"the data file at the rename", Where::kRename, kMoment, Outcome::kConverted,
+       status::kConverted, Converted(), Original()},
+      {"the backup at the restore", Where::kRestore, kMoment, Outcome::kFailedRestored, "",
+       Original(), kAbsent},
+      {"the data file at the start, longer", Where::kStart, kLonger, Outcome::kNothingChanged,
+       status::kDataInUse, Original(), kAbsent},
+      {"the data file at the rename, longer", Where::kRename, kLonger, Outcome::kNothingChanged,
+       status::kNotRenamable, Original(), kAbsent},
+      {"the backup at the restore, longer", Where::kRestore, kLonger, Outcome::kFailedNotRestored,
+       status::kFailedNotRestored, kAbsent, Original()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScratchDirectory dir;
+    WriteBytes(dir / kDataFileName, Original());
+    std::unique_ptr<Holder> holder;
+    auto hold = [&](const std::string& path) {
+      holder = std::make_unique<Holder>(path, row.seconds);
+      ASSERT_TRUE(holder->held());
+    };
+    FaultyFileSystem fs;
+    std::size_t renames = 0;
+    const std::size_t held_rename = row.where == Where::kRename ? 1 : 2;
+    fs.before_rename = [&](const std::string& from) {
+      if (++renames == held_rename) hold(from);
+    };
+    if (row.where == Where::kStart) hold(dir / kDataFileName);
+    if (row.where == Where::kRestore) fs.FailAt(FileOp::kWrite, 1);
+    RecordingHost host;
+    DataFileConversion conversion(fs);
+    Outcome outcome = conversion.Run(dir.path(), host);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->StillHolding(), row.seconds == kLonger) << "bounded";
+    holder.reset();
+    EXPECT_EQ(outcome, row.outcome) << host.status;
+    if (row.status.empty()) {
+      EXPECT_TRUE(host.status.starts_with(status::kFailedRestoredBefore)) << host.status;
+    } else {
+      EXPECT_EQ(host.status, row.status);
+    }
+    EXPECT_TRUE(Describe(dir / kDataFileName) == row.data) << "quirnel.qnl";
+    EXPECT_TRUE(Describe(dir / kBackupFileName) == row.backup) << "quirnel.qnb";
   }
 }
 

@@ -1,5 +1,6 @@
-// hold_file FILE SECONDS: keeps FILE open without sharing for a while, as
-// another program holding the data file would.
+// hold_file FILE SECONDS: keeps FILE open without sharing for a while (SECONDS
+// may have a fraction), as another program holding the data file would, or a
+// virus scanner that looks at a file for a moment. Says "held" once it has it.
 #include <windows.h>
 
 #include <cstdio>
@@ -12,7 +13,7 @@ int wmain(int argc, wchar_t** argv) {
   if (held == INVALID_HANDLE_VALUE) return 1;
   std::puts("held");
   std::fflush(stdout);
-  ::Sleep(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)) * 1000);
+  ::Sleep(static_cast<DWORD>(std::wcstod(argv[2], nullptr) * 1000));
   ::CloseHandle(held);
   return 0;
 }

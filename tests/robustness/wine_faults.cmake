@@ -1,5 +1,6 @@
 # Faults staged from the host around qnlconv.exe under Wine: a file-size limit,
-# a full tmpfs, the immutable flag, a data file held by another Wine process.
+# a full tmpfs, the immutable flag, a data file held by another Wine process for
+# good or for a moment.
 # Called by CTest with EMULATOR, QNLCONV, MAKE_SAMPLE, HOLD_FILE, WORK, CASE.
 # Prints SKIPPED where the host does not allow the case.
 set(dir ${WORK}/${CASE})
@@ -90,12 +91,12 @@ elseif(CASE STREQUAL "immutable_backup")
   if(NOT older STREQUAL after)
     message(FATAL_ERROR "the older backup changed")
   endif()
-elseif(CASE STREQUAL "held_by_another_process")
-  # The holder keeps the file for 8 s; qnlconv starts once it says so.
+elseif(CASE MATCHES "^held_")
+  # The holder keeps the file for a while; qnlconv starts once it says so. For a
+  # moment it waits (a virus scanner); for 8 s it gives up without a change.
   sample(10 ${data})
-  set(WANT "quirnel.qnl ist in Gebrauch\\.")
   file(WRITE ${dir}.sh [=[
-"$1" "$2" "$3" 8 > "$6" &
+"$1" "$2" "$3" "$7" > "$6" &
 for i in $(seq 50); do grep -q held "$6" && break; sleep 0.2; done
 grep -q held "$6" || exit 9
 "$1" "$4" "$5"
@@ -103,5 +104,14 @@ code=$?
 wait
 exit $code
 ]=])
-  expect_unchanged(1 sh ${dir}.sh ${EMULATOR} ${HOLD_FILE} Z:${data} ${QNLCONV} Z:${dir} ${dir}.held)
+  set(holding sh ${dir}.sh ${EMULATOR} ${HOLD_FILE} Z:${data} ${QNLCONV} Z:${dir} ${dir}.held)
+  if(CASE STREQUAL "held_by_another_process")
+    set(WANT "quirnel.qnl ist in Gebrauch\\.")
+    expect_unchanged(1 ${holding} 8)
+  else()
+    execute_process(COMMAND ${holding} 0.5 RESULT_VARIABLE code OUTPUT_VARIABLE out)
+    if(NOT code EQUAL 0 OR NOT out MATCHES "^Datei wurde konvertiert" OR NOT EXISTS ${backup})
+      message(FATAL_ERROR "exit ${code}: ${out}")
+    endif()
+  endif()
 endif()
