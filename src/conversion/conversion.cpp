@@ -1,6 +1,7 @@
 #include "conversion.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "conversion_stream.h"
 #include "data_file_check.h"
@@ -47,7 +48,7 @@ Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& ho
 // Decides from what lies in the directory whether the run may go on, and renames
 // the data file to the backup name when it may. Touches no file on refusal.
 Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
-  auto unchanged = [&](const char* text) {
+  auto unchanged = [&](const std::string& text) {
     old_file_.Close();
     host.SetStatus(text);
     return Outcome::kNothingChanged;
@@ -63,11 +64,13 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
   if (has_backup && fs_.SameFile(paths.data, paths.backup)) return unchanged(status::kSameFile);
 
   DataFileKind kind;
+  std::int64_t records = 0;
   {
     RecordFile data;
     data.Open(fs_.OpenForReading(paths.data), Satz3_00::kSize);
     if (!data.IsOpen()) return unchanged(OpenRefusal(data.Error()));
     kind = CheckDataFile(data, read_block_);
+    records = data.SizeInRecords();
 
     // A data file that is the start of the backup's conversion was left by a run
     // that was interrupted: convert again from the backup, which stays as it is
@@ -78,10 +81,14 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
         switch (MatchConversionOf(old_file_, data, read_block_)) {
           case PrefixMatch::kComplete:
             return unchanged(status::kAlreadyConverted);
-          case PrefixMatch::kPrefix:
+          case PrefixMatch::kPrefix: {
+            const std::int64_t partial = data.SizeInBytes();
             data.Close();
+            if (auto refusal = SpaceRefusal(paths, old_file_.SizeInRecords(), partial))
+              return unchanged(*refusal);
             old_file_.Rewind();
             return ConvertBackup(paths, host);
+          }
           case PrefixMatch::kDiffers:
             break;
         }
@@ -100,6 +107,7 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
       return unchanged(status::kDataUnreadable);
   }
 
+  if (auto refusal = SpaceRefusal(paths, records, 0)) return unchanged(*refusal);
   if (has_backup && fs_.Erase(paths.backup)) return unchanged(status::kBackupNotErasable);
   if (FileError renamed = fs_.RenameTo(paths.data, paths.backup)) {
     if (!has_backup) return unchanged(status::kNotRenamable);
@@ -117,6 +125,20 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
   fs_.SyncDirectory(paths.directory);
   old_file_.Open(fs_.OpenForReading(paths.backup), Satz3_00::kSize);
   return ConvertBackup(paths, host);
+}
+
+// The refusal when the new file for `records` old records cannot fit, with
+// `freed` bytes that the run removes before it writes. A volume that does not
+// say how much is free gets the run: its writes will tell.
+std::optional<std::string> DataFileConversion::SpaceRefusal(const Paths& paths,
+                                                            std::int64_t records,
+                                                            std::int64_t freed) {
+  std::uint64_t free = 0;
+  if (fs_.FreeSpace(paths.directory, free)) return std::nullopt;
+  free += static_cast<std::uint64_t>(freed);
+  const std::uint64_t needed = static_cast<std::uint64_t>(records) * Satz8_00::kSize;
+  if (needed <= free) return std::nullopt;
+  return status::NotEnoughSpace(needed, free);
 }
 
 // Writes a new data file from the backup, which old_file_ holds open at record 0

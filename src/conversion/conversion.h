@@ -9,6 +9,8 @@
 //                    that fail, the status names the file that holds it.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "conversion_host.h"
@@ -37,6 +39,8 @@ class DataFileConversion {
     std::string directory, data, backup;
   };
   Outcome Prepare(const Paths& paths, ConversionHost& host);
+  std::optional<std::string> SpaceRefusal(const Paths& paths, std::int64_t records,
+                                          std::int64_t freed);
   Outcome ConvertBackup(const Paths& paths, ConversionHost& host);
   Outcome Restore(const Paths& paths, ConversionHost& host, const char* reason);
 

@@ -1,6 +1,7 @@
 // The texts a conversion run leaves in the status line (UTF-8).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace qnl::status {
@@ -34,6 +35,15 @@ inline constexpr char kBackupNotErasable[] =
     "Nichts geändert: alte Sicherung quirnel.qnb nicht löschbar.";
 inline constexpr char kNotRenamable[] =
     "Nichts geändert: quirnel.qnl nicht in quirnel.qnb umbenennbar.";
+
+// The new file would not fit beside the backup; sizes in MB of 2^20 bytes, the
+// need rounded up and the free space down.
+inline std::string NotEnoughSpace(std::uint64_t needed_bytes, std::uint64_t free_bytes) {
+  constexpr std::uint64_t kMB = std::uint64_t{1} << 20;
+  return "Nichts geändert: zu wenig Speicherplatz (" +
+         std::to_string((needed_bytes + kMB - 1) / kMB) + " MB nötig, " +
+         std::to_string(free_bytes / kMB) + " MB frei).";
+}
 
 // The run failed after the rename and put the original back; the reason goes
 // between the two parts.

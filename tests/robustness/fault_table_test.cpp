@@ -115,5 +115,14 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
   EXPECT_EQ(skipped.size(), 1u);
 }
 
+TEST(StatusTexts, NotEnoughSpaceGivesBothFiguresInWholeMB) {
+  constexpr std::uint64_t kMB = 1 << 20;
+  EXPECT_EQ(status::NotEnoughSpace(4800 * 11824, 160 * 1024),
+            "Nichts geändert: zu wenig Speicherplatz (55 MB nötig, 0 MB frei).");
+  EXPECT_EQ(status::NotEnoughSpace(10 * kMB + 1, 10 * kMB),
+            "Nichts geändert: zu wenig Speicherplatz (11 MB nötig, 10 MB frei).")
+      << "need up, free down: never the same figure twice";
+}
+
 }  // namespace
 }  // namespace qnl::testing

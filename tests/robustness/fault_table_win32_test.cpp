@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "fault_rows.h"
@@ -157,6 +158,25 @@ TEST(FaultTableWin32, FileHeldByAnotherProcessForAMoment) {
     EXPECT_TRUE(Describe(dir / kDataFileName) == row.data) << "quirnel.qnl";
     EXPECT_TRUE(Describe(dir / kBackupFileName) == row.backup) << "quirnel.qnb";
   }
+}
+
+// A disk that fills while the run writes, after its check of the free space:
+// another program takes the rest of a small file system. The wine_faults case
+// disk_fills_during_run mounts one and names it in QNL_SMALL_DISK.
+TEST(FaultTableWin32, DiskFillsDuringTheRun) {
+  const char* small = std::getenv("QNL_SMALL_DISK");
+  if (small == nullptr) GTEST_SKIP() << "no small file system named in QNL_SMALL_DISK";
+  const std::string dir = small;
+  const std::string original = PlausibleOldFile(80);
+  WriteBytes(dir + "/" + kDataFileName, original);
+  FaultyFileSystem filling;
+  filling.before_rename = [&](const std::string&) { FillUp(dir); };
+  RecordingHost host;
+  DataFileConversion conversion(filling);
+  EXPECT_EQ(conversion.Run(dir, host), Outcome::kFailedRestored);
+  EXPECT_EQ(host.status, status::FailedRestored(status::kReasonDiskFull));
+  EXPECT_TRUE(Describe(dir + "/" + kDataFileName) == original);
+  EXPECT_EQ(Describe(dir + "/" + kBackupFileName), kAbsent);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 # Faults staged from the host around qnlconv.exe under Wine: a file-size limit,
-# a full tmpfs, the immutable flag, a data file held by another Wine process for
+# a full tmpfs, one that fills during the run, the immutable flag, a data file held by another Wine process for
 # good or for a moment.
-# Called by CTest with EMULATOR, QNLCONV, MAKE_SAMPLE, HOLD_FILE, WORK, CASE.
+# Called by CTest with EMULATOR, QNLCONV, MAKE_SAMPLE, HOLD_FILE, ROBUSTNESS_TESTS,
+# WORK, CASE.
 # Prints SKIPPED where the host does not allow the case.
 set(dir ${WORK}/${CASE})
 if(EXISTS ${dir})
@@ -55,15 +56,26 @@ if(CASE STREQUAL "file_size_limit")
   set(WANT "Schreibfehler")
   file(WRITE ${dir}.sh "trap '' XFSZ\nexec prlimit --fsize=120000 \"$@\"\n")
   expect_unchanged(2 sh ${dir}.sh ${qnlconv})
-elseif(CASE STREQUAL "disk_full")
+elseif(CASE MATCHES "^disk_")
   execute_process(COMMAND mount -t tmpfs -o size=1m tmpfs ${dir} RESULT_VARIABLE code
                   OUTPUT_QUIET ERROR_QUIET)
   if(NOT code EQUAL 0)
     skip("cannot mount a tmpfs here")
   endif()
-  sample(100 ${data})  # the new file would need 1182400 bytes
-  set(WANT "Datenträger voll")
-  expect_unchanged(2 ${qnlconv})
+  if(CASE STREQUAL "disk_full")
+    # The new file would need 1182400 bytes: refused before anything is touched.
+    sample(100 ${data})
+    set(WANT "zu wenig Speicherplatz \\(2 MB nötig, 0 MB frei\\)")
+    expect_unchanged(1 ${qnlconv})
+  else()
+    # The run fits at its check; another program fills the disk before it writes.
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env QNL_SMALL_DISK=Z:${dir} ${EMULATOR}
+                            ${ROBUSTNESS_TESTS} --gtest_filter=FaultTableWin32.DiskFillsDuringTheRun
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT code EQUAL 0 OR NOT out MATCHES "\\[       OK \\]")
+      message(FATAL_ERROR "exit ${code}: ${out}")
+    endif()
+  endif()
   execute_process(COMMAND umount -l ${dir})
 elseif(CASE STREQUAL "immutable_data")
   sample(10 ${data})
