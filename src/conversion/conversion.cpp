@@ -53,6 +53,10 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
     host.SetStatus(text);
     return Outcome::kNothingChanged;
   };
+  // The installation folder's copy is stale: the user's records stay behind.
+  const std::string virtual_store = fs_.VirtualStoreOf(paths.directory);
+  if (!virtual_store.empty() && fs_.FileExists(JoinPath(virtual_store, kDataFileName)))
+    return unchanged(status::kInVirtualStore);
   if (!fs_.FileExists(paths.data)) {
     if (fs_.NameTaken(paths.data)) return unchanged(status::kDataNotAFile);
     return unchanged(fs_.FileExists(paths.backup) ? status::kOnlyBackup : status::kNoDataFile);
@@ -110,7 +114,9 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
   if (auto refusal = SpaceRefusal(paths, records, 0)) return unchanged(*refusal);
   if (has_backup && fs_.Erase(paths.backup)) return unchanged(status::kBackupNotErasable);
   if (FileError renamed = fs_.RenameTo(paths.data, paths.backup)) {
-    if (!has_backup) return unchanged(status::kNotRenamable);
+    if (!has_backup)
+      return unchanged(KindOf(renamed) == FileErrorKind::kAccessDenied ? status::kNoWriteRights
+                                                                       : status::kNotRenamable);
     // An erased file can stay until its last handle closes (Windows, and Wine
     // for an immutable file); then the older backup is still there.
     if (fs_.NameTaken(paths.backup)) return unchanged(status::kBackupNotErasable);

@@ -101,6 +101,9 @@ class FileSystem {
   // The bytes this process may still write in the directory ("" for the
   // current one).
   virtual FileError FreeSpace(const std::string& directory, std::uint64_t& bytes) = 0;
+  // The folder where Windows keeps what an old program wrote into directory
+  // ("" for the current one) when that lies in a Program Files folder, or "".
+  virtual std::string VirtualStoreOf(const std::string& directory) = 0;
 };
 
 // The platform's own file services.

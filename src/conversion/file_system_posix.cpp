@@ -145,6 +145,8 @@ class PosixFileSystem final : public FileSystem {
     bytes = static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
     return {};
   }
+
+  std::string VirtualStoreOf(const std::string&) override { return ""; }
 };
 
 }  // namespace

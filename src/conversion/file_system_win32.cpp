@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "file_system.h"
+#include "virtual_store.h"
 #include "wide_text.h"
 
 namespace qnl {
@@ -193,6 +194,35 @@ class Win32FileSystem final : public FileSystem {
       return Failure(FileOp::kFreeSpace);
     bytes = available.QuadPart;
     return {};
+  }
+
+  std::string VirtualStoreOf(const std::string& directory) override {
+    KnownFolders folders;
+    for (const wchar_t* name : {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432"})
+      folders.program_files.push_back(Environment(name));
+    folders.local_app_data = Environment(L"LOCALAPPDATA");
+    return VirtualStoreFolder(LongFullPath(directory.empty() ? "." : directory), folders);
+  }
+
+ private:
+  static std::string Environment(const wchar_t* name) {
+    wchar_t value[MAX_PATH];
+    const DWORD length = ::GetEnvironmentVariableW(name, value, MAX_PATH);
+    return length == 0 || length >= MAX_PATH ? "" : Utf8FromWide({value, length});
+  }
+
+  // The absolute path with long names, as the known folders are written
+  // (C:\PROGRA~1 would not match); the full path where that fails.
+  static std::string LongFullPath(const std::string& directory) {
+    const std::wstring path = WideFromUtf8(directory);
+    std::wstring full(::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
+    full.resize(
+        ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+    std::wstring long_path(::GetLongPathNameW(full.c_str(), nullptr, 0), L'\0');
+    const DWORD length =
+        ::GetLongPathNameW(full.c_str(), long_path.data(), static_cast<DWORD>(long_path.size()));
+    return Utf8FromWide(length == 0 || length >= long_path.size() ? full
+                                                                  : long_path.substr(0, length));
   }
 };
 

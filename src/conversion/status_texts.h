@@ -33,6 +33,13 @@ inline constexpr char kUnknownWithBackup[] =
     "Nichts geändert: quirnel.qnl unbekannt, Original in quirnel.qnb?";
 inline constexpr char kBackupNotErasable[] =
     "Nichts geändert: alte Sicherung quirnel.qnb nicht löschbar.";
+// The working directory lies in a Program Files folder and Windows kept the
+// user's current data file in the matching VirtualStore folder.
+inline constexpr char kInVirtualStore[] =
+    "Nichts geändert: aktuelle Daten in AppData\\Local\\VirtualStore, erst hierher.";
+// The rename was refused for lack of rights (Program Files without elevation).
+inline constexpr char kNoWriteRights[] =
+    "Nichts geändert: keine Schreibrechte im Verzeichnis (als Admin starten).";
 inline constexpr char kNotRenamable[] =
     "Nichts geändert: quirnel.qnl nicht in quirnel.qnb umbenennbar.";
 

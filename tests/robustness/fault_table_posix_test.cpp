@@ -109,7 +109,7 @@ TEST(FaultTablePosix, ImmutableFiles) {
          WriteBytes(dir / kDataFileName, Original());
          return SetImmutable(dir.path(), true);
        },
-       Outcome::kNothingChanged, status::kNotRenamable, Original(), kAbsent,
+       Outcome::kNothingChanged, status::kNoWriteRights, Original(), kAbsent,
        [](const ScratchDirectory& dir) { SetImmutable(dir.path(), false); }},
   };
   RunFaultRows(rows);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "fault_rows.h"
@@ -177,6 +178,72 @@ TEST(FaultTableWin32, DiskFillsDuringTheRun) {
   EXPECT_EQ(host.status, status::FailedRestored(status::kReasonDiskFull));
   EXPECT_TRUE(Describe(dir + "/" + kDataFileName) == original);
   EXPECT_EQ(Describe(dir + "/" + kBackupFileName), kAbsent);
+}
+
+// An old program without a manifest wrote the user's records into the
+// VirtualStore; the copy in the Program Files folder is stale and stays as it
+// is. Both folders are made in the Wine prefix.
+TEST(FaultTableWin32, CurrentDataInTheVirtualStore) {
+  namespace fs = std::filesystem;
+  auto environment = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value != nullptr ? value : "");
+  };
+  const std::string program_files = environment("ProgramFiles");
+  const std::string store = environment("LOCALAPPDATA") + "\\VirtualStore";
+  ASSERT_FALSE(program_files.empty());
+  ASSERT_NE(store, "\\VirtualStore");
+  const std::string app = "\\qnl-test-" + std::to_string(::GetCurrentProcessId());
+  const std::string older = PlausibleOldFile(3, 7);
+  struct Row {
+    const char* name;
+    std::string install;  // where the run works
+    std::string stored;   // where the virtualised program wrote, or ""
+    Outcome outcome;
+    std::string status;
+    bool current = false;  // run in the current directory, as the window does
+  } rows[] = {
+      {"Program Files", program_files + app, store + "\\Program Files" + app,
+       Outcome::kNothingChanged, status::kInVirtualStore},
+      {"Program Files, the current directory", program_files + app, store + "\\Program Files" + app,
+       Outcome::kNothingChanged, status::kInVirtualStore, true},
+      {"Program Files (x86)", environment("ProgramFiles(x86)") + app,
+       store + "\\Program Files (x86)" + app, Outcome::kNothingChanged, status::kInVirtualStore},
+      {"a subfolder, named in other case", "C:\\PROGRAM FILES" + app + "\\Daten",
+       store + "\\Program Files" + app + "\\Daten", Outcome::kNothingChanged,
+       status::kInVirtualStore},
+      {"nothing in the VirtualStore", program_files + app, "", Outcome::kConverted,
+       status::kConverted},
+      {"a folder beside Program Files", program_files + " Extra" + app,
+       store + "\\Program Files Extra" + app, Outcome::kConverted, status::kConverted},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::create_directories(fs::u8path(row.install));
+    WriteBytes(row.install + "\\" + kDataFileName, Original());
+    if (!row.stored.empty()) {
+      fs::create_directories(fs::u8path(row.stored));
+      WriteBytes(row.stored + "\\" + kDataFileName, older);
+    }
+    RecordingHost host;
+    DataFileConversion conversion;
+    const fs::path was = fs::current_path();
+    if (row.current) fs::current_path(fs::u8path(row.install));
+    const Outcome outcome = conversion.Run(row.current ? "" : row.install, host);
+    fs::current_path(was);
+    const std::string data = Describe(row.install + "\\" + kDataFileName);
+    const std::string backup = Describe(row.install + "\\" + kBackupFileName);
+    const std::string in_store =
+        row.stored.empty() ? kAbsent : Describe(row.stored + "\\" + kDataFileName);
+    for (const std::string& folder : {row.install, row.stored})
+      if (!folder.empty()) fs::remove_all(fs::u8path(folder));
+    EXPECT_EQ(outcome, row.outcome);
+    EXPECT_EQ(host.status, row.status);
+    const bool converted = row.outcome == Outcome::kConverted;
+    EXPECT_TRUE(data == (converted ? Converted() : Original()));
+    EXPECT_TRUE(backup == (converted ? Original() : kAbsent));
+    EXPECT_TRUE(in_store == (row.stored.empty() ? kAbsent : older)) << "left as it was";
+  }
 }
 
 }  // namespace

@@ -47,6 +47,9 @@ class FaultyFileSystem final : public FileSystem {
   FileError RenameTo(const std::string& from, const std::string& to) override;
   FileError SyncDirectory(const std::string& directory) override;
   FileError FreeSpace(const std::string& directory, std::uint64_t& bytes) override;
+  std::string VirtualStoreOf(const std::string& directory) override {
+    return real_.VirtualStoreOf(directory);
+  }
 
   // Counts a call of op; the injected failure, or success.
   FileError Call(FileOp op);
