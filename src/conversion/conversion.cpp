@@ -57,6 +57,8 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
   const std::string virtual_store = fs_.VirtualStoreOf(paths.directory);
   if (!virtual_store.empty() && fs_.FileExists(JoinPath(virtual_store, kDataFileName)))
     return unchanged(status::kInVirtualStore);
+  if (fs_.NameAmbiguous(paths.data)) return unchanged(status::kDataNameTwice);
+  if (fs_.NameAmbiguous(paths.backup)) return unchanged(status::kBackupNameTwice);
   if (!fs_.FileExists(paths.data)) {
     if (fs_.NameTaken(paths.data)) return unchanged(status::kDataNotAFile);
     return unchanged(fs_.FileExists(paths.backup) ? status::kOnlyBackup : status::kNoDataFile);
@@ -66,6 +68,7 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
   // Erasing the older backup would take the data with it when one name is a link
   // to the other.
   if (has_backup && fs_.SameFile(paths.data, paths.backup)) return unchanged(status::kSameFile);
+  if (has_backup && fs_.IsLink(paths.backup)) return unchanged(status::kBackupIsLink);
 
   DataFileKind kind;
   std::int64_t records = 0;
@@ -91,6 +94,9 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
             if (auto refusal = SpaceRefusal(paths, old_file_.SizeInRecords(), partial))
               return unchanged(*refusal);
             old_file_.Rewind();
+            // The new file is only ever created where no file is: the run's
+            // own partial file goes first, deliberately.
+            fs_.Erase(paths.data);
             return ConvertBackup(paths, host);
           }
           case PrefixMatch::kDiffers:
@@ -112,7 +118,9 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
   }
 
   if (auto refusal = SpaceRefusal(paths, records, 0)) return unchanged(*refusal);
-  if (has_backup && fs_.Erase(paths.backup)) return unchanged(status::kBackupNotErasable);
+  if (FileError erased = has_backup ? fs_.Erase(paths.backup) : FileError{})
+    return unchanged(KindOf(erased) == FileErrorKind::kInUse ? status::kBackupInUse
+                                                             : status::kBackupNotErasable);
   if (FileError renamed = fs_.RenameTo(paths.data, paths.backup)) {
     if (!has_backup)
       return unchanged(KindOf(renamed) == FileErrorKind::kAccessDenied ? status::kNoWriteRights
@@ -152,7 +160,9 @@ std::optional<std::string> DataFileConversion::SpaceRefusal(const Paths& paths,
 // is converted; any failure puts the original back.
 Outcome DataFileConversion::ConvertBackup(const Paths& paths, ConversionHost& host) {
   try {
-    new_file_.Open(fs_.CreateEmpty(paths.data), Satz8_00::kSize);
+    created_ = false;
+    new_file_.Open(fs_.CreateNew(paths.data), Satz8_00::kSize);
+    created_ = new_file_.IsOpen();
     if (!new_file_.IsOpen()) return Restore(paths, host, WriteReason(new_file_.Error()));
     if (!old_file_.IsOpen()) return Restore(paths, host, status::kReasonRead);
 
@@ -186,7 +196,9 @@ Outcome DataFileConversion::ConvertBackup(const Paths& paths, ConversionHost& ho
 Outcome DataFileConversion::Restore(const Paths& paths, ConversionHost& host, const char* reason) {
   new_file_.Close();
   old_file_.Close();
-  fs_.Erase(paths.data);
+  // Only the file this run created: whatever else answers to the data name
+  // (under Wine, a QUIRNEL.QNL) is not ours to erase.
+  if (created_) fs_.Erase(paths.data);
   bool restored = !fs_.NameTaken(paths.data) && !fs_.RenameTo(paths.backup, paths.data);
   fs_.SyncDirectory(paths.directory);
   if (!restored) {

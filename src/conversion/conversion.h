@@ -47,6 +47,7 @@ class DataFileConversion {
   FileSystem& fs_;
   RecordFile old_file_;
   RecordFile new_file_;
+  bool created_ = false;       // this run created the new data file
   RecordConverter converter_;  // its buffers carry over from run to run
   ReadBlock read_block_;
 };

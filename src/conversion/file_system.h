@@ -84,14 +84,24 @@ class FileSystem {
   virtual bool NameTaken(const std::string& name) = 0;
   // Both names reach one and the same file (through a link, or as hard links).
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
+  // The name itself is a symbolic link, a junction or another reparse point:
+  // erasing through it may remove a file elsewhere (Wine does).
+  virtual bool IsLink(const std::string& name) = 0;
+  // Besides the name, another entry of its directory answers to it when case is
+  // ignored, as Windows ignores it: possible in a Linux folder under Wine and in
+  // a case-sensitive Windows folder. A rename or creation under the name could
+  // then reach the other file. Never so where names are exact (POSIX).
+  virtual bool NameAmbiguous(const std::string& name) = 0;
 
   // Opens an existing file for reading and writing, shared with other
   // processes for both; never creates one.
   virtual OpenedFile OpenForReading(const std::string& name) = 0;
-  // Creates the file, or truncates an existing one to length 0; read and write.
-  virtual OpenedFile CreateEmpty(const std::string& name) = 0;
+  // Creates the file, empty, for reading and writing; fails when anything at all
+  // is under the name, so that no other file is ever overwritten.
+  virtual OpenedFile CreateNew(const std::string& name) = 0;
 
-  // Deletes the file under the name.
+  // Deletes the file under the name; on Windows only when no other program
+  // holds it, so that the name is free afterwards.
   virtual FileError Erase(const std::string& name) = 0;
   // Renames, failing when anything exists under the new name.
   virtual FileError RenameTo(const std::string& from, const std::string& to) = 0;

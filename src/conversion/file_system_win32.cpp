@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "file_system.h"
+#include "path_join.h"
 #include "virtual_store.h"
 #include "wide_text.h"
 
@@ -38,6 +39,26 @@ DWORD Retrying(Attempt attempt) {
     ::Sleep(pause);
     waited += pause;
   }
+}
+
+bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
+  return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The path a name finally reaches, links followed, without the \\?\ prefix;
+// "" when it cannot be opened.
+std::wstring FinalPath(const std::wstring& name) {
+  HANDLE h = ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return L"";
+  wchar_t path[MAX_PATH * 2];
+  const DWORD length = ::GetFinalPathNameByHandleW(h, path, MAX_PATH * 2, FILE_NAME_NORMALIZED);
+  ::CloseHandle(h);
+  if (length == 0 || length >= MAX_PATH * 2) return L"";
+  std::wstring_view final_path(path, length);
+  if (final_path.starts_with(L"\\\\?\\")) final_path.remove_prefix(4);
+  return std::wstring(final_path);
 }
 
 FileError Result(FileOp op, DWORD error) {
@@ -161,19 +182,70 @@ class Win32FileSystem final : public FileSystem {
            first.nFileIndexLow == second.nFileIndexLow;
   }
 
+  // Wine reports no reparse point for a Linux link, but the handle's final path
+  // ends in the target's name or folder.
+  bool IsLink(const std::string& name) override {
+    const std::wstring path = WideFromUtf8(name);
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+    const std::size_t cut = path.find_last_of(L"\\/");
+    const std::wstring folder = cut == std::wstring::npos ? L"." : path.substr(0, cut + 1);
+    const std::wstring leaf = cut == std::wstring::npos ? path : path.substr(cut + 1);
+    const std::wstring reached = FinalPath(path), folder_reached = FinalPath(folder);
+    return !reached.empty() && !folder_reached.empty() &&
+           !SameIgnoringCase(reached, JoinPath(std::wstring_view(folder_reached), leaf));
+  }
+
+  // A wildcard in the pattern makes the search list every entry that matches,
+  // not just the first one that answers to the name.
+  bool NameAmbiguous(const std::string& name) override {
+    std::wstring pattern = WideFromUtf8(name);
+    const std::size_t cut = pattern.find_last_of(L"\\/");
+    const std::wstring leaf = cut == std::wstring::npos ? pattern : pattern.substr(cut + 1);
+    if (leaf.empty()) return false;
+    pattern.back() = L'?';
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                       FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    int answering = 0;
+    do {
+      answering += SameIgnoringCase(found.cFileName, leaf);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return answering > 1;
+  }
+
   // Asks for delete access too: a file that another program holds open without
   // allowing it to be renamed is refused here, before anything is touched.
   OpenedFile OpenForReading(const std::string& name) override {
     return Open(name, GENERIC_READ | GENERIC_WRITE | DELETE, OPEN_EXISTING, FileOp::kOpen);
   }
 
-  OpenedFile CreateEmpty(const std::string& name) override {
-    return Open(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, FileOp::kCreate);
+  OpenedFile CreateNew(const std::string& name) override {
+    return Open(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, FileOp::kCreate);
   }
 
+  // DeleteFileW succeeds on a file that another program holds with delete
+  // sharing and leaves the name taken until that program closes it. Opened
+  // without sharing, the file is known to be held by nobody else; the handle
+  // then deletes it (a link itself, not its target).
   FileError Erase(const std::string& name) override {
     const std::wstring path = WideFromUtf8(name);
-    return Result(FileOp::kErase, Retrying([&] { return ::DeleteFileW(path.c_str()) != 0; }));
+    HANDLE h = INVALID_HANDLE_VALUE;
+    const DWORD refused = Retrying([&] {
+      h = ::CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      return h != INVALID_HANDLE_VALUE;
+    });
+    if (h == INVALID_HANDLE_VALUE) return {FileOp::kErase, static_cast<int>(refused)};
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    const bool erased =
+        ::SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose) != 0;
+    const FileError error = erased ? FileError{} : Failure(FileOp::kErase);
+    ::CloseHandle(h);
+    return error;
   }
 
   FileError RenameTo(const std::string& from, const std::string& to) override {

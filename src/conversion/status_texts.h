@@ -31,6 +31,18 @@ inline constexpr char kNotOldRecords[] =
     "Nichts geändert: quirnel.qnl ist keine Datei von 3.xx/4.xx.";
 inline constexpr char kUnknownWithBackup[] =
     "Nichts geändert: quirnel.qnl unbekannt, Original in quirnel.qnb?";
+// Erasing the older backup could remove a file elsewhere, or leave its name
+// taken until another program lets go of it.
+inline constexpr char kBackupIsLink[] =
+    "Nichts geändert: alte Sicherung quirnel.qnb ist eine Verknüpfung.";
+inline constexpr char kBackupInUse[] =
+    "Nichts geändert: alte Sicherung quirnel.qnb ist in Gebrauch.";
+// Another file answers to the name when case is ignored (QUIRNEL.QNL beside
+// quirnel.qnl): it could be overwritten, or keep the original from going back.
+inline constexpr char kDataNameTwice[] =
+    "Nichts geändert: quirnel.qnl gibt es zweimal (Groß-/Kleinschreibung).";
+inline constexpr char kBackupNameTwice[] =
+    "Nichts geändert: quirnel.qnb gibt es zweimal (Groß-/Kleinschreibung).";
 inline constexpr char kBackupNotErasable[] =
     "Nichts geändert: alte Sicherung quirnel.qnb nicht löschbar.";
 // The working directory lies in a Program Files folder and Windows kept the

@@ -77,6 +77,15 @@ TEST(FaultTablePosix, SymbolicLinks) {
          return true;
        },
        Outcome::kConverted, status::kConverted, Converted(), "<link to elsewhere.dat>"},
+      // Regression: under Wine, erasing such an older backup deleted its target.
+      {"the backup name is a link to a file elsewhere",
+       [&](const ScratchDirectory& dir, FileSystem*&) {
+         WriteBytes(dir / kDataFileName, Original());
+         WriteBytes(dir / "elsewhere.dat", Older());
+         link(dir, kBackupFileName, "elsewhere.dat");
+         return true;
+       },
+       Outcome::kNothingChanged, status::kBackupIsLink, Original(), "<link to elsewhere.dat>"},
   };
   RunFaultRows(rows);
 }

@@ -34,6 +34,8 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
   vanishing.before_rename = [](const std::string& from) { fs::remove(fs::u8path(from)); };
   FaultyFileSystem rename_fails;
   rename_fails.FailAt(FileOp::kRename, 1);
+  FaultyFileSystem taken_after_rename;
+  taken_after_rename.after_rename = [](const std::string& from) { WriteBytes(from, "another"); };
   FaultyFileSystem unsynced;
   unsynced.FailAt(FileOp::kSyncDirectory, 1, /*sticky=*/true);
 
@@ -85,6 +87,11 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
          return !error;
        },
        Outcome::kNothingChanged, status::kSameFile, Original(), Original()},
+      // Regression: the new data file was created over whatever answered to the
+      // data name, and the way back erased it.
+      {"another program takes the data name right after the rename",
+       original_on(&taken_after_rename, kAlone), Outcome::kFailedNotRestored,
+       status::kFailedNotRestored, "another", Original()},
       // Regression: a failed sync of the directory after writing the new file
       // was ignored, and the run said converted.
       {"the directory cannot be synced after the conversion", original_on(&unsynced, kAlone),

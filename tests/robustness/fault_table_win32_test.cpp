@@ -47,11 +47,12 @@ TEST(FaultTableWin32, DataFileHeldOpenWithoutSharing) {
   }
 }
 
-// hold_file.exe, built beside this test, holding a file without sharing in a
-// process of its own; ends it at the latest when destroyed.
+// hold_file.exe, built beside this test, holding a file in a process of its
+// own, without sharing or shared for everything; ends it at the latest when
+// destroyed.
 class Holder {
  public:
-  Holder(const std::string& path, double seconds) {
+  Holder(const std::string& path, double seconds, bool shared = false) {
     wchar_t self[MAX_PATH];
     const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring exe(self, length);
@@ -59,6 +60,7 @@ class Holder {
     exe += L"hold_file.exe";
     std::wstring command =
         L"\"" + exe + L"\" \"" + WideFromUtf8(path) + L"\" " + std::to_wstring(seconds);
+    if (shared) command += L" shared";
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE read_end = nullptr, write_end = nullptr;
     if (!::CreatePipe(&read_end, &write_end, &inherit, 0)) return;
@@ -159,6 +161,25 @@ TEST(FaultTableWin32, FileHeldByAnotherProcessForAMoment) {
     EXPECT_TRUE(Describe(dir / kDataFileName) == row.data) << "quirnel.qnl";
     EXPECT_TRUE(Describe(dir / kBackupFileName) == row.backup) << "quirnel.qnb";
   }
+}
+
+// Regression: an older backup held by another program that shares deleting
+// was "erased" (delete pending), the rename then failed, the run said nothing
+// had changed, and the backup vanished when the other program closed it.
+TEST(FaultTableWin32, OlderBackupHeldWithDeleteSharing) {
+  ScratchDirectory dir;
+  WriteBytes(dir / kDataFileName, Original());
+  WriteBytes(dir / kBackupFileName, Older());
+  RecordingHost host;
+  DataFileConversion conversion;
+  {
+    Holder holder(dir / kBackupFileName, 30, /*shared=*/true);
+    ASSERT_TRUE(holder.held());
+    EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kNothingChanged);
+  }
+  EXPECT_EQ(host.status, status::kBackupInUse);
+  EXPECT_TRUE(Describe(dir / kDataFileName) == Original());
+  EXPECT_TRUE(Describe(dir / kBackupFileName) == Older()) << "still there once let go";
 }
 
 // A disk that fills while the run writes, after its check of the free space:

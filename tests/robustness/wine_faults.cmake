@@ -1,6 +1,8 @@
 # Faults staged from the host around qnlconv.exe under Wine: a file-size limit,
-# a full tmpfs, one that fills during the run, the immutable flag, a data file held by another Wine process for
-# good or for a moment.
+# a full tmpfs, one that fills during the run, the immutable flag, a data file
+# held by another Wine process for good or for a moment, and names that Wine
+# reaches where Linux has two files (QUIRNEL.QNL beside quirnel.qnl, a link as
+# the backup).
 # Called by CTest with EMULATOR, QNLCONV, MAKE_SAMPLE, HOLD_FILE, ROBUSTNESS_TESTS,
 # WORK, CASE.
 # Prints SKIPPED where the host does not allow the case.
@@ -77,6 +79,36 @@ elseif(CASE MATCHES "^disk_")
     endif()
   endif()
   execute_process(COMMAND umount -l ${dir})
+elseif(CASE MATCHES "^twin_")
+  # quirnel.qnl and QUIRNEL.QNL side by side, which a Linux folder allows: under
+  # Wine either name reaches the other once the first is renamed.
+  sample(10 ${data})
+  if(CASE STREQUAL "twin_data")
+    set(twin ${dir}/QUIRNEL.QNL)
+    set(WANT "quirnel.qnl gibt es zweimal")
+  else()
+    sample(3 ${backup})
+    set(twin ${dir}/QUIRNEL.QNB)
+    set(WANT "quirnel.qnb gibt es zweimal")
+    set(KEEP_BACKUP ON)
+  endif()
+  file(WRITE ${twin} "another program's file")
+  expect_unchanged(1 ${qnlconv})
+  file(READ ${twin} after)
+  if(NOT after STREQUAL "another program's file")
+    message(FATAL_ERROR "the twin changed")
+  endif()
+elseif(CASE STREQUAL "backup_link")
+  # Under Wine, erasing this older backup deleted the link's target.
+  sample(10 ${data})
+  file(WRITE ${dir}/elsewhere.dat "an unrelated file")
+  file(CREATE_LINK elsewhere.dat ${backup} SYMBOLIC)
+  set(KEEP_BACKUP ON)
+  set(WANT "alte Sicherung quirnel.qnb ist eine Verknüpfung")
+  expect_unchanged(1 ${qnlconv})
+  if(NOT EXISTS ${dir}/elsewhere.dat OR NOT IS_SYMLINK ${backup})
+    message(FATAL_ERROR "the link or its target is gone")
+  endif()
 elseif(CASE STREQUAL "immutable_data")
   sample(10 ${data})
   execute_process(COMMAND chattr +i ${data} RESULT_VARIABLE code OUTPUT_QUIET ERROR_QUIET)
