@@ -15,12 +15,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 
+#include "file_system.h"
 #include "reference_conversion.h"
 
 namespace qnl::fuzz {
+
+// The operations fuzz_faults fails, chosen by the low three bits of its first
+// byte; the seeds in fuzz/corpus-faults are named by them.
+struct FaultOp {
+  FileOp op;
+  const char* name;
+};
+inline constexpr FaultOp kFaultOps[] = {
+    {FileOp::kOpen, "open"},    {FileOp::kCreate, "create"}, {FileOp::kRead, "read"},
+    {FileOp::kWrite, "write"},  {FileOp::kSync, "sync"},     {FileOp::kClose, "close"},
+    {FileOp::kErase, "remove"}, {FileOp::kRename, "rename"},
+};
+static_assert(std::size(kFaultOps) == 8);
 
 struct Files {
   std::optional<std::string> data, backup;

@@ -2,8 +2,10 @@
 // fuzz_conversion and fuzz_faults.
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
+#include "fuzz_input.h"
 #include "sample_records.h"
 #include "scratch_directory.h"
 
@@ -49,15 +51,15 @@ int main(int argc, char** argv) {
   try {
     std::filesystem::create_directories(dir);
     for (const auto& seed : seeds) qnl::testing::WriteBytes(dir + "/" + seed.name, seed.input);
-    // One failing operation each (the FileOp order), on an older backup and an
-    // interrupted run.
+    // One failing operation each, on an older backup and an interrupted run.
     std::filesystem::create_directories(faults_dir);
-    const char* ops[] = {"open", "create", "read", "write", "sync", "close", "remove", "rename"};
-    for (unsigned op = 0; op < 8; ++op) {
-      std::string fault{static_cast<char>(op), static_cast<char>(op == 3 ? 1 : 0)};
-      qnl::testing::WriteBytes(faults_dir + "/" + ops[op] + "-older-backup",
+    for (unsigned op = 0; op < std::size(qnl::fuzz::kFaultOps); ++op) {
+      const qnl::fuzz::FaultOp& fault_op = qnl::fuzz::kFaultOps[op];
+      std::string fault{static_cast<char>(op),
+                        static_cast<char>(fault_op.op == qnl::FileOp::kWrite ? 1 : 0)};
+      qnl::testing::WriteBytes(faults_dir + "/" + fault_op.name + "-older-backup",
                                fault + seeds[4].input);
-      qnl::testing::WriteBytes(faults_dir + "/" + ops[op] + "-interrupted-run",
+      qnl::testing::WriteBytes(faults_dir + "/" + fault_op.name + "-interrupted-run",
                                fault + seeds[5].input);
     }
   } catch (const std::exception& e) {

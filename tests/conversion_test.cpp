@@ -61,6 +61,7 @@ TEST_F(ConversionTest, ConvertsRecordByRecordAndKeepsTheOriginalAsBackup) {
   EXPECT_EQ(host_.disabled, 1);
   EXPECT_EQ(host_.staged, 300) << "every record's notes go through the control";
   EXPECT_EQ(host_.progress_done, 300u);
+  EXPECT_EQ(host_.progress_total, 300u);
   EXPECT_EQ(ReadBytes(Backup()), original);
   std::string converted = ReadBytes(Data());
   EXPECT_EQ(converted.size(), 300u * 11824);

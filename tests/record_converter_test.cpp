@@ -109,5 +109,17 @@ TEST(RecordConverter, EmittedRecordsEqualTheLiteralRecordByRecordConversion) {
   EXPECT_TRUE(emitted == testing::ReferenceConversion(old_file));
 }
 
+// EmitInto copies only the bytes a conversion can change; a buffer holding
+// anything else would be written out with it. Debug builds stop there.
+TEST(RecordConverterDeathTest, EmitIntoABufferWithStrayBytesStopsADebugBuild) {
+  RecordConverter converter;
+  TextControlStager notes;
+  const std::string old_record = testing::PlausibleOldFile(1, 2);
+  converter.Convert(reinterpret_cast<const unsigned char*>(old_record.data()), notes);
+  std::string out(11824, '\0');
+  out[11000] = 'x';  // among the zeroed values, which EmitInto never copies
+  EXPECT_DEBUG_DEATH(converter.EmitInto(reinterpret_cast<unsigned char*>(out.data())), "");
+}
+
 }  // namespace
 }  // namespace qnl

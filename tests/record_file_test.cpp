@@ -35,9 +35,8 @@ TEST(RecordFile, CountsWholeRecordsOnlyAndNeverReadsAFragment) {
     EXPECT_EQ(file.SizeInRecords(), c.records);
     std::int64_t read = 0;
     char buffer[184];
-    while (!file.AtEnd()) read += static_cast<std::int64_t>(file.ReadRecords(buffer, 1));
+    while (file.ReadRecords(buffer, 1) == 1) ++read;
     EXPECT_EQ(read, c.records);
-    EXPECT_EQ(file.ReadRecords(buffer, 1), 0u);
     EXPECT_FALSE(file.Failed());
   }
 }
@@ -51,8 +50,6 @@ TEST(RecordFile, UnopenableFileKeepsTheCauseEndsAReadLoopAtOnceAndDoesNothing) {
   EXPECT_EQ(file.Error().op, FileOp::kOpen);
   EXPECT_EQ(KindOf(file.Error()), FileErrorKind::kNotFound);
   EXPECT_EQ(file.SizeInRecords(), -1);
-  EXPECT_EQ(file.PositionInRecords(), -1);
-  EXPECT_TRUE(file.AtEnd());
   std::string buffer(184, 'u');
   EXPECT_EQ(file.ReadRecords(buffer.data(), 1), 0u);
   EXPECT_EQ(file.ReadBytesAt(0, buffer.data(), 184), 0u);
@@ -74,13 +71,12 @@ TEST(RecordFile, AppendsAtTheEndAndReadsRecordsAndBytes) {
   EXPECT_EQ(file.ReadBytesAt(3, bytes, 6), 6u) << "across records";
   EXPECT_STREQ(bytes, "abbbbc");
   EXPECT_EQ(file.ReadBytesAt(10, bytes, 6), 2u) << "fewer only at the end";
-  EXPECT_EQ(file.PositionInRecords(), 0) << "byte reads leave the position";
   char records[13] = {};
-  EXPECT_EQ(file.ReadRecords(records, 5), 3u) << "stops at the last whole record";
-  EXPECT_STREQ(records, "aaaabbbbcccc");
-  EXPECT_TRUE(file.AtEnd());
+  EXPECT_EQ(file.ReadRecords(records, 5), 3u) << "from record 0: byte reads leave the position";
+  EXPECT_STREQ(records, "aaaabbbbcccc") << "stops at the last whole record";
+  EXPECT_EQ(file.ReadRecords(records, 1), 0u);
   file.Rewind();
-  EXPECT_EQ(file.PositionInRecords(), 0);
+  EXPECT_EQ(file.ReadRecords(records, 1), 1u);
   file.Close();
   EXPECT_FALSE(file.Failed());
   EXPECT_EQ(ReadBytes(dir / "f"), "aaaabbbbcccc");
@@ -116,7 +112,7 @@ TEST(RecordFile, RemembersTheFirstFailureAndItsCauseUntilReopened) {
   ScratchDirectory dir;
   testing::FaultyFileSystem fs;
   fs.FailAt(FileOp::kWrite, 2);
-  fs.FailAt(FileOp::kSync, 1);
+  fs.FailAt(FileOp::kRead, 1);
   RecordFile file;
   file.Open(fs.CreateNew(dir / "f"), 2);
   file.AppendRecords("ab", 1);
@@ -126,7 +122,8 @@ TEST(RecordFile, RemembersTheFirstFailureAndItsCauseUntilReopened) {
   EXPECT_EQ(file.Error().op, FileOp::kWrite);
   EXPECT_EQ(file.Error().code, testing::IoErrorCode());
   EXPECT_EQ(file.SizeInRecords(), 1) << "a failed append does not count";
-  file.Sync();
+  char byte;
+  file.ReadBytesAt(0, &byte, 1);
   EXPECT_EQ(file.Error().op, FileOp::kWrite) << "the first failure stays";
   file.AppendRecords("ef", 1);
   file.Close();
@@ -135,22 +132,21 @@ TEST(RecordFile, RemembersTheFirstFailureAndItsCauseUntilReopened) {
   EXPECT_FALSE(file.Failed());
 }
 
-TEST(RecordFile, FailedReadStillAdvancesSoTheLoopEnds) {
+TEST(RecordFile, AFailedReadIsRememberedAndStillAdvances) {
   ScratchDirectory dir;
   WriteBytes(dir / "f", "aabbcc");
   testing::FaultyFileSystem fs;
-  fs.FailAt(FileOp::kRead, 1, /*sticky=*/true);
+  fs.FailAt(FileOp::kRead, 2);
   RecordFile file;
   file.Open(fs.OpenForReading(dir / "f"), 2);
-  int reads = 0;
-  char buffer[2];
-  while (!file.AtEnd() && reads < 10) {
-    file.ReadRecords(buffer, 1);
-    ++reads;
-  }
-  EXPECT_EQ(reads, 3);
+  char buffer[3] = {};
+  EXPECT_EQ(file.ReadRecords(buffer, 1), 1u);
+  EXPECT_EQ(file.ReadRecords(buffer, 1), 0u);
   EXPECT_TRUE(file.Failed());
   EXPECT_EQ(file.Error().op, FileOp::kRead);
+  EXPECT_EQ(file.ReadRecords(buffer, 1), 1u);
+  EXPECT_STREQ(buffer, "cc") << "past the record that failed";
+  EXPECT_EQ(file.ReadRecords(buffer, 1), 0u);
 }
 
 TEST(RecordFile, AFailedSizeQueryFailsTheOpen) {

@@ -1,6 +1,7 @@
 #include "record_converter.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "codepage.h"
@@ -50,6 +51,21 @@ static_assert(S8::Text2.offset == S8::Text1.end() && S8::Text3.offset == S8::Tex
 static_assert(S8::Kurz2.offset == S8::Kurz1.end() && S8::Text4.offset == S8::Kurz2.end() &&
               S8::Text5.offset == S8::Text4.end());
 
+// Whether the bytes EmitInto leaves alone are zero: all but the live ranges and
+// the first memo_used bytes of the notes area.
+[[maybe_unused]] bool ZeroOutsideLiveBytes(const unsigned char* record, std::size_t memo_used) {
+  auto zero = [record](std::size_t begin, std::size_t end) {
+    return std::all_of(record + begin, record + end, [](unsigned char b) { return b == 0; });
+  };
+  std::size_t at = 0;  // where the next gap between live ranges begins
+  for (const Range& range : kLiveRanges) {
+    // The notes area opens the gap behind the first range.
+    if (!zero(at == S8::Memo.offset ? at + memo_used : at, range.begin)) return false;
+    at = range.end;
+  }
+  return zero(at, S8::kSize);
+}
+
 }  // namespace
 
 void RecordConverter::Convert(const unsigned char* source, NotesStager& notes) {
@@ -74,6 +90,8 @@ void RecordConverter::Convert(const unsigned char* source, NotesStager& notes) {
 }
 
 void RecordConverter::EmitInto(unsigned char* out) const {
+  assert(ZeroOutsideLiveBytes(target_.bytes(), memo_used_) &&
+         ZeroOutsideLiveBytes(out, memo_used_));
   std::memcpy(out + S8::Memo.offset, target_.bytes() + S8::Memo.offset, memo_used_);
   for (const Range& range : kLiveRanges)
     std::memcpy(out + range.begin, target_.bytes() + range.begin, range.end - range.begin);

@@ -30,14 +30,11 @@ std::int64_t RecordFile::SizeInRecords() const {
   return IsOpen() ? static_cast<std::int64_t>(size_ / record_size_) : -1;
 }
 
-std::int64_t RecordFile::PositionInRecords() const {
-  return IsOpen() ? static_cast<std::int64_t>(position_ / record_size_) : -1;
-}
-
 std::size_t RecordFile::ReadRecords(void* buffer, std::size_t count) {
-  if (!IsOpen() || AtEnd()) return 0;
+  if (!IsOpen() || position_ >= size_) return 0;
   const std::uint64_t left = (size_ - position_) / record_size_;
   if (left < count) count = static_cast<std::size_t>(left);
+  if (count == 0) return 0;
   const std::size_t bytes = count * record_size_;
   std::size_t got = 0;
   FileError error = handle_->ReadAt(position_, buffer, bytes, got);

@@ -32,16 +32,14 @@ class RecordFile {
 
   // File length in bytes, or -1 when the file is not open.
   std::int64_t SizeInBytes() const;
-  // Whole records in the file, or -1 when it is not open.
+  // Whole records in the file, or -1 when it is not open. A trailing fragment
+  // shorter than a record never counts.
   std::int64_t SizeInRecords() const;
-  // Current record position, or -1 when the file is not open.
-  std::int64_t PositionInRecords() const;
-  // A trailing fragment shorter than a record never counts; true when not open.
-  bool AtEnd() const { return PositionInRecords() >= SizeInRecords(); }
 
-  // Reads up to count whole records, never past the last whole record; returns
-  // how many it read. A failed read still advances, so a loop on AtEnd ends. A
-  // short read leaves the bytes it got at the start of the buffer.
+  // Reads up to count whole records from the position on, never past the last
+  // whole record; returns how many it read, 0 at the end and when not open. A
+  // failed read still advances past the records it asked for. A short read
+  // leaves the bytes it got at the start of the buffer.
   std::size_t ReadRecords(void* buffer, std::size_t count);
   // Reads up to size bytes at offset, whatever the record size, and leaves the
   // record position alone; returns the bytes read, fewer only at the end.

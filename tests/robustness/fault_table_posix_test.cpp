@@ -173,7 +173,7 @@ TEST(FaultTablePosix, DiskFullOnASmallTmpfs) {
       EXPECT_TRUE(data == original);
       EXPECT_EQ(backup, kAbsent);
     } else {
-      EXPECT_TRUE(host.status.starts_with(status::kFailedRestoredBefore)) << host.status;
+      EXPECT_EQ(host.status, status::FailedRestored(status::kReasonDiskFull));
       EXPECT_TRUE(data == original);
       EXPECT_EQ(backup, kAbsent);
     }
@@ -208,7 +208,8 @@ TEST(FaultTablePosix, FileSizeLimit) {
       EXPECT_TRUE(data == Converted());
       EXPECT_TRUE(backup == Original());
     } else {
-      EXPECT_TRUE(exit.output.starts_with(status::kFailedRestoredBefore)) << exit.output;
+      // The limit shows as EFBIG, which reads as a full disk.
+      EXPECT_EQ(exit.output, status::FailedRestored(status::kReasonDiskFull) + "\n");
       EXPECT_TRUE(data == Original());
       EXPECT_EQ(backup, kAbsent);
     }
