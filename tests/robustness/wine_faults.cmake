@@ -2,7 +2,7 @@
 # a full tmpfs, one that fills during the run, the immutable flag, a data file
 # held by another Wine process for good or for a moment, and names that Wine
 # reaches where Linux has two files (QUIRNEL.QNL beside quirnel.qnl, a link as
-# the backup).
+# the backup), and current data in the VirtualStore of the Wine prefix.
 # Called by CTest with EMULATOR, QNLCONV, MAKE_SAMPLE, HOLD_FILE, ROBUSTNESS_TESTS,
 # WORK, CASE.
 # Prints SKIPPED where the host does not allow the case.
@@ -109,6 +109,27 @@ elseif(CASE STREQUAL "backup_link")
   if(NOT EXISTS ${dir}/elsewhere.dat OR NOT IS_SYMLINK ${backup})
     message(FATAL_ERROR "the link or its target is gone")
   endif()
+elseif(CASE STREQUAL "virtual_store")
+  # An old program wrote the current data into the VirtualStore; qnlconv runs in
+  # the installation folder in Program Files and changes nothing.
+  function(unix_path windows_path out)
+    execute_process(COMMAND ${EMULATOR} winepath -u ${windows_path} OUTPUT_VARIABLE path
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(${out} ${path} PARENT_SCOPE)
+  endfunction()
+  execute_process(COMMAND ${EMULATOR} cmd /c echo %LOCALAPPDATA% OUTPUT_VARIABLE local
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  unix_path("C:\\Program Files\\qnl-wine-faults" install)
+  unix_path("${local}\\VirtualStore\\Program Files\\qnl-wine-faults" stored)
+  file(REMOVE_RECURSE ${install} ${stored})
+  file(MAKE_DIRECTORY ${install} ${stored})
+  set(data ${install}/quirnel.qnl)
+  set(backup ${install}/quirnel.qnb)
+  sample(10 ${data})
+  sample(3 ${stored}/quirnel.qnl)
+  set(WANT "aktuelle Daten in AppData.Local.VirtualStore, erst hierher\\.")
+  expect_unchanged(1 ${EMULATOR} ${QNLCONV} "C:\\Program Files\\qnl-wine-faults")
+  file(REMOVE_RECURSE ${install} ${stored})
 elseif(CASE STREQUAL "immutable_data")
   sample(10 ${data})
   execute_process(COMMAND chattr +i ${data} RESULT_VARIABLE code OUTPUT_QUIET ERROR_QUIET)
