@@ -12,6 +12,7 @@
 
 #include "fault_rows.h"
 #include "faulty_file_system.h"
+#include "path_join.h"
 #include "qnlconv_process.h"
 #include "reference_conversion.h"
 #include "sample_records.h"
@@ -151,10 +152,9 @@ TEST(FaultTablePosix, DiskFullOnASmallTmpfs) {
     if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=1m") != 0)
       GTEST_SKIP() << "cannot mount a tmpfs here";
     const std::string original = PlausibleOldFile(row.records);
-    const std::string original_in = row.interrupted ? kBackupFileName : kDataFileName;
-    WriteBytes(dir + "/" + original_in, original);
+    WriteBytes(JoinPath(dir, row.interrupted ? kBackupFileName : kDataFileName), original);
     const std::string partial = ReferenceConversion(original).substr(0, 40 * 11824 + 123);
-    if (row.interrupted) WriteBytes(dir + "/" + kDataFileName, partial);
+    if (row.interrupted) WriteBytes(JoinPath(dir, kDataFileName), partial);
     FaultyFileSystem filling;
     if (row.filled_after_check) filling.before_rename = [&](const std::string&) { FillUp(dir); };
     RecordingHost host;
