@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "file_system.h"
 #include "path_join.h"
@@ -44,6 +45,13 @@ DWORD Retrying(Attempt attempt) {
 bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
   return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
                                 static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The folder of a path, with its separator ("." for none), and its last name.
+std::pair<std::wstring, std::wstring> FolderAndLeaf(const std::wstring& path) {
+  const std::size_t cut = path.find_last_of(L"\\/");
+  if (cut == std::wstring::npos) return {L".", path};
+  return {path.substr(0, cut + 1), path.substr(cut + 1)};
 }
 
 // The path a name finally reaches, links followed, without the \\?\ prefix;
@@ -189,9 +197,7 @@ class Win32FileSystem final : public FileSystem {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
-    const std::size_t cut = path.find_last_of(L"\\/");
-    const std::wstring folder = cut == std::wstring::npos ? L"." : path.substr(0, cut + 1);
-    const std::wstring leaf = cut == std::wstring::npos ? path : path.substr(cut + 1);
+    const auto [folder, leaf] = FolderAndLeaf(path);
     const std::wstring reached = FinalPath(path), folder_reached = FinalPath(folder);
     return !reached.empty() && !folder_reached.empty() &&
            !SameIgnoringCase(reached, JoinPath(std::wstring_view(folder_reached), leaf));
@@ -201,8 +207,7 @@ class Win32FileSystem final : public FileSystem {
   // not just the first one that answers to the name.
   bool NameAmbiguous(const std::string& name) override {
     std::wstring pattern = WideFromUtf8(name);
-    const std::size_t cut = pattern.find_last_of(L"\\/");
-    const std::wstring leaf = cut == std::wstring::npos ? pattern : pattern.substr(cut + 1);
+    const std::wstring leaf = FolderAndLeaf(pattern).second;
     if (leaf.empty()) return false;
     pattern.back() = L'?';
     WIN32_FIND_DATAW found;

@@ -222,12 +222,16 @@ TEST(FaultTableWin32, CurrentDataInTheVirtualStore) {
     std::string stored;   // where the virtualised program wrote, or ""
     Outcome outcome;
     std::string status;
-    bool current = false;  // run in the current directory, as the window does
+    bool current = false;    // run in the current directory, as the window does
+    bool stale_copy = true;  // a quirnel.qnl in the installation folder too
   } rows[] = {
       {"Program Files", program_files + app, store + "\\Program Files" + app,
        Outcome::kNothingChanged, status::kInVirtualStore},
       {"Program Files, the current directory", program_files + app, store + "\\Program Files" + app,
        Outcome::kNothingChanged, status::kInVirtualStore, true},
+      {"only in the VirtualStore (the old program created the file)", program_files + app,
+       store + "\\Program Files" + app, Outcome::kNothingChanged, status::kInVirtualStore, false,
+       false},
       {"Program Files (x86)", environment("ProgramFiles(x86)") + app,
        store + "\\Program Files (x86)" + app, Outcome::kNothingChanged, status::kInVirtualStore},
       {"a subfolder, named in other case", "C:\\PROGRAM FILES" + app + "\\Daten",
@@ -241,7 +245,7 @@ TEST(FaultTableWin32, CurrentDataInTheVirtualStore) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     fs::create_directories(fs::u8path(row.install));
-    WriteBytes(row.install + "\\" + kDataFileName, Original());
+    if (row.stale_copy) WriteBytes(row.install + "\\" + kDataFileName, Original());
     if (!row.stored.empty()) {
       fs::create_directories(fs::u8path(row.stored));
       WriteBytes(row.stored + "\\" + kDataFileName, older);
@@ -261,7 +265,7 @@ TEST(FaultTableWin32, CurrentDataInTheVirtualStore) {
     EXPECT_EQ(outcome, row.outcome);
     EXPECT_EQ(host.status, row.status);
     const bool converted = row.outcome == Outcome::kConverted;
-    EXPECT_TRUE(data == (converted ? Converted() : Original()));
+    EXPECT_TRUE(data == (converted ? Converted() : row.stale_copy ? Original() : kAbsent));
     EXPECT_TRUE(backup == (converted ? Original() : kAbsent));
     EXPECT_TRUE(in_store == (row.stored.empty() ? kAbsent : older)) << "left as it was";
   }
