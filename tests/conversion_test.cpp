@@ -268,6 +268,8 @@ TEST_F(ConversionTest, TheSystemsReasonChoosesTheText) {
       {"data file will not open, no reason known", FileOp::kOpen, 1, kPlain,
        Outcome::kNothingChanged, status::kDataLocked},
       {"rename fails", FileOp::kRename, 1, kPlain, Outcome::kNothingChanged, status::kNotRenamable},
+      {"no rights to rename in the directory", FileOp::kRename, 1, kDenied,
+       Outcome::kNothingChanged, status::kNoWriteRights},
       {"disk full at the creation", FileOp::kCreate, 1, kDiskFull, Outcome::kFailedRestored,
        FailedRestored(status::kReasonDiskFull)},
       {"new file cannot be created", FileOp::kCreate, 1, kDenied, Outcome::kFailedRestored,

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "faulty_file_system.h"
 #include "sample_records.h"
@@ -80,14 +82,30 @@ TEST(RecordFile, AppendsAtTheEndAndReadsRecordsAndBytes) {
   EXPECT_EQ(ReadBytes(dir / "f"), "aaaabbbbcccc");
 }
 
-TEST(RecordFile, CreateEmptyTruncatesAnyExistingFile) {
+// Regression: the new data file was created over whatever answered to its name
+// (under Wine, a QUIRNEL.QNL beside quirnel.qnl), and that file's bytes were lost.
+TEST(RecordFile, CreateNewMakesAnEmptyFileAndNeverOpensAnExistingName) {
   ScratchDirectory dir;
-  WriteBytes(dir / "f", std::string(100000, 'x'));
   RecordFile file;
-  file.Open(Native().CreateEmpty(dir / "f"), 11824);
+  file.Open(Native().CreateNew(dir / "new"), 11824);
+  EXPECT_TRUE(file.IsOpen());
   EXPECT_EQ(file.SizeInRecords(), 0);
   file.Close();
-  EXPECT_EQ(ReadBytes(dir / "f"), "");
+  EXPECT_EQ(ReadBytes(dir / "new"), "");
+
+  WriteBytes(dir / "f", std::string(100000, 'x'));
+  std::vector<std::string> taken = {"f"};
+  std::error_code no_links;
+  std::filesystem::create_symlink("nowhere", std::filesystem::u8path(dir / "dangling"), no_links);
+  if (!no_links) taken.emplace_back("dangling");
+  for (const std::string& name : taken) {
+    SCOPED_TRACE(name);
+    file.Open(Native().CreateNew(dir / name), 11824);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.Error().op, FileOp::kCreate);
+  }
+  EXPECT_EQ(ReadBytes(dir / "f"), std::string(100000, 'x'));
+  EXPECT_FALSE(Exists(dir / "nowhere"));
 }
 
 TEST(RecordFile, RemembersTheFirstFailureAndItsCauseUntilReopened) {
@@ -96,7 +114,7 @@ TEST(RecordFile, RemembersTheFirstFailureAndItsCauseUntilReopened) {
   fs.FailAt(FileOp::kWrite, 2);
   fs.FailAt(FileOp::kRead, 1);
   RecordFile file;
-  file.Open(fs.CreateEmpty(dir / "f"), 2);
+  file.Open(fs.CreateNew(dir / "f"), 2);
   file.AppendRecords("ab", 1);
   EXPECT_FALSE(file.Failed());
   file.AppendRecords("cd", 1);

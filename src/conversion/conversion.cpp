@@ -1,6 +1,7 @@
 #include "conversion.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "conversion_stream.h"
 #include "data_file_check.h"
@@ -75,11 +76,17 @@ bool DataFileConversion::FindsInterruptedRun(const std::string& directory) {
 // Reads what lies in the directory and decides what the run does, touching no
 // file. For a resume it leaves the backup open in old_file_ at record 0.
 DataFileConversion::Decision DataFileConversion::Decide(const Paths& paths) {
-  auto refuse = [&](const char* text) {
+  auto refuse = [&](std::string text) {
     old_file_.Close();
-    return Decision{Decision::kRefuse, text, false};
+    return Decision{Decision::kRefuse, std::move(text), false};
   };
-  const Decision resume{Decision::kResume, nullptr, true};
+  const Decision resume{Decision::kResume, "", true};
+  // The installation folder's copy is stale: the user's records stay behind.
+  const std::string virtual_store = fs_.VirtualStoreOf(paths.directory);
+  if (!virtual_store.empty() && fs_.FileExists(JoinPath(virtual_store, kDataFileName)))
+    return refuse(status::kInVirtualStore);
+  if (fs_.NameAmbiguous(paths.data)) return refuse(status::kDataNameTwice);
+  if (fs_.NameAmbiguous(paths.backup)) return refuse(status::kBackupNameTwice);
   const bool has_backup = fs_.FileExists(paths.backup);
   if (!fs_.FileExists(paths.data)) {
     if (fs_.NameTaken(paths.data)) return refuse(status::kDataNotAFile);
@@ -89,6 +96,7 @@ DataFileConversion::Decision DataFileConversion::Decide(const Paths& paths) {
     old_file_.Open(fs_.OpenForReading(paths.backup), Satz3_00::kSize);
     if (CheckDataFile(old_file_, read_block_) != DataFileKind::kOldRecords)
       return refuse(status::kOnlyBackup);
+    if (auto refusal = SpaceRefusal(paths, old_file_.SizeInRecords(), 0)) return refuse(*refusal);
     old_file_.Rewind();
     return resume;
   }
@@ -113,6 +121,9 @@ DataFileConversion::Decision DataFileConversion::Decide(const Paths& paths) {
         case PrefixMatch::kComplete:
           return refuse(status::kAlreadyConverted);
         case PrefixMatch::kInterrupted:
+          // The partial file goes before the new one is written.
+          if (auto refusal = SpaceRefusal(paths, old_file_.SizeInRecords(), data.SizeInBytes()))
+            return refuse(*refusal);
           old_file_.Rewind();
           return resume;
         case PrefixMatch::kDiffers:
@@ -131,25 +142,37 @@ DataFileConversion::Decision DataFileConversion::Decide(const Paths& paths) {
     case DataFileKind::kUnreadable:
       return refuse(status::kDataUnreadable);
   }
-  return {Decision::kConvert, nullptr, has_backup};
+  // Erasing through a link could remove a file elsewhere.
+  if (has_backup && fs_.IsLink(paths.backup)) return refuse(status::kBackupIsLink);
+  if (auto refusal = SpaceRefusal(paths, data.SizeInRecords(), 0)) return refuse(*refusal);
+  return {Decision::kConvert, "", has_backup};
 }
 
 // Renames the data file to the backup name when the directory allows a run, and
 // converts. Touches no file on refusal.
 Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
-  auto unchanged = [&](const char* text) {
+  auto unchanged = [&](const std::string& text) {
     old_file_.Close();
     host.SetStatus(text);
     return Outcome::kNothingChanged;
   };
   const Decision decision = Decide(paths);
   if (decision.action == Decision::kRefuse) return unchanged(decision.status);
-  if (decision.action == Decision::kResume) return ConvertBackup(paths, host, Start::kResumed);
+  if (decision.action == Decision::kResume) {
+    // The new file is only ever created where no file is: the interrupted
+    // run's own partial file goes first, deliberately.
+    if (fs_.NameTaken(paths.data)) fs_.Erase(paths.data);
+    return ConvertBackup(paths, host, Start::kResumed);
+  }
   const bool has_backup = decision.has_backup;
-  if (has_backup && fs_.Erase(paths.backup)) return unchanged(status::kBackupNotErasable);
+  if (FileError erased = has_backup ? fs_.Erase(paths.backup) : FileError{})
+    return unchanged(KindOf(erased) == FileErrorKind::kInUse ? status::kBackupInUse
+                                                             : status::kBackupNotErasable);
   const Start start = has_backup ? Start::kOlderBackupErased : Start::kRenamed;
   if (FileError renamed = fs_.RenameTo(paths.data, paths.backup)) {
-    if (!has_backup) return unchanged(status::kNotRenamable);
+    if (!has_backup)
+      return unchanged(KindOf(renamed) == FileErrorKind::kAccessDenied ? status::kNoWriteRights
+                                                                       : status::kNotRenamable);
     // An erased file can stay until its last handle closes (Windows, and Wine
     // for an immutable file); then the older backup is still there.
     if (fs_.NameTaken(paths.backup)) return unchanged(status::kBackupNotErasable);
@@ -166,13 +189,29 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
   return ConvertBackup(paths, host, start);
 }
 
+// The refusal when the new file for `records` old records cannot fit, with
+// `freed` bytes that the run removes before it writes. A volume that does not
+// say how much is free gets the run: its writes will tell.
+std::optional<std::string> DataFileConversion::SpaceRefusal(const Paths& paths,
+                                                            std::int64_t records,
+                                                            std::int64_t freed) {
+  std::uint64_t free = 0;
+  if (fs_.FreeSpace(paths.directory, free)) return std::nullopt;
+  free += static_cast<std::uint64_t>(freed);
+  const std::uint64_t needed = static_cast<std::uint64_t>(records) * Satz8_00::kSize;
+  if (needed <= free) return std::nullopt;
+  return status::NotEnoughSpace(needed, free);
+}
+
 // Writes a new data file from the backup, which old_file_ holds open at record 0
 // or failed to open. The new file reaches stable storage before the run says it
 // is converted; any failure puts the original back.
 Outcome DataFileConversion::ConvertBackup(const Paths& paths, ConversionHost& host, Start start) {
   auto failed = [&](const char* reason) { return Restore(paths, host, start, reason); };
   try {
-    new_file_.Open(fs_.CreateEmpty(paths.data), Satz8_00::kSize);
+    created_ = false;
+    new_file_.Open(fs_.CreateNew(paths.data), Satz8_00::kSize);
+    created_ = new_file_.IsOpen();
     if (!new_file_.IsOpen()) return failed(WriteReason(new_file_.Error()));
     if (!old_file_.IsOpen()) return failed(status::kReasonRead);
 
@@ -206,7 +245,9 @@ Outcome DataFileConversion::Restore(const Paths& paths, ConversionHost& host, St
                                     const char* reason) {
   new_file_.Close();
   old_file_.Close();
-  fs_.Erase(paths.data);
+  // Only the file this run created: whatever else answers to the data name
+  // (under Wine, a QUIRNEL.QNL) is not ours to erase.
+  if (created_) fs_.Erase(paths.data);
   if (start == Start::kResumed) {
     fs_.SyncDirectory(paths.directory);
     if (!fs_.FileExists(paths.backup)) {

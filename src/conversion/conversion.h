@@ -15,6 +15,8 @@
 // read.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "conversion_host.h"
@@ -56,17 +58,20 @@ class DataFileConversion {
   };
   struct Decision {
     enum Action { kRefuse, kResume, kConvert } action;
-    const char* status;  // why, for a refusal
+    std::string status;  // why, for a refusal
     bool has_backup;     // an older backup lies beside the data file
   };
   Decision Decide(const Paths& paths);
   Outcome Prepare(const Paths& paths, ConversionHost& host);
+  std::optional<std::string> SpaceRefusal(const Paths& paths, std::int64_t records,
+                                          std::int64_t freed);
   Outcome ConvertBackup(const Paths& paths, ConversionHost& host, Start start);
   Outcome Restore(const Paths& paths, ConversionHost& host, Start start, const char* reason);
 
   FileSystem& fs_;
   RecordFile old_file_;
   RecordFile new_file_;
+  bool created_ = false;       // this run created the new data file
   RecordConverter converter_;  // its buffers carry over from run to run
   ReadBlock read_block_;
 };

@@ -4,7 +4,9 @@
 // One implementation per platform (POSIX, Win32), chosen by the build. Tests wrap
 // the native one to inject faults. Paths are UTF-8; relative paths resolve against
 // the process's current directory. No call throws; every failure comes back as a
-// FileError that keeps the operating system's own error code.
+// FileError that keeps the operating system's own error code. On Windows, opens,
+// erases and renames that another program refuses for a moment are tried again
+// for about 2 s (virus scanners, the search indexer); nothing else waits.
 #pragma once
 
 #include <cstddef>
@@ -95,6 +97,14 @@ class FileSystem {
   virtual bool NameTaken(const std::string& name) = 0;
   // Both names reach one and the same file (through a link, or as hard links).
   virtual bool SameFile(const std::string& a, const std::string& b) = 0;
+  // The name itself is a symbolic link, a junction or another reparse point:
+  // erasing through it may remove a file elsewhere (Wine does).
+  virtual bool IsLink(const std::string& name) = 0;
+  // Besides the name, another entry of its directory answers to it when case is
+  // ignored, as Windows ignores it: possible in a Linux folder under Wine and in
+  // a case-sensitive Windows folder. A rename or creation under the name could
+  // then reach the other file. Never so where names are exact (POSIX).
+  virtual bool NameAmbiguous(const std::string& name) = 0;
 
   // Opens an existing regular file for reading only, shared with other
   // processes for reading and writing; never creates one.
@@ -103,10 +113,12 @@ class FileSystem {
   // about to be renamed or rewritten: a file that may not be written, or that
   // another program holds open against it, is refused. Never creates one.
   virtual OpenedFile OpenForUpdate(const std::string& name) = 0;
-  // Creates the file, or truncates an existing one to length 0; read and write.
-  virtual OpenedFile CreateEmpty(const std::string& name) = 0;
+  // Creates the file, empty, for reading and writing; fails when anything at all
+  // is under the name, so that no other file is ever overwritten.
+  virtual OpenedFile CreateNew(const std::string& name) = 0;
 
-  // Deletes the file under the name.
+  // Deletes the file under the name; on Windows only when no other program
+  // holds it, so that the name is free afterwards.
   virtual FileError Erase(const std::string& name) = 0;
   // Renames, failing when anything exists under the new name.
   virtual FileError RenameTo(const std::string& from, const std::string& to) = 0;
@@ -120,6 +132,9 @@ class FileSystem {
   // destroyed, for every process on this machine, this one included. Fails
   // with an error of kind kInUse while another holds it.
   virtual LockedDirectory LockDirectory(const std::string& directory) = 0;
+  // The folder where Windows keeps what an old program wrote into directory
+  // ("" for the current one) when that lies in a Program Files folder, or "".
+  virtual std::string VirtualStoreOf(const std::string& directory) = 0;
 };
 
 // The platform's own file services.

@@ -122,6 +122,13 @@ class PosixFileSystem final : public FileSystem {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
   }
 
+  bool IsLink(const std::string& name) override {
+    struct stat st;
+    return ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  }
+
+  bool NameAmbiguous(const std::string&) override { return false; }
+
   OpenedFile OpenForReading(const std::string& name) override {
     return OpenWith(name, O_RDONLY, FileOp::kOpen);
   }
@@ -130,8 +137,8 @@ class PosixFileSystem final : public FileSystem {
     return OpenWith(name, O_RDWR, FileOp::kOpen);
   }
 
-  OpenedFile CreateEmpty(const std::string& name) override {
-    return OpenWith(name, O_RDWR | O_CREAT | O_TRUNC, FileOp::kCreate);
+  OpenedFile CreateNew(const std::string& name) override {
+    return OpenWith(name, O_RDWR | O_CREAT | O_EXCL, FileOp::kCreate);
   }
 
   FileError Erase(const std::string& name) override {
@@ -182,6 +189,8 @@ class PosixFileSystem final : public FileSystem {
     }
     return {std::make_unique<PosixDirectoryLock>(fd), {}};
   }
+
+  std::string VirtualStoreOf(const std::string&) override { return ""; }
 };
 
 }  // namespace

@@ -3,14 +3,76 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "file_system.h"
+#include "path_join.h"
+#include "virtual_store.h"
 #include "wide_text.h"
 
 namespace qnl {
 namespace {
 
 FileError Failure(FileOp op) { return {op, static_cast<int>(::GetLastError())}; }
+
+// A virus scanner or the search indexer opens a file that was just written or
+// renamed for a moment, without sharing; calls on its name then fail with one of
+// these errors.
+bool HeldForAMoment(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+         error == ERROR_LOCK_VIOLATION;
+}
+
+// Pauses of 20, 40, 80 ... ms, at most 500 ms each and 2 s in all.
+constexpr DWORD kFirstPauseMs = 20;
+constexpr DWORD kLongestPauseMs = 500;
+constexpr DWORD kRetryBoundMs = 2000;
+
+// Calls attempt (true on success) again while it fails for a moment, within the
+// bound; returns 0, or the error of the last attempt.
+template <typename Attempt>
+DWORD Retrying(Attempt attempt) {
+  DWORD waited = 0;
+  for (DWORD pause = kFirstPauseMs;; pause = std::min(2 * pause, kLongestPauseMs)) {
+    if (attempt()) return ERROR_SUCCESS;
+    const DWORD error = ::GetLastError();
+    if (!HeldForAMoment(error) || waited >= kRetryBoundMs) return error;
+    pause = std::min(pause, kRetryBoundMs - waited);
+    ::Sleep(pause);
+    waited += pause;
+  }
+}
+
+bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
+  return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The folder of a path, with its separator ("." for none), and its last name.
+std::pair<std::wstring, std::wstring> FolderAndLeaf(const std::wstring& path) {
+  const std::size_t cut = path.find_last_of(L"\\/");
+  if (cut == std::wstring::npos) return {L".", path};
+  return {path.substr(0, cut + 1), path.substr(cut + 1)};
+}
+
+// The path a name finally reaches, links followed, without the \\?\ prefix;
+// "" when it cannot be opened.
+std::wstring FinalPath(const std::wstring& name) {
+  HANDLE h = ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return L"";
+  wchar_t path[MAX_PATH * 2];
+  const DWORD length = ::GetFinalPathNameByHandleW(h, path, MAX_PATH * 2, FILE_NAME_NORMALIZED);
+  ::CloseHandle(h);
+  if (length == 0 || length >= MAX_PATH * 2) return L"";
+  std::wstring_view final_path(path, length);
+  if (final_path.starts_with(L"\\\\?\\")) final_path.remove_prefix(4);
+  return std::wstring(final_path);
+}
+
+FileError Result(FileOp op, DWORD error) {
+  return error == ERROR_SUCCESS ? FileError{} : FileError{op, static_cast<int>(error)};
+}
 
 constexpr std::size_t kMaxTransfer = 1u << 30;
 
@@ -82,9 +144,14 @@ class Win32File final : public FileHandle {
 };
 
 OpenedFile Open(const std::string& name, DWORD access, DWORD disposition, FileOp op) {
-  HANDLE h = ::CreateFileW(WideFromUtf8(name).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return {nullptr, Failure(op)};
+  const std::wstring path = WideFromUtf8(name);
+  HANDLE h = INVALID_HANDLE_VALUE;
+  const DWORD error = Retrying([&] {
+    h = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return h != INVALID_HANDLE_VALUE;
+  });
+  if (h == INVALID_HANDLE_VALUE) return {nullptr, {op, static_cast<int>(error)}};
   return {std::make_unique<Win32File>(h), {}};
 }
 
@@ -141,6 +208,38 @@ class Win32FileSystem final : public FileSystem {
            first.nFileIndexLow == second.nFileIndexLow;
   }
 
+  // Wine reports no reparse point for a Linux link, but the handle's final path
+  // ends in the target's name or folder.
+  bool IsLink(const std::string& name) override {
+    const std::wstring path = WideFromUtf8(name);
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
+    const auto [folder, leaf] = FolderAndLeaf(path);
+    const std::wstring reached = FinalPath(path), folder_reached = FinalPath(folder);
+    return !reached.empty() && !folder_reached.empty() &&
+           !SameIgnoringCase(reached, JoinPath(std::wstring_view(folder_reached), leaf));
+  }
+
+  // A wildcard in the pattern makes the search list every entry that matches,
+  // not just the first one that answers to the name.
+  bool NameAmbiguous(const std::string& name) override {
+    std::wstring pattern = WideFromUtf8(name);
+    const std::wstring leaf = FolderAndLeaf(pattern).second;
+    if (leaf.empty()) return false;
+    pattern.back() = L'?';
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                       FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    int answering = 0;
+    do {
+      answering += SameIgnoringCase(found.cFileName, leaf);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return answering > 1;
+  }
+
   OpenedFile OpenForReading(const std::string& name) override {
     return Open(name, GENERIC_READ, OPEN_EXISTING, FileOp::kOpen);
   }
@@ -151,19 +250,37 @@ class Win32FileSystem final : public FileSystem {
     return Open(name, GENERIC_READ | GENERIC_WRITE | DELETE, OPEN_EXISTING, FileOp::kOpen);
   }
 
-  OpenedFile CreateEmpty(const std::string& name) override {
-    return Open(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, FileOp::kCreate);
+  OpenedFile CreateNew(const std::string& name) override {
+    return Open(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, FileOp::kCreate);
   }
 
+  // DeleteFileW succeeds on a file that another program holds with delete
+  // sharing and leaves the name taken until that program closes it. Opened
+  // without sharing, the file is known to be held by nobody else; the handle
+  // then deletes it (a link itself, not its target).
   FileError Erase(const std::string& name) override {
-    return ::DeleteFileW(WideFromUtf8(name).c_str()) ? FileError{} : Failure(FileOp::kErase);
+    const std::wstring path = WideFromUtf8(name);
+    HANDLE h = INVALID_HANDLE_VALUE;
+    const DWORD refused = Retrying([&] {
+      h = ::CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                        FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      return h != INVALID_HANDLE_VALUE;
+    });
+    if (h == INVALID_HANDLE_VALUE) return {FileOp::kErase, static_cast<int>(refused)};
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    const bool erased =
+        ::SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose) != 0;
+    const FileError error = erased ? FileError{} : Failure(FileOp::kErase);
+    ::CloseHandle(h);
+    return error;
   }
 
   FileError RenameTo(const std::string& from, const std::string& to) override {
-    return ::MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(),
-                         MOVEFILE_WRITE_THROUGH)
-               ? FileError{}
-               : Failure(FileOp::kRename);
+    const std::wstring source = WideFromUtf8(from), target = WideFromUtf8(to);
+    return Result(FileOp::kRename, Retrying([&] {
+                    return ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) !=
+                           0;
+                  }));
   }
 
   // NTFS journals the directory itself; MOVEFILE_WRITE_THROUGH covers renames.
@@ -196,6 +313,35 @@ class Win32FileSystem final : public FileSystem {
       return {nullptr, {FileOp::kLock, ERROR_LOCK_VIOLATION}};
     }
     return {std::make_unique<Win32DirectoryLock>(semaphore), {}};
+  }
+
+  std::string VirtualStoreOf(const std::string& directory) override {
+    KnownFolders folders;
+    for (const wchar_t* name : {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432"})
+      folders.program_files.push_back(Environment(name));
+    folders.local_app_data = Environment(L"LOCALAPPDATA");
+    return VirtualStoreFolder(LongFullPath(directory.empty() ? "." : directory), folders);
+  }
+
+ private:
+  static std::string Environment(const wchar_t* name) {
+    wchar_t value[MAX_PATH];
+    const DWORD length = ::GetEnvironmentVariableW(name, value, MAX_PATH);
+    return length == 0 || length >= MAX_PATH ? "" : Utf8FromWide({value, length});
+  }
+
+  // The absolute path with long names, as the known folders are written
+  // (C:\PROGRA~1 would not match); the full path where that fails.
+  static std::string LongFullPath(const std::string& directory) {
+    const std::wstring path = WideFromUtf8(directory);
+    std::wstring full(::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
+    full.resize(
+        ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+    std::wstring long_path(::GetLongPathNameW(full.c_str(), nullptr, 0), L'\0');
+    const DWORD length =
+        ::GetLongPathNameW(full.c_str(), long_path.data(), static_cast<DWORD>(long_path.size()));
+    return Utf8FromWide(length == 0 || length >= long_path.size() ? full
+                                                                  : long_path.substr(0, length));
   }
 };
 

@@ -1,6 +1,7 @@
 // The texts a conversion run leaves in the status line (UTF-8).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace qnl::status {
@@ -33,10 +34,38 @@ inline constexpr char kNotOldRecords[] =
     "Nichts geändert: quirnel.qnl ist keine Datei von 3.xx/4.xx.";
 inline constexpr char kUnknownWithBackup[] =
     "Nichts geändert: quirnel.qnl unbekannt, Original in quirnel.qnb.";
+// Erasing the older backup could remove a file elsewhere, or leave its name
+// taken until another program lets go of it.
+inline constexpr char kBackupIsLink[] =
+    "Nichts geändert: alte Sicherung quirnel.qnb ist eine Verknüpfung.";
+inline constexpr char kBackupInUse[] =
+    "Nichts geändert: alte Sicherung quirnel.qnb ist in Gebrauch.";
+// Another file answers to the name when case is ignored (QUIRNEL.QNL beside
+// quirnel.qnl): it could be overwritten, or keep the original from going back.
+inline constexpr char kDataNameTwice[] =
+    "Nichts geändert: quirnel.qnl gibt es zweimal (Groß-/Kleinschreibung).";
+inline constexpr char kBackupNameTwice[] =
+    "Nichts geändert: quirnel.qnb gibt es zweimal (Groß-/Kleinschreibung).";
 inline constexpr char kBackupNotErasable[] =
     "Nichts geändert: alte Sicherung quirnel.qnb nicht löschbar.";
+// The working directory lies in a Program Files folder and Windows kept the
+// user's current data file in the matching VirtualStore folder.
+inline constexpr char kInVirtualStore[] =
+    "Nichts geändert: aktuelle Daten in AppData\\Local\\VirtualStore, erst hierher.";
+// The rename was refused for lack of rights (Program Files without elevation).
+inline constexpr char kNoWriteRights[] =
+    "Nichts geändert: keine Schreibrechte im Verzeichnis (als Admin starten).";
 inline constexpr char kNotRenamable[] =
     "Nichts geändert: quirnel.qnl nicht in quirnel.qnb umbenennbar.";
+
+// The new file would not fit beside the backup; sizes in MB of 2^20 bytes, the
+// need rounded up and the free space down.
+inline std::string NotEnoughSpace(std::uint64_t needed_bytes, std::uint64_t free_bytes) {
+  constexpr std::uint64_t kMB = std::uint64_t{1} << 20;
+  return "Nichts geändert: zu wenig Speicherplatz (" +
+         std::to_string((needed_bytes + kMB - 1) / kMB) + " MB nötig, " +
+         std::to_string(free_bytes / kMB) + " MB frei).";
+}
 
 // The run failed after the rename and put the original back; the reason goes
 // between the two parts.

@@ -13,6 +13,8 @@
 #include <filesystem>
 
 #include "fault_rows.h"
+#include "faulty_file_system.h"
+#include "path_join.h"
 #include "qnlconv_process.h"
 #include "reference_conversion.h"
 #include "sample_records.h"
@@ -78,6 +80,15 @@ TEST(FaultTablePosix, SymbolicLinks) {
          return true;
        },
        Outcome::kConverted, status::kConverted, Converted(), "<link to elsewhere.dat>"},
+      // Regression: under Wine, erasing such an older backup deleted its target.
+      {"the backup name is a link to a file elsewhere",
+       [&](const ScratchDirectory& dir, FileSystem*&) {
+         WriteBytes(dir / kDataFileName, Original());
+         WriteBytes(dir / "elsewhere.dat", Older());
+         link(dir, kBackupFileName, "elsewhere.dat");
+         return true;
+       },
+       Outcome::kNothingChanged, status::kBackupIsLink, Original(), "<link to elsewhere.dat>"},
   };
   RunFaultRows(rows);
 }
@@ -146,24 +157,30 @@ TEST(FaultTablePosix, ImmutableFiles) {
          WriteBytes(dir / kDataFileName, Original());
          return SetImmutable(dir.path(), true);
        },
-       Outcome::kNothingChanged, status::kNotRenamable, Original(), kAbsent,
+       Outcome::kNothingChanged, status::kNoWriteRights, Original(), kAbsent,
        [](const ScratchDirectory& dir) { SetImmutable(dir.path(), false); }},
   };
   RunFaultRows(rows);
 }
 
 // A real full disk: a tmpfs of one megabyte, where the old file and the new
-// one have to fit side by side.
+// one have to fit side by side. A conversion that cannot fit is refused before
+// anything is touched; a disk that fills after that check still ends restored.
 TEST(FaultTablePosix, DiskFullOnASmallTmpfs) {
   struct Row {
     const char* name;
     std::size_t records;  // the new file needs 11824 bytes for each
+    bool interrupted;     // the backup beside the start of its conversion
+    bool filled_after_check;
     Outcome outcome;
   } rows[] = {
-      {"full at the first write (old file of 880 KB)", 4800, Outcome::kFailedRestored},
-      {"full in the middle (third batch)", 100, Outcome::kFailedRestored},
-      {"full at the last batch", 88, Outcome::kFailedRestored},
-      {"fits", 80, Outcome::kConverted},
+      {"an old file of 880 KB", 4800, false, false, Outcome::kNothingChanged},
+      {"too big by a few batches", 100, false, false, Outcome::kNothingChanged},
+      {"too big by less than a batch", 88, false, false, Outcome::kNothingChanged},
+      {"fits", 80, false, false, Outcome::kConverted},
+      {"fits once the interrupted run's own file is gone", 80, true, false, Outcome::kConverted},
+      {"fits at the check, then another program fills the disk", 80, false, true,
+       Outcome::kFailedRestored},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -173,9 +190,13 @@ TEST(FaultTablePosix, DiskFullOnASmallTmpfs) {
     if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=1m") != 0)
       GTEST_SKIP() << "cannot mount a tmpfs here";
     const std::string original = PlausibleOldFile(row.records);
-    WriteBytes(dir + "/" + kDataFileName, original);
+    WriteBytes(JoinPath(dir, row.interrupted ? kBackupFileName : kDataFileName), original);
+    const std::string partial = ReferenceConversion(original).substr(0, 40 * 11824 + 123);
+    if (row.interrupted) WriteBytes(JoinPath(dir, kDataFileName), partial);
+    FaultyFileSystem filling;
+    if (row.filled_after_check) filling.before_rename = [&](const std::string&) { FillUp(dir); };
     RecordingHost host;
-    DataFileConversion conversion;
+    DataFileConversion conversion(filling);
     Outcome outcome = conversion.Run(dir, host);
     std::string data = Describe(dir + "/" + kDataFileName);
     std::string backup = Describe(dir + "/" + kBackupFileName);
@@ -184,6 +205,11 @@ TEST(FaultTablePosix, DiskFullOnASmallTmpfs) {
     if (row.outcome == Outcome::kConverted) {
       EXPECT_TRUE(data == ReferenceConversion(original));
       EXPECT_TRUE(backup == original);
+    } else if (row.outcome == Outcome::kNothingChanged) {
+      EXPECT_TRUE(host.status.starts_with("Nichts geändert: zu wenig Speicherplatz ("))
+          << host.status;
+      EXPECT_TRUE(data == original);
+      EXPECT_EQ(backup, kAbsent);
     } else {
       EXPECT_EQ(host.status, status::FailedRestored(status::kReasonDiskFull));
       EXPECT_TRUE(data == original);

@@ -34,6 +34,8 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
   vanishing.before_rename = [](const std::string& from) { fs::remove(fs::u8path(from)); };
   FaultyFileSystem rename_fails;
   rename_fails.FailAt(FileOp::kRename, 1);
+  FaultyFileSystem taken_after_rename;
+  taken_after_rename.after_rename = [](const std::string& from) { WriteBytes(from, "another"); };
   FaultyFileSystem unsynced;
   unsynced.FailAt(FileOp::kSyncDirectory, 1, /*sticky=*/true);
 
@@ -85,6 +87,11 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
          return !error;
        },
        Outcome::kNothingChanged, status::kSameFile, Original(), Original()},
+      // Regression: the new data file was created over whatever answered to the
+      // data name, and the way back erased it.
+      {"another program takes the data name right after the rename",
+       original_on(&taken_after_rename, kAlone), Outcome::kFailedNotRestored,
+       status::kFailedNotRestored, "another", Original()},
       // Regression: a failed sync of the directory after writing the new file
       // was ignored, and the run said converted.
       {"the directory cannot be synced after the conversion", original_on(&unsynced, kAlone),
@@ -113,6 +120,15 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
   std::vector<std::string> skipped = RunFaultRows(rows);
   // Exactly one of the two read-only rows applies to this process.
   EXPECT_EQ(skipped.size(), 1u);
+}
+
+TEST(StatusTexts, NotEnoughSpaceGivesBothFiguresInWholeMB) {
+  constexpr std::uint64_t kMB = 1 << 20;
+  EXPECT_EQ(status::NotEnoughSpace(4800 * 11824, 160 * 1024),
+            "Nichts geändert: zu wenig Speicherplatz (55 MB nötig, 0 MB frei).");
+  EXPECT_EQ(status::NotEnoughSpace(10 * kMB + 1, 10 * kMB),
+            "Nichts geändert: zu wenig Speicherplatz (11 MB nötig, 10 MB frei).")
+      << "need up, free down: never the same figure twice";
 }
 
 }  // namespace

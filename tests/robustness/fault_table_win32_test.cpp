@@ -1,10 +1,15 @@
 // Faults that need the Win32 backend to stage: a data file held open by
-// another handle that does not share it.
+// another handle that does not share it, for good or for a moment.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
 #include "fault_rows.h"
+#include "faulty_file_system.h"
 #include "reference_conversion.h"
 #include "sample_records.h"
 #include "wide_text.h"
@@ -39,6 +44,230 @@ TEST(FaultTableWin32, DataFileHeldOpenWithoutSharing) {
     EXPECT_EQ(host.status, status::kDataInUse);
     EXPECT_TRUE(Describe(dir / kDataFileName) == original);
     EXPECT_EQ(Describe(dir / kBackupFileName), kAbsent);
+  }
+}
+
+// hold_file.exe, built beside this test, holding a file in a process of its
+// own, without sharing or shared for everything; ends it at the latest when
+// destroyed.
+class Holder {
+ public:
+  Holder(const std::string& path, double seconds, bool shared = false) {
+    wchar_t self[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring exe(self, length);
+    exe.resize(exe.find_last_of(L"\\/") + 1);
+    exe += L"hold_file.exe";
+    std::wstring command =
+        L"\"" + exe + L"\" \"" + WideFromUtf8(path) + L"\" " + std::to_wstring(seconds);
+    if (shared) command += L" shared";
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read_end = nullptr, write_end = nullptr;
+    if (!::CreatePipe(&read_end, &write_end, &inherit, 0)) return;
+    ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = write_end;
+    PROCESS_INFORMATION started{};
+    if (::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                         &startup, &started)) {
+      process_ = started.hProcess;
+      ::CloseHandle(started.hThread);
+    }
+    ::CloseHandle(write_end);
+    char said[8] = {};
+    DWORD got = 0;
+    held_ = process_ != nullptr && ::ReadFile(read_end, said, 4, &got, nullptr) &&
+            std::string(said, got) == "held";
+    ::CloseHandle(read_end);
+  }
+  ~Holder() {
+    if (process_ == nullptr) return;
+    ::TerminateProcess(process_, 0);
+    ::WaitForSingleObject(process_, INFINITE);
+    ::CloseHandle(process_);
+  }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+
+  bool held() const { return held_; }
+  bool StillHolding() const { return ::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+  // Waits until it has let go by itself.
+  void WaitUntilDone() const { ::WaitForSingleObject(process_, INFINITE); }
+
+ private:
+  HANDLE process_ = nullptr;
+  bool held_ = false;
+};
+
+// A scanner holds a file for a moment at one of the three places where the run
+// works on a name: the Win32 backend waits for it, within its bound of about 2 s.
+// Held for longer, the run ends as it did before the retries, before the holder
+// lets go.
+TEST(FaultTableWin32, FileHeldByAnotherProcessForAMoment) {
+  constexpr double kMoment = 0.5, kLonger = 30;
+  enum class Where { kStart, kRename, kRestore };
+  struct Row {
+    const char* name;
+    Where where;
+    double seconds;
+    Outcome outcome;
+    std::string status;  // empty: a failed-and-restored text
+    std::string data, backup;
+  } rows[] = {
+      {"the data file at the start", Where::kStart, kMoment, Outcome::kConverted,
+       status::kConverted, Converted(), Original()},
+      {"the data file at the rename", Where::kRename, kMoment, Outcome::kConverted,
+       status::kConverted, Converted(), Original()},
+      {"the backup at the restore", Where::kRestore, kMoment, Outcome::kFailedRestored, "",
+       Original(), kAbsent},
+      {"the data file at the start, longer", Where::kStart, kLonger, Outcome::kNothingChanged,
+       status::kDataInUse, Original(), kAbsent},
+      {"the data file at the rename, longer", Where::kRename, kLonger, Outcome::kNothingChanged,
+       status::kNotRenamable, Original(), kAbsent},
+      {"the backup at the restore, longer", Where::kRestore, kLonger, Outcome::kFailedNotRestored,
+       status::kFailedNotRestored, kAbsent, Original()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScratchDirectory dir;
+    WriteBytes(dir / kDataFileName, Original());
+    std::unique_ptr<Holder> holder;
+    auto hold = [&](const std::string& path) {
+      holder = std::make_unique<Holder>(path, row.seconds);
+      ASSERT_TRUE(holder->held());
+    };
+    FaultyFileSystem fs;
+    std::size_t renames = 0;
+    const std::size_t held_rename = row.where == Where::kRename ? 1 : 2;
+    fs.before_rename = [&](const std::string& from) {
+      if (++renames == held_rename) hold(from);
+    };
+    if (row.where == Where::kStart) hold(dir / kDataFileName);
+    if (row.where == Where::kRestore) fs.FailAt(FileOp::kWrite, 1);
+    RecordingHost host;
+    DataFileConversion conversion(fs);
+    Outcome outcome = conversion.Run(dir.path(), host);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->StillHolding(), row.seconds == kLonger) << "bounded";
+    holder.reset();
+    EXPECT_EQ(outcome, row.outcome) << host.status;
+    if (row.status.empty()) {
+      EXPECT_TRUE(host.status.starts_with(status::kFailedRestoredBefore)) << host.status;
+    } else {
+      EXPECT_EQ(host.status, row.status);
+    }
+    EXPECT_TRUE(Describe(dir / kDataFileName) == row.data) << "quirnel.qnl";
+    EXPECT_TRUE(Describe(dir / kBackupFileName) == row.backup) << "quirnel.qnb";
+  }
+}
+
+// Regression: an older backup held by another program that shares deleting
+// was "erased" (delete pending), the rename then failed, the run said nothing
+// had changed, and the backup vanished when the other program closed it.
+TEST(FaultTableWin32, OlderBackupHeldWithDeleteSharing) {
+  ScratchDirectory dir;
+  WriteBytes(dir / kDataFileName, Original());
+  WriteBytes(dir / kBackupFileName, Older());
+  RecordingHost host;
+  DataFileConversion conversion;
+  {
+    Holder holder(dir / kBackupFileName, 30, /*shared=*/true);
+    ASSERT_TRUE(holder.held());
+    EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kNothingChanged);
+  }
+  EXPECT_EQ(host.status, status::kBackupInUse);
+  EXPECT_TRUE(Describe(dir / kDataFileName) == Original());
+  EXPECT_TRUE(Describe(dir / kBackupFileName) == Older()) << "still there once let go";
+}
+
+// A disk that fills while the run writes, after its check of the free space:
+// another program takes the rest of a small file system. The wine_faults case
+// disk_fills_during_run mounts one and names it in QNL_SMALL_DISK.
+TEST(FaultTableWin32, DiskFillsDuringTheRun) {
+  const char* small = std::getenv("QNL_SMALL_DISK");
+  if (small == nullptr) GTEST_SKIP() << "no small file system named in QNL_SMALL_DISK";
+  const std::string dir = small;
+  const std::string original = PlausibleOldFile(80);
+  WriteBytes(dir + "/" + kDataFileName, original);
+  FaultyFileSystem filling;
+  filling.before_rename = [&](const std::string&) { FillUp(dir); };
+  RecordingHost host;
+  DataFileConversion conversion(filling);
+  EXPECT_EQ(conversion.Run(dir, host), Outcome::kFailedRestored);
+  EXPECT_EQ(host.status, status::FailedRestored(status::kReasonDiskFull));
+  EXPECT_TRUE(Describe(dir + "/" + kDataFileName) == original);
+  EXPECT_EQ(Describe(dir + "/" + kBackupFileName), kAbsent);
+}
+
+// An old program without a manifest wrote the user's records into the
+// VirtualStore; the copy in the Program Files folder is stale and stays as it
+// is. Both folders are made in the Wine prefix.
+TEST(FaultTableWin32, CurrentDataInTheVirtualStore) {
+  namespace fs = std::filesystem;
+  auto environment = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value != nullptr ? value : "");
+  };
+  const std::string program_files = environment("ProgramFiles");
+  const std::string store = environment("LOCALAPPDATA") + "\\VirtualStore";
+  ASSERT_FALSE(program_files.empty());
+  ASSERT_NE(store, "\\VirtualStore");
+  const std::string app = "\\qnl-test-" + std::to_string(::GetCurrentProcessId());
+  const std::string older = PlausibleOldFile(3, 7);
+  struct Row {
+    const char* name;
+    std::string install;  // where the run works
+    std::string stored;   // where the virtualised program wrote, or ""
+    Outcome outcome;
+    std::string status;
+    bool current = false;    // run in the current directory, as the window does
+    bool stale_copy = true;  // a quirnel.qnl in the installation folder too
+  } rows[] = {
+      {"Program Files", program_files + app, store + "\\Program Files" + app,
+       Outcome::kNothingChanged, status::kInVirtualStore},
+      {"Program Files, the current directory", program_files + app, store + "\\Program Files" + app,
+       Outcome::kNothingChanged, status::kInVirtualStore, true},
+      {"only in the VirtualStore (the old program created the file)", program_files + app,
+       store + "\\Program Files" + app, Outcome::kNothingChanged, status::kInVirtualStore, false,
+       false},
+      {"Program Files (x86)", environment("ProgramFiles(x86)") + app,
+       store + "\\Program Files (x86)" + app, Outcome::kNothingChanged, status::kInVirtualStore},
+      {"a subfolder, named in other case", "C:\\PROGRAM FILES" + app + "\\Daten",
+       store + "\\Program Files" + app + "\\Daten", Outcome::kNothingChanged,
+       status::kInVirtualStore},
+      {"nothing in the VirtualStore", program_files + app, "", Outcome::kConverted,
+       status::kConverted},
+      {"a folder beside Program Files", program_files + " Extra" + app,
+       store + "\\Program Files Extra" + app, Outcome::kConverted, status::kConverted},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::create_directories(fs::u8path(row.install));
+    if (row.stale_copy) WriteBytes(row.install + "\\" + kDataFileName, Original());
+    if (!row.stored.empty()) {
+      fs::create_directories(fs::u8path(row.stored));
+      WriteBytes(row.stored + "\\" + kDataFileName, older);
+    }
+    RecordingHost host;
+    DataFileConversion conversion;
+    const fs::path was = fs::current_path();
+    if (row.current) fs::current_path(fs::u8path(row.install));
+    const Outcome outcome = conversion.Run(row.current ? "" : row.install, host);
+    fs::current_path(was);
+    const std::string data = Describe(row.install + "\\" + kDataFileName);
+    const std::string backup = Describe(row.install + "\\" + kBackupFileName);
+    const std::string in_store =
+        row.stored.empty() ? kAbsent : Describe(row.stored + "\\" + kDataFileName);
+    for (const std::string& folder : {row.install, row.stored})
+      if (!folder.empty()) fs::remove_all(fs::u8path(folder));
+    EXPECT_EQ(outcome, row.outcome);
+    EXPECT_EQ(host.status, row.status);
+    const bool converted = row.outcome == Outcome::kConverted;
+    EXPECT_TRUE(data == (converted ? Converted() : row.stale_copy ? Original() : kAbsent));
+    EXPECT_TRUE(backup == (converted ? Original() : kAbsent));
+    EXPECT_TRUE(in_store == (row.stored.empty() ? kAbsent : older)) << "left as it was";
   }
 }
 

@@ -1,18 +1,21 @@
-// hold_file FILE SECONDS: keeps FILE open without sharing for a while, as
-// another program holding the data file would.
+// hold_file FILE SECONDS [shared]: keeps FILE open without sharing for a while
+// (SECONDS may have a fraction), as another program holding the data file
+// would, or a virus scanner that looks at a file for a moment; with "shared",
+// open for others to read, write and delete too. Says "held" once it has it.
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) return 2;
-  HANDLE held = ::CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+  if (argc != 3 && argc != 4) return 2;
+  const DWORD share = argc == 4 ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
+  HANDLE held = ::CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (held == INVALID_HANDLE_VALUE) return 1;
   std::puts("held");
   std::fflush(stdout);
-  ::Sleep(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)) * 1000);
+  ::Sleep(static_cast<DWORD>(std::wcstod(argv[2], nullptr) * 1000));
   ::CloseHandle(held);
   return 0;
 }

@@ -1,6 +1,7 @@
 // Shared pieces of the robustness tests: what lies under a name.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -26,6 +27,16 @@ inline std::string Describe(const std::string& path) {
     return "<link to " + fs::read_symlink(p).string() + ">";
   if (status.type() != fs::file_type::regular) return kNotAFile;
   return ReadBytes(path);
+}
+
+// Writes a file "filler" into dir until its file system is full, as another
+// program would.
+inline void FillUp(const std::string& dir) {
+  std::FILE* filler = std::fopen((dir + "/filler").c_str(), "wb");
+  const std::string chunk(64 * 1024, 'f');
+  while (filler != nullptr && std::fwrite(chunk.data(), 1, chunk.size(), filler) == chunk.size()) {
+  }
+  if (filler != nullptr) std::fclose(filler);
 }
 
 }  // namespace qnl::testing

@@ -1,7 +1,11 @@
 # Faults staged from the host around qnlconv.exe under Wine: a file-size limit,
-# a full tmpfs, the immutable flag, a data file held by another Wine process,
-# two runs in one directory at once.
-# Called by CTest with EMULATOR, QNLCONV, MAKE_SAMPLE, HOLD_FILE, WORK, CASE.
+# a full tmpfs, one that fills during the run, the immutable flag, a data file
+# held by another Wine process for good or for a moment, and names that Wine
+# reaches where Linux has two files (QUIRNEL.QNL beside quirnel.qnl, a link as
+# the backup), current data in the VirtualStore of the Wine prefix, and two
+# runs in one directory at once.
+# Called by CTest with EMULATOR, QNLCONV, MAKE_SAMPLE, HOLD_FILE, ROBUSTNESS_TESTS,
+# WORK, CASE.
 # Prints SKIPPED where the host does not allow the case.
 set(dir ${WORK}/${CASE})
 if(EXISTS ${dir})
@@ -55,16 +59,78 @@ if(CASE STREQUAL "file_size_limit")
   set(WANT "Schreibfehler")
   file(WRITE ${dir}.sh "trap '' XFSZ\nexec prlimit --fsize=120000 \"$@\"\n")
   expect_unchanged(2 sh ${dir}.sh ${qnlconv})
-elseif(CASE STREQUAL "disk_full")
+elseif(CASE MATCHES "^disk_")
   execute_process(COMMAND mount -t tmpfs -o size=1m tmpfs ${dir} RESULT_VARIABLE code
                   OUTPUT_QUIET ERROR_QUIET)
   if(NOT code EQUAL 0)
     skip("cannot mount a tmpfs here")
   endif()
-  sample(100 ${data})  # the new file would need 1182400 bytes
-  set(WANT "Datenträger voll")
-  expect_unchanged(2 ${qnlconv})
+  if(CASE STREQUAL "disk_full")
+    # The new file would need 1182400 bytes: refused before anything is touched.
+    sample(100 ${data})
+    set(WANT "zu wenig Speicherplatz \\(2 MB nötig, 0 MB frei\\)")
+    expect_unchanged(1 ${qnlconv})
+  else()
+    # The run fits at its check; another program fills the disk before it writes.
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env QNL_SMALL_DISK=Z:${dir} ${EMULATOR}
+                            ${ROBUSTNESS_TESTS} --gtest_filter=FaultTableWin32.DiskFillsDuringTheRun
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT code EQUAL 0 OR NOT out MATCHES "\\[       OK \\]")
+      message(FATAL_ERROR "exit ${code}: ${out}")
+    endif()
+  endif()
   execute_process(COMMAND umount -l ${dir})
+elseif(CASE MATCHES "^twin_")
+  # quirnel.qnl and QUIRNEL.QNL side by side, which a Linux folder allows: under
+  # Wine either name reaches the other once the first is renamed.
+  sample(10 ${data})
+  if(CASE STREQUAL "twin_data")
+    set(twin ${dir}/QUIRNEL.QNL)
+    set(WANT "quirnel.qnl gibt es zweimal")
+  else()
+    sample(3 ${backup})
+    set(twin ${dir}/QUIRNEL.QNB)
+    set(WANT "quirnel.qnb gibt es zweimal")
+    set(KEEP_BACKUP ON)
+  endif()
+  file(WRITE ${twin} "another program's file")
+  expect_unchanged(1 ${qnlconv})
+  file(READ ${twin} after)
+  if(NOT after STREQUAL "another program's file")
+    message(FATAL_ERROR "the twin changed")
+  endif()
+elseif(CASE STREQUAL "backup_link")
+  # Under Wine, erasing this older backup deleted the link's target.
+  sample(10 ${data})
+  file(WRITE ${dir}/elsewhere.dat "an unrelated file")
+  file(CREATE_LINK elsewhere.dat ${backup} SYMBOLIC)
+  set(KEEP_BACKUP ON)
+  set(WANT "alte Sicherung quirnel.qnb ist eine Verknüpfung")
+  expect_unchanged(1 ${qnlconv})
+  if(NOT EXISTS ${dir}/elsewhere.dat OR NOT IS_SYMLINK ${backup})
+    message(FATAL_ERROR "the link or its target is gone")
+  endif()
+elseif(CASE STREQUAL "virtual_store")
+  # An old program wrote the current data into the VirtualStore; qnlconv runs in
+  # the installation folder in Program Files and changes nothing.
+  function(unix_path windows_path out)
+    execute_process(COMMAND ${EMULATOR} winepath -u ${windows_path} OUTPUT_VARIABLE path
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(${out} ${path} PARENT_SCOPE)
+  endfunction()
+  execute_process(COMMAND ${EMULATOR} cmd /c echo %LOCALAPPDATA% OUTPUT_VARIABLE local
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  unix_path("C:\\Program Files\\qnl-wine-faults" install)
+  unix_path("${local}\\VirtualStore\\Program Files\\qnl-wine-faults" stored)
+  file(REMOVE_RECURSE ${install} ${stored})
+  file(MAKE_DIRECTORY ${install} ${stored})
+  set(data ${install}/quirnel.qnl)
+  set(backup ${install}/quirnel.qnb)
+  sample(10 ${data})
+  sample(3 ${stored}/quirnel.qnl)
+  set(WANT "aktuelle Daten in AppData.Local.VirtualStore, erst hierher\\.")
+  expect_unchanged(1 ${EMULATOR} ${QNLCONV} "C:\\Program Files\\qnl-wine-faults")
+  file(REMOVE_RECURSE ${install} ${stored})
 elseif(CASE STREQUAL "immutable_data")
   sample(10 ${data})
   execute_process(COMMAND chattr +i ${data} RESULT_VARIABLE code OUTPUT_QUIET ERROR_QUIET)
@@ -91,12 +157,12 @@ elseif(CASE STREQUAL "immutable_backup")
   if(NOT older STREQUAL after)
     message(FATAL_ERROR "the older backup changed")
   endif()
-elseif(CASE STREQUAL "held_by_another_process")
-  # The holder keeps the file for 8 s; qnlconv starts once it says so.
+elseif(CASE MATCHES "^held_")
+  # The holder keeps the file for a while; qnlconv starts once it says so. For a
+  # moment it waits (a virus scanner); for 8 s it gives up without a change.
   sample(10 ${data})
-  set(WANT "quirnel.qnl ist in Gebrauch\\.")
   file(WRITE ${dir}.sh [=[
-"$1" "$2" "$3" 8 > "$6" &
+"$1" "$2" "$3" "$7" > "$6" &
 for i in $(seq 50); do grep -q held "$6" && break; sleep 0.2; done
 grep -q held "$6" || exit 9
 "$1" "$4" "$5"
@@ -104,7 +170,16 @@ code=$?
 wait
 exit $code
 ]=])
-  expect_unchanged(1 sh ${dir}.sh ${EMULATOR} ${HOLD_FILE} Z:${data} ${QNLCONV} Z:${dir} ${dir}.held)
+  set(holding sh ${dir}.sh ${EMULATOR} ${HOLD_FILE} Z:${data} ${QNLCONV} Z:${dir} ${dir}.held)
+  if(CASE STREQUAL "held_by_another_process")
+    set(WANT "quirnel.qnl ist in Gebrauch\\.")
+    expect_unchanged(1 ${holding} 8)
+  else()
+    execute_process(COMMAND ${holding} 0.5 RESULT_VARIABLE code OUTPUT_VARIABLE out)
+    if(NOT code EQUAL 0 OR NOT out MATCHES "^Datei wurde konvertiert" OR NOT EXISTS ${backup})
+      message(FATAL_ERROR "exit ${code}: ${out}")
+    endif()
+  endif()
 elseif(CASE STREQUAL "two_runs")
   # Started together, six times, every second time beside an older backup: one
   # converts, the other changes nothing, whoever comes second.

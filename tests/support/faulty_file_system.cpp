@@ -112,9 +112,9 @@ OpenedFile FaultyFileSystem::OpenForUpdate(const std::string& name) {
   return Wrap(real_.OpenForUpdate(name));
 }
 
-OpenedFile FaultyFileSystem::CreateEmpty(const std::string& name) {
+OpenedFile FaultyFileSystem::CreateNew(const std::string& name) {
   if (FileError error = Call(FileOp::kCreate)) return {nullptr, error};
-  return Wrap(real_.CreateEmpty(name));
+  return Wrap(real_.CreateNew(name));
 }
 
 FileError FaultyFileSystem::Erase(const std::string& name) {
@@ -125,7 +125,9 @@ FileError FaultyFileSystem::Erase(const std::string& name) {
 FileError FaultyFileSystem::RenameTo(const std::string& from, const std::string& to) {
   if (before_rename) before_rename(from);
   if (FileError error = Call(FileOp::kRename)) return error;
-  return real_.RenameTo(from, to);
+  FileError error = real_.RenameTo(from, to);
+  if (!error && after_rename) after_rename(from);
+  return error;
 }
 
 FileError FaultyFileSystem::SyncDirectory(const std::string& directory) {

@@ -33,22 +33,28 @@ class FaultyFileSystem final : public FileSystem {
   std::size_t Calls(FileOp op) const { return calls_[Index(op)]; }
   bool Injected() const { return injected_; }
 
-  // Runs before every rename, with the name to be renamed.
-  std::function<void(const std::string& from)> before_rename;
+  // Run before every rename, with the name to be renamed, and after every rename
+  // that succeeded, with the name it left.
+  std::function<void(const std::string&from)> before_rename, after_rename;
 
   bool FileExists(const std::string& name) override { return real_.FileExists(name); }
   bool NameTaken(const std::string& name) override { return real_.NameTaken(name); }
   bool SameFile(const std::string& a, const std::string& b) override {
     return real_.SameFile(a, b);
   }
+  bool IsLink(const std::string& name) override { return real_.IsLink(name); }
+  bool NameAmbiguous(const std::string& name) override { return real_.NameAmbiguous(name); }
   OpenedFile OpenForReading(const std::string& name) override;
   OpenedFile OpenForUpdate(const std::string& name) override;
-  OpenedFile CreateEmpty(const std::string& name) override;
+  OpenedFile CreateNew(const std::string& name) override;
   FileError Erase(const std::string& name) override;
   FileError RenameTo(const std::string& from, const std::string& to) override;
   FileError SyncDirectory(const std::string& directory) override;
   FileError FreeSpace(const std::string& directory, std::uint64_t& bytes) override;
   LockedDirectory LockDirectory(const std::string& directory) override;
+  std::string VirtualStoreOf(const std::string& directory) override {
+    return real_.VirtualStoreOf(directory);
+  }
 
   // Counts a call of op; the injected failure, or success.
   FileError Call(FileOp op);

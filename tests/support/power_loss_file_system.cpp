@@ -252,13 +252,9 @@ OpenedFile PowerLossFileSystem::OpenForReading(const std::string& name) {
   return {std::make_unique<MemoryFile>(*this, found->second), {}};
 }
 
-OpenedFile PowerLossFileSystem::CreateEmpty(const std::string& name) {
+OpenedFile PowerLossFileSystem::CreateNew(const std::string& name) {
   const std::size_t call = Call();
-  auto found = names_.find(name);
-  if (found != names_.end()) {
-    Record({Change::kTruncate, call, "", "", found->second, 0, ""});
-    return {std::make_unique<MemoryFile>(*this, found->second), {}};
-  }
+  if (names_.count(name) != 0) return {nullptr, {FileOp::kCreate, kExists}};
   Record({Change::kCreate, call, name, "", ++next_file_, 0, ""});
   return {std::make_unique<MemoryFile>(*this, next_file_), {}};
 }

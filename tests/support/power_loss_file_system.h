@@ -63,15 +63,18 @@ class PowerLossFileSystem final : public FileSystem {
   bool FileExists(const std::string& name) override;
   bool NameTaken(const std::string& name) override;
   bool SameFile(const std::string& a, const std::string& b) override;
+  bool IsLink(const std::string&) override { return false; }
+  bool NameAmbiguous(const std::string&) override { return false; }
   OpenedFile OpenForReading(const std::string& name) override;
   OpenedFile OpenForUpdate(const std::string& name) override { return OpenForReading(name); }
-  OpenedFile CreateEmpty(const std::string& name) override;
+  OpenedFile CreateNew(const std::string& name) override;
   FileError Erase(const std::string& name) override;
   FileError RenameTo(const std::string& from, const std::string& to) override;
   FileError SyncDirectory(const std::string& directory) override;
   FileError FreeSpace(const std::string& directory, std::uint64_t& bytes) override;
   // Always granted: one run at a time works on these files.
   LockedDirectory LockDirectory(const std::string& directory) override;
+  std::string VirtualStoreOf(const std::string&) override { return ""; }
 
  private:
   friend class MemoryFile;
