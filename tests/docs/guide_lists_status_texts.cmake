@@ -1,11 +1,14 @@
 # Fails naming every status text the program can show that docs/anleitung.md
 # does not quote. Called by CTest with SOURCE, the project's source directory.
 #
-# Every "k...[] = "..."" in status_texts.h counts, except the two parts around a
-# reason; each kReason... counts in its composed form. The window's own status
-# texts come from ui_texts.h by name: add new ones to window_status_names.
+# Every "k...[] = "..."" in status_texts.h counts, except the parts around a
+# reason: each kReason... counts in its composed form "Konvertierung
+# fehlgeschlagen (<reason>), quirnel.qnl ist unverändert.", and every other
+# kXBefore/kXAfter pair with "…" for the reason (an After without its own Before
+# goes with kFailedRestoredBefore). The window's own status texts come from
+# ui_texts.h by name: add new ones to window_status_names.
 cmake_minimum_required(VERSION 3.25)
-set(window_status_names kStartStatus kOnlyDataFile kNothingSelected)
+set(window_status_names kStartStatus kOnlyDataFile kNothingSelected kInterruptedRunFound)
 
 set(guide_path ${SOURCE}/docs/anleitung.md)
 file(READ ${guide_path} guide)
@@ -25,6 +28,7 @@ function(read_texts header prefix out)
       list(GET escape_letter 1 letter)
       string(REPLACE "\\${escape}" "${letter}" text "${text}")
     endforeach()
+    string(REPLACE "\\\\" "\\" text "${text}")
     list(APPEND pairs "${name}=${text}")
   endforeach()
   set(${out} ${pairs} PARENT_SCOPE)
@@ -43,8 +47,20 @@ foreach(pair IN LISTS core)
     set(before "${text}")
   elseif(name STREQUAL "kFailedRestoredAfter")
     set(after "${text}")
+  elseif(name MATCHES "^k[A-Za-z0-9]+(Before|After)$")
+    set(part_${name} "${text}")
   elseif(NOT name MATCHES "^kReason")
     list(APPEND expected "${name}=${text}")
+  endif()
+endforeach()
+foreach(pair IN LISTS core)
+  if(pair MATCHES "^(k[A-Za-z0-9]+)After=" AND NOT CMAKE_MATCH_1 STREQUAL "kFailedRestored")
+    set(stem ${CMAKE_MATCH_1})
+    set(opening "${before}")
+    if(DEFINED part_${stem}Before)
+      set(opening "${part_${stem}Before}")
+    endif()
+    list(APPEND expected "${stem}=${opening}…${part_${stem}After}")
   endif()
 endforeach()
 foreach(pair IN LISTS core)
