@@ -56,6 +56,7 @@ Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& ho
       host.SetStatus(std::string("Nichts geändert: ") + status::kReasonUnexpected + ".");
     }
   }
+  ended_without_data_file_ = !HeldByAnotherRun(locked) && !fs_.FileExists(paths.data);
   host.DisableConvert();
   return outcome;
 }
@@ -72,9 +73,38 @@ bool DataFileConversion::FindsInterruptedRun(const std::string& directory) {
   return found;
 }
 
+DataFileConversion::Forecast DataFileConversion::Check(const std::string& directory) {
+  const Paths paths = PathsIn(directory);
+  Forecast forecast;
+  LockedDirectory locked = fs_.LockDirectory(directory);
+  if (HeldByAnotherRun(locked)) {
+    forecast.status = status::kAnotherRun;
+  } else {
+    try {
+      const Decision decision = Decide(paths, true);
+      if (decision.action == Decision::kRefuse) {
+        forecast.status = decision.status;
+      } else {
+        forecast.outcome = Outcome::kConverted;
+        forecast.finishes_interrupted_run = decision.action == Decision::kResume;
+        forecast.records =
+            forecast.finishes_interrupted_run ? old_file_.SizeInRecords() : decision.records;
+        forecast.new_size = static_cast<std::uint64_t>(forecast.records) * Satz8_00::kSize;
+      }
+    } catch (...) {
+      forecast.status = std::string("Nichts geändert: ") + status::kReasonUnexpected + ".";
+    }
+    old_file_.Close();
+  }
+  forecast.has_backup = fs_.FileExists(paths.backup);
+  std::uint64_t free_bytes = 0;
+  if (!fs_.FreeSpace(directory, free_bytes)) forecast.free_bytes = free_bytes;
+  return forecast;
+}
+
 // Reads what lies in the directory and decides what the run does, touching no
 // file. For a resume it leaves the backup open in old_file_ at record 0.
-DataFileConversion::Decision DataFileConversion::Decide(const Paths& paths) {
+DataFileConversion::Decision DataFileConversion::Decide(const Paths& paths, bool for_check) {
   auto refuse = [&](const char* text) {
     old_file_.Close();
     return Decision{Decision::kRefuse, text, false};
@@ -98,7 +128,8 @@ DataFileConversion::Decision DataFileConversion::Decide(const Paths& paths) {
   if (has_backup && fs_.SameFile(paths.data, paths.backup)) return refuse(status::kSameFile);
 
   RecordFile data;
-  data.Open(fs_.OpenForUpdate(paths.data), Satz3_00::kSize);
+  data.Open(for_check ? fs_.OpenForReading(paths.data) : fs_.OpenForUpdate(paths.data),
+            Satz3_00::kSize);
   if (!data.IsOpen()) return refuse(OpenRefusal(data.Error()));
   const DataFileKind kind = CheckDataFile(data, read_block_);
 
@@ -131,7 +162,7 @@ DataFileConversion::Decision DataFileConversion::Decide(const Paths& paths) {
     case DataFileKind::kUnreadable:
       return refuse(status::kDataUnreadable);
   }
-  return {Decision::kConvert, nullptr, has_backup};
+  return {Decision::kConvert, nullptr, has_backup, data.SizeInRecords()};
 }
 
 // Renames the data file to the backup name when the directory allows a run, and

@@ -27,6 +27,8 @@ class FaultyFileSystem final : public FileSystem {
   }
   std::size_t Calls(FileOp op) const { return calls_[Index(op)]; }
   bool Injected() const { return injected_; }
+  // Opens for update among the kOpen calls: the opens that may write.
+  std::size_t UpdateOpens() const { return update_opens_; }
 
   // Runs before every rename, with the name to be renamed.
   std::function<void(const std::string& from)> before_rename;
@@ -61,6 +63,7 @@ class FaultyFileSystem final : public FileSystem {
   };
   std::array<Rule, kFileOps> faults_{};
   bool injected_ = false;
+  std::size_t update_opens_ = 0;
 };
 
 }  // namespace qnl::testing
