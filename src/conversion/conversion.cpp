@@ -56,7 +56,10 @@ Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& ho
       host.SetStatus(std::string("Nichts geändert: ") + status::kReasonUnexpected + ".");
     }
   }
-  ended_without_data_file_ = !HeldByAnotherRun(locked) && !fs_.FileExists(paths.data);
+  // Asked only after a run that did not convert: a converted one has left the
+  // new file, and a clean run makes no call more than it needs.
+  ended_without_data_file_ =
+      outcome != Outcome::kConverted && !HeldByAnotherRun(locked) && !fs_.FileExists(paths.data);
   host.DisableConvert();
   return outcome;
 }
