@@ -18,14 +18,7 @@
 namespace qnl {
 namespace {
 
-using testing::Exists;
-using testing::FaultyFileSystem;
-using testing::PlausibleOldFile;
-using testing::ReadBytes;
-using testing::RecordingHost;
-using testing::ReferenceConversion;
-using testing::ScratchDirectory;
-using testing::WriteBytes;
+using namespace testing;
 
 using Files = std::map<std::string, std::string>;
 
