@@ -1,6 +1,8 @@
 // qnlconv [VERZEICHNIS]: the conversion from the command line, as if
 // "Konvertieren" had been pressed in that directory with quirnel.qnl selected.
+// With --pruefen it tells what such a run would do and changes nothing.
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -15,19 +17,24 @@ namespace {
 constexpr char kVersion[] = "qnlconv " QNL_VERSION "\n";
 
 constexpr char kHelp[] =
-    "Aufruf: qnlconv [VERZEICHNIS]\n"
+    "Aufruf: qnlconv [--pruefen] [VERZEICHNIS]\n"
     "\n"
     "Konvertiert die Datendatei quirnel.qnl der Versionen 3.xx und 4.xx im\n"
     "VERZEICHNIS (ohne Angabe: im aktuellen Verzeichnis) in das Format der\n"
     "Version 8. Das Original bleibt als quirnel.qnb erhalten.\n"
     "\n"
+    "  -p, --pruefen   nur prüfen: zeigen, was eine Konvertierung täte\n"
+    "                  (Datensätze, Größe der neuen Datei, freier Speicher,\n"
+    "                  Sicherung, Ergebnis), und nichts ändern\n"
     "  -h, --help, /?  diese Hilfe zeigen\n"
     "  --version       die Version zeigen\n"
     "\n"
     "Rückgabewert: 0 konvertiert, 1 nichts geändert, 2 fehlgeschlagen und\n"
     "wiederhergestellt, 3 fehlgeschlagen und nicht wiederhergestellt (die\n"
     "Meldung sagt, wo die Originaldaten liegen), 4 falscher Aufruf (nichts\n"
-    "geändert).\n";
+    "geändert). Mit --pruefen: 0 würde konvertieren, 1 würde nichts ändern.\n"
+    "Ob quirnel.qnl beschreibbar und nicht von einem anderen Programm belegt\n"
+    "ist, zeigt erst die Konvertierung.\n";
 
 class CommandLineHost final : public qnl::ConversionHost {
  public:
@@ -77,6 +84,54 @@ int ExitCode(qnl::Outcome outcome) {
   return 3;
 }
 
+// The directory as an absolute path, as far as the system can tell.
+std::string AbsoluteDirectory(const std::string& directory) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path path =
+      directory.empty()
+          ? fs::current_path(error)
+          : fs::absolute(fs::path(std::u8string(directory.begin(), directory.end())), error);
+  if (error) return directory;
+  path = path.lexically_normal();
+  if (path.has_relative_path() && !path.has_filename()) path = path.parent_path();
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// 1234567 as "1.234.567".
+std::string GroupedDigits(std::uint64_t number) {
+  std::string digits = std::to_string(number);
+  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<std::size_t>(at), ".");
+  return digits;
+}
+
+// What a run would do, one fact a line.
+int Check(const std::string& directory) {
+  qnl::DataFileConversion conversion;
+  const qnl::DataFileConversion::Forecast forecast = conversion.Check(directory);
+  std::string out = "Ordner: " + AbsoluteDirectory(directory) + "\n";
+  out +=
+      std::string("Sicherung quirnel.qnb: ") + (forecast.has_backup ? "vorhanden" : "keine") + "\n";
+  if (forecast.outcome == qnl::Outcome::kConverted) {
+    out += "Datensätze: " + GroupedDigits(static_cast<std::uint64_t>(forecast.records)) + "\n";
+    out += "Neue Datei: " + GroupedDigits(forecast.new_size) + " Bytes\n";
+  }
+  out += "Freier Speicher: " +
+         (forecast.free_bytes ? GroupedDigits(*forecast.free_bytes) + " Bytes" : "unbekannt") +
+         "\n";
+  out += "Ergebnis: ";
+  if (forecast.outcome != qnl::Outcome::kConverted)
+    out += forecast.status;
+  else if (forecast.finishes_interrupted_run)
+    out += "würde die unterbrochene Konvertierung abschließen";
+  else
+    out += "würde konvertieren";
+  std::fputs((out + "\n").c_str(), stdout);
+  return ExitCode(forecast.outcome);
+}
+
 }  // namespace
 
 namespace qnl::cli {
@@ -90,14 +145,28 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
     std::fputs(kVersion, stdout);
     return 0;
   }
-  if (arguments.size() > 1 || (arguments.size() == 1 && arguments[0].starts_with("--"))) {
-    std::fputs("qnlconv: unbekannter Aufruf, siehe qnlconv --help\n", stderr);
-    return kUsageError;
+  bool check = false;
+  std::optional<std::string> directory;
+  for (const std::string& argument : arguments) {
+    if ((argument == "--pruefen" || argument == "-p") && !check) {
+      check = true;
+    } else if (argument.starts_with("--") || directory) {
+      std::fputs("qnlconv: unbekannter Aufruf, siehe qnlconv --help\n", stderr);
+      return kUsageError;
+    } else {
+      directory = argument;
+    }
   }
+  if (check) return ::Check(directory.value_or(""));
   CommandLineHost host(show_progress);
   DataFileConversion conversion;
-  Outcome outcome = conversion.Run(arguments.empty() ? "" : arguments[0], host);
-  std::fputs((host.status() + "\n").c_str(), stdout);
+  Outcome outcome = conversion.Run(directory.value_or(""), host);
+  std::string out = host.status() + "\n";
+  // The window shows the status beside its own directory; here the user may
+  // have meant another one.
+  if (conversion.EndedWithoutDataFile())
+    out += "Ordner: " + AbsoluteDirectory(directory.value_or("")) + "\n";
+  std::fputs(out.c_str(), stdout);
   return ExitCode(outcome);
 }
 

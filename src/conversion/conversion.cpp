@@ -57,6 +57,10 @@ Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& ho
       host.SetStatus(std::string("Nichts geändert: ") + status::kReasonUnexpected + ".");
     }
   }
+  // Asked only after a run that did not convert: a converted one has left the
+  // new file, and a clean run makes no call more than it needs.
+  ended_without_data_file_ =
+      outcome != Outcome::kConverted && !HeldByAnotherRun(locked) && !fs_.FileExists(paths.data);
   host.DisableConvert();
   return outcome;
 }
@@ -66,21 +70,50 @@ bool DataFileConversion::FindsInterruptedRun(const std::string& directory) {
   if (HeldByAnotherRun(locked)) return false;
   bool found = false;
   try {
-    found = Decide(PathsIn(directory)).action == Decision::kResume;
+    found = Decide(PathsIn(directory), true).action == Decision::kResume;
   } catch (...) {  // a check that fails finds nothing
   }
   old_file_.Close();
   return found;
 }
 
+DataFileConversion::Forecast DataFileConversion::Check(const std::string& directory) {
+  const Paths paths = PathsIn(directory);
+  Forecast forecast;
+  LockedDirectory locked = fs_.LockDirectory(directory);
+  if (HeldByAnotherRun(locked)) {
+    forecast.status = status::kAnotherRun;
+  } else {
+    try {
+      const Decision decision = Decide(paths, true);
+      if (decision.action == Decision::kRefuse) {
+        forecast.status = decision.status;
+      } else {
+        forecast.outcome = Outcome::kConverted;
+        forecast.finishes_interrupted_run = decision.action == Decision::kResume;
+        forecast.records =
+            forecast.finishes_interrupted_run ? old_file_.SizeInRecords() : decision.records;
+        forecast.new_size = static_cast<std::uint64_t>(forecast.records) * Satz8_00::kSize;
+      }
+    } catch (...) {
+      forecast.status = std::string("Nichts geändert: ") + status::kReasonUnexpected + ".";
+    }
+    old_file_.Close();
+  }
+  forecast.has_backup = fs_.FileExists(paths.backup);
+  std::uint64_t free_bytes = 0;
+  if (!fs_.FreeSpace(directory, free_bytes)) forecast.free_bytes = free_bytes;
+  return forecast;
+}
+
 // Reads what lies in the directory and decides what the run does, touching no
 // file. For a resume it leaves the backup open in old_file_ at record 0.
-DataFileConversion::Decision DataFileConversion::Decide(const Paths& paths) {
+DataFileConversion::Decision DataFileConversion::Decide(const Paths& paths, bool for_check) {
   auto refuse = [&](std::string text) {
     old_file_.Close();
     return Decision{Decision::kRefuse, std::move(text), false};
   };
-  const Decision resume{Decision::kResume, "", true};
+  auto resume = [] { return Decision{Decision::kResume, "", true}; };
   // The installation folder's copy is stale: the user's records stay behind.
   const std::string virtual_store = fs_.VirtualStoreOf(paths.directory);
   if (!virtual_store.empty() && fs_.FileExists(JoinPath(virtual_store, kDataFileName)))
@@ -98,7 +131,7 @@ DataFileConversion::Decision DataFileConversion::Decide(const Paths& paths) {
       return refuse(status::kOnlyBackup);
     if (auto refusal = SpaceRefusal(paths, old_file_.SizeInRecords(), 0)) return refuse(*refusal);
     old_file_.Rewind();
-    return resume;
+    return resume();
   }
   if (!has_backup && fs_.NameTaken(paths.backup)) return refuse(status::kBackupNotAFile);
   // Erasing the older backup would take the data with it when one name is a link
@@ -106,7 +139,8 @@ DataFileConversion::Decision DataFileConversion::Decide(const Paths& paths) {
   if (has_backup && fs_.SameFile(paths.data, paths.backup)) return refuse(status::kSameFile);
 
   RecordFile data;
-  data.Open(fs_.OpenForUpdate(paths.data), Satz3_00::kSize);
+  data.Open(for_check ? fs_.OpenForReading(paths.data) : fs_.OpenForUpdate(paths.data),
+            Satz3_00::kSize);
   if (!data.IsOpen()) return refuse(OpenRefusal(data.Error()));
   const DataFileKind kind = CheckDataFile(data, read_block_);
 
@@ -125,7 +159,7 @@ DataFileConversion::Decision DataFileConversion::Decide(const Paths& paths) {
           if (auto refusal = SpaceRefusal(paths, old_file_.SizeInRecords(), data.SizeInBytes()))
             return refuse(*refusal);
           old_file_.Rewind();
-          return resume;
+          return resume();
         case PrefixMatch::kDiffers:
           break;
       }
@@ -145,7 +179,7 @@ DataFileConversion::Decision DataFileConversion::Decide(const Paths& paths) {
   // Erasing through a link could remove a file elsewhere.
   if (has_backup && fs_.IsLink(paths.backup)) return refuse(status::kBackupIsLink);
   if (auto refusal = SpaceRefusal(paths, data.SizeInRecords(), 0)) return refuse(*refusal);
-  return {Decision::kConvert, "", has_backup};
+  return {Decision::kConvert, "", has_backup, data.SizeInRecords()};
 }
 
 // Renames the data file to the backup name when the directory allows a run, and

@@ -45,6 +45,26 @@ class DataFileConversion {
   // Reads only; false while another run holds the directory.
   bool FindsInterruptedRun(const std::string& directory);
 
+  // After Run: the run ended with no data file in its directory (there was
+  // none, it vanished, or the original is left in the backup), so a front end
+  // that works elsewhere can say where the run looked.
+  bool EndedWithoutDataFile() const { return ended_without_data_file_; }
+
+  // What a run in directory would do now, decided as the run decides, under
+  // the run's lock. Changes nothing and opens no file for writing, so whether
+  // the data file may be written or is held by another program shows only in
+  // a run.
+  struct Forecast {
+    Outcome outcome = Outcome::kNothingChanged;  // kConverted: the run would convert
+    std::string status;                          // the refusal's text; empty otherwise
+    bool finishes_interrupted_run = false;
+    bool has_backup = false;                  // a file lies under the backup name
+    std::int64_t records = -1;                // old records to convert, when it would
+    std::uint64_t new_size = 0;               // bytes of the new data file
+    std::optional<std::uint64_t> free_bytes;  // in the directory, when the system says
+  };
+  Forecast Check(const std::string& directory);
+
  private:
   struct Paths {
     std::string directory, data, backup;
@@ -60,8 +80,12 @@ class DataFileConversion {
     enum Action { kRefuse, kResume, kConvert } action;
     std::string status;  // why, for a refusal
     bool has_backup;     // an older backup lies beside the data file
+    // The data file's old records, for a conversion.
+    std::int64_t records = -1;
   };
-  Decision Decide(const Paths& paths);
+  // A check opens the data file for reading only; a run for update, which
+  // refuses a file that may not be renamed or written.
+  Decision Decide(const Paths& paths, bool for_check = false);
   Outcome Prepare(const Paths& paths, ConversionHost& host);
   std::optional<std::string> SpaceRefusal(const Paths& paths, std::int64_t records,
                                           std::int64_t freed);
@@ -74,6 +98,7 @@ class DataFileConversion {
   bool created_ = false;       // this run created the new data file
   RecordConverter converter_;  // its buffers carry over from run to run
   ReadBlock read_block_;
+  bool ended_without_data_file_ = false;
 };
 
 }  // namespace qnl

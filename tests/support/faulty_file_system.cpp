@@ -108,6 +108,7 @@ OpenedFile FaultyFileSystem::OpenForReading(const std::string& name) {
 }
 
 OpenedFile FaultyFileSystem::OpenForUpdate(const std::string& name) {
+  ++update_opens_;
   if (FileError error = Call(FileOp::kOpen)) return {nullptr, error};
   return Wrap(real_.OpenForUpdate(name));
 }

@@ -32,6 +32,8 @@ class FaultyFileSystem final : public FileSystem {
   }
   std::size_t Calls(FileOp op) const { return calls_[Index(op)]; }
   bool Injected() const { return injected_; }
+  // Opens for update among the kOpen calls: the opens that may write.
+  std::size_t UpdateOpens() const { return update_opens_; }
 
   // Run before every rename, with the name to be renamed, and after every rename
   // that succeeded, with the name it left.
@@ -78,6 +80,7 @@ class FaultyFileSystem final : public FileSystem {
   } breaking_;
   bool broken_ = false;
   bool injected_ = false;
+  std::size_t update_opens_ = 0;
 };
 
 }  // namespace qnl::testing

@@ -1,0 +1,162 @@
+// What a front end learns of a run besides its status, and the check that
+// foretells a run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "conversion.h"
+#include "faulty_file_system.h"
+#include "recording_host.h"
+#include "reference_conversion.h"
+#include "sample_records.h"
+#include "scratch_directory.h"
+#include "status_texts.h"
+
+namespace qnl {
+namespace {
+
+using namespace testing;
+
+using Files = std::map<std::string, std::string>;
+
+void Put(const ScratchDirectory& dir, const Files& files) {
+  for (const auto& [name, bytes] : files) WriteBytes(dir / name, bytes);
+}
+
+// Exactly these files, with these bytes, lie in the directory.
+void ExpectOnly(const ScratchDirectory& dir, const Files& files) {
+  const auto entries =
+      std::distance(std::filesystem::directory_iterator(std::filesystem::u8path(dir.path())), {});
+  EXPECT_EQ(static_cast<std::size_t>(entries), files.size());
+  for (const auto& [name, bytes] : files)
+    EXPECT_TRUE(Exists(dir / name) && ReadBytes(dir / name) == bytes) << name;
+}
+
+// The command line names the directory after these runs; the status line of
+// the window does not need to.
+TEST(ConversionResult, TellsWhetherTheRunEndedWithoutADataFile) {
+  const std::string original = PlausibleOldFile(4);
+  struct Case {
+    const char* name;
+    Files files;
+    bool data_is_directory, held_by_another_run;
+    bool ended_without;
+  } cases[] = {
+      {"no data file", {}, false, false, true},
+      {"only a backup that is not old",
+       {{kBackupFileName, ReferenceConversion(original)}},
+       false,
+       false,
+       true},
+      {"a directory under the data file's name", {}, true, false, true},
+      {"converted", {{kDataFileName, original}}, false, false, false},
+      {"version 8", {{kDataFileName, ReferenceConversion(original)}}, false, false, false},
+      {"no data file, but another run holds the directory", {}, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    Put(dir, c.files);
+    if (c.data_is_directory)
+      std::filesystem::create_directory(std::filesystem::u8path(dir / kDataFileName));
+    LockedDirectory other;
+    if (c.held_by_another_run) other = NativeFileSystem().LockDirectory(dir.path());
+    RecordingHost host;
+    DataFileConversion conversion;
+    conversion.Run(dir.path(), host);
+    EXPECT_EQ(conversion.EndedWithoutDataFile(), c.ended_without) << host.status;
+  }
+}
+
+// Each state as a check finds it; the check changes nothing and opens nothing
+// that may write, and the run after it reaches what the check foretold.
+TEST(ConversionCheck, ForetellsTheRunAndChangesNothing) {
+  const std::string original = PlausibleOldFile(23) + std::string(100, 'x');  // a torn tail
+  const std::string converted = ReferenceConversion(original);
+  struct Case {
+    const char* name;
+    Files files;
+    Outcome outcome;
+    std::string status;  // empty: the run converts
+    bool finishes_interrupted_run;
+  } cases[] = {
+      {"a plain old file", {{kDataFileName, original}}, Outcome::kConverted, "", false},
+      {"an old file beside an older backup",
+       {{kDataFileName, original}, {kBackupFileName, PlausibleOldFile(5, 9)}},
+       Outcome::kConverted,
+       "",
+       false},
+      {"already converted",
+       {{kDataFileName, converted}, {kBackupFileName, original}},
+       Outcome::kNothingChanged,
+       status::kAlreadyConverted,
+       false},
+      {"version 8",
+       {{kDataFileName, converted}},
+       Outcome::kNothingChanged,
+       status::kVersion8,
+       false},
+      {"interrupted before the new file",
+       {{kBackupFileName, original}},
+       Outcome::kConverted,
+       "",
+       true},
+      {"interrupted while writing",
+       {{kDataFileName, converted.substr(0, 30000)}, {kBackupFileName, original}},
+       Outcome::kConverted,
+       "",
+       true},
+      {"no data file", {}, Outcome::kNothingChanged, status::kNoDataFile, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    Put(dir, c.files);
+    FaultyFileSystem fs;
+    const DataFileConversion::Forecast forecast = DataFileConversion(fs).Check(dir.path());
+    EXPECT_EQ(forecast.outcome, c.outcome);
+    EXPECT_EQ(forecast.status, c.status);
+    EXPECT_EQ(forecast.finishes_interrupted_run, c.finishes_interrupted_run);
+    EXPECT_EQ(forecast.has_backup, c.files.contains(kBackupFileName));
+    if (c.outcome == Outcome::kConverted) {
+      EXPECT_EQ(forecast.records, 23);
+      EXPECT_EQ(forecast.new_size, converted.size());
+    } else {
+      EXPECT_EQ(forecast.records, -1);
+    }
+    EXPECT_TRUE(forecast.free_bytes.has_value());
+
+    EXPECT_EQ(fs.Calls(FileOp::kLock), 1u) << "takes the run's lock";
+    EXPECT_EQ(fs.UpdateOpens(), 0u);
+    for (FileOp op : {FileOp::kCreate, FileOp::kWrite, FileOp::kSync, FileOp::kErase,
+                      FileOp::kRename, FileOp::kSyncDirectory})
+      EXPECT_EQ(fs.Calls(op), 0u) << static_cast<int>(op);
+    ExpectOnly(dir, c.files);
+
+    RecordingHost host;
+    EXPECT_EQ(DataFileConversion().Run(dir.path(), host), c.outcome);
+    if (c.outcome == Outcome::kConverted) {
+      EXPECT_TRUE(ReadBytes(dir / kDataFileName) == converted);
+    } else {
+      EXPECT_EQ(host.status, c.status);
+    }
+  }
+}
+
+TEST(ConversionCheck, WhileARunHoldsTheDirectoryTellsSo) {
+  ScratchDirectory dir;
+  const Files files = {{kDataFileName, PlausibleOldFile(3)}};
+  Put(dir, files);
+  LockedDirectory run = NativeFileSystem().LockDirectory(dir.path());
+  ASSERT_FALSE(run.error);
+  const DataFileConversion::Forecast forecast = DataFileConversion().Check(dir.path());
+  EXPECT_EQ(forecast.outcome, Outcome::kNothingChanged);
+  EXPECT_EQ(forecast.status, status::kAnotherRun);
+  ExpectOnly(dir, files);
+}
+
+}  // namespace
+}  // namespace qnl
