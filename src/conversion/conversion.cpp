@@ -54,7 +54,7 @@ Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& ho
       outcome = Prepare(paths, host);
     } catch (...) {  // only before anything was changed: the conversion catches its own
       old_file_.Close();
-      host.SetStatus(std::string("Nichts geändert: ") + status::kReasonUnexpected + ".");
+      host.SetStatus(status::kUnexpectedBeforeChange);
     }
   }
   // Asked only after a run that did not convert: a converted one has left the
@@ -96,7 +96,7 @@ DataFileConversion::Forecast DataFileConversion::Check(const std::string& direct
         forecast.new_size = static_cast<std::uint64_t>(forecast.records) * Satz8_00::kSize;
       }
     } catch (...) {
-      forecast.status = std::string("Nichts geändert: ") + status::kReasonUnexpected + ".";
+      forecast.status = status::kUnexpectedBeforeChange;
     }
     old_file_.Close();
   }

@@ -55,6 +55,8 @@ inline constexpr char kInVirtualStore[] =
 // The rename was refused for lack of rights (Program Files without elevation).
 inline constexpr char kNoWriteRights[] =
     "Nichts geändert: keine Schreibrechte im Verzeichnis (als Admin starten).";
+// A check failed in a way nobody foresaw, before anything was touched.
+inline constexpr char kUnexpectedBeforeChange[] = "Nichts geändert: unerwarteter Fehler.";
 inline constexpr char kNotRenamable[] =
     "Nichts geändert: quirnel.qnl nicht in quirnel.qnb umbenennbar.";
 

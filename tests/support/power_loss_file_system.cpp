@@ -84,12 +84,8 @@ void ApplyName(Names& names, const Change& change) {
   }
 }
 
-// Applies a truncation or write as its fate says; random decides the details.
+// Applies a write as its fate says; random decides the details.
 void ApplyData(std::string& bytes, const Change& change, Fate fate, std::mt19937& random) {
-  if (change.kind == Change::kTruncate) {
-    if (fate != Fate::kDropped) bytes.clear();
-    return;
-  }
   const std::uint64_t begin = change.offset, end = begin + change.bytes.size();
   auto copy = [&](std::uint64_t from, std::uint64_t to, bool zero) {
     if (bytes.size() < to) bytes.resize(to, '\0');
@@ -142,9 +138,6 @@ void PowerLossFileSystem::Record(Change change) {
     case Change::kErase:
       ApplyName(names_, change);
       break;
-    case Change::kTruncate:
-      contents_[change.file].clear();
-      break;
     case Change::kWrite: {
       std::string& bytes = contents_[change.file];
       if (bytes.size() < change.offset + change.bytes.size())
@@ -188,7 +181,6 @@ std::size_t PowerLossFileSystem::StatesAfterPowerLoss(
         pending_names.push_back(&change);
         if (durability_ == Durability::kWin32) sync_names();
         break;
-      case Change::kTruncate:
       case Change::kWrite:
         pending_data[change.file].push_back(&change);
         break;

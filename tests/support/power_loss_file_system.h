@@ -8,7 +8,7 @@
 // names in order and flushes its log on both). Of the rest, names survive as
 // an ordered prefix, since journals commit them in order; each unsynced write
 // is kept, dropped, kept with some of its 4096-byte blocks reading as zeros,
-// or torn after a 512-byte sector; an unsynced truncation is kept or lost.
+// or torn after a 512-byte sector.
 // Bytes no surviving write reached read as zeros up to the file's end.
 #pragma once
 
@@ -52,7 +52,7 @@ class PowerLossFileSystem final : public FileSystem {
 
   // One change of a run, in the order made.
   struct Change {
-    enum Kind { kCreate, kRename, kErase, kTruncate, kWrite, kSyncFile, kSyncNames } kind;
+    enum Kind { kCreate, kRename, kErase, kWrite, kSyncFile, kSyncNames } kind;
     std::size_t call;  // the call that made it, from 1
     std::string name, to;
     int file = 0;
