@@ -66,15 +66,7 @@ Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& ho
 }
 
 bool DataFileConversion::FindsInterruptedRun(const std::string& directory) {
-  LockedDirectory locked = fs_.LockDirectory(directory);
-  if (HeldByAnotherRun(locked)) return false;
-  bool found = false;
-  try {
-    found = Decide(PathsIn(directory), true).action == Decision::kResume;
-  } catch (...) {  // a check that fails finds nothing
-  }
-  old_file_.Close();
-  return found;
+  return Check(directory).finishes_interrupted_run;
 }
 
 DataFileConversion::Forecast DataFileConversion::Check(const std::string& directory) {

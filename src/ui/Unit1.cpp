@@ -265,9 +265,12 @@ void TForm1::Daten_Konvert3_00() {
   EnableWindow(hwnd(), FALSE);
   EnableWindow(Button1, FALSE);
   const Outcome outcome = conversion_.Run(Utf8FromWide(RzFileListBox1.directory()), *this);
-  // A failed run's text says where the original is; it stays.
-  OfferToFinishAnInterruptedRun(outcome == Outcome::kFailedRestored ||
-                                outcome == Outcome::kFailedNotRestored);
+  // Only a failed run can leave what the next one finishes: a converted one
+  // left the whole conversion, and one that changed nothing would have
+  // finished it itself. Looking costs a pass over both files, and the failed
+  // run's text, which says where the original is, stays.
+  if (outcome == Outcome::kFailedRestored || outcome == Outcome::kFailedNotRestored)
+    OfferToFinishAnInterruptedRun(true);
   FinishRun(had_focus);
 }
 

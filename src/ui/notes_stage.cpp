@@ -30,12 +30,16 @@ std::u16string StageNotes(HWND edit, const std::u16string& text) {
   std::wstring back = WindowText(edit);
   if (back != wide) {
     // Wine's EDIT keeps its old line table when handed an empty buffer.
-    if (wide.empty()) {
-      if (!SetWindowTextW(edit, L"")) throw std::runtime_error("Memo2 refused the text");
-    } else {
+    if (!wide.empty()) {
       HandOver(edit, wide);
+      back = WindowText(edit);
     }
-    back = WindowText(edit);
+    // An EDIT that did not take the buffer would still hold the record
+    // before's notes: then the text goes the ordinary way.
+    if (back != wide) {
+      if (!SetWindowTextW(edit, wide.c_str())) throw std::runtime_error("Memo2 refused the text");
+      back = WindowText(edit);
+    }
   }
   return std::u16string(back.begin(), back.end());
 }
