@@ -192,7 +192,12 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
     return Outcome::kFailedRestored;
   };
   try {
-    if (const char* reason = WriteNewFile(paths, files, host)) return failed(reason);
+    if (const char* reason = WriteNewFile(paths, files, host)) {
+      // Nothing is changed yet when the folder takes no new file.
+      if (!files.created && KindOf(files.fresh.Error()) == FileErrorKind::kAccessDenied)
+        return unchanged(status::kNoWriteRights);
+      return failed(reason);
+    }
 
     if (decision.has_older_backup && decision.older_same_bytes) {
       if (FileError erased = fs_.Erase(paths.backup))
