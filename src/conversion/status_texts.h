@@ -9,8 +9,10 @@ namespace qnl::status {
 inline constexpr char kConverted[] = "Datei wurde konvertiert";
 // Converted; the older quirnel.qnb held other bytes than the data file and
 // now lies under a free name beside it.
+inline constexpr char kConvertedOlderKeptBefore[] = "Datei wurde konvertiert, ältere .qnb jetzt ";
+inline constexpr char kConvertedOlderKeptAfter[] = ".";
 inline std::string ConvertedOlderKept(const std::string& kept_as) {
-  return std::string(kConverted) + ", ältere .qnb jetzt " + kept_as + ".";
+  return kConvertedOlderKeptBefore + kept_as + kConvertedOlderKeptAfter;
 }
 
 // Nothing was changed; each text says why.
@@ -34,7 +36,7 @@ inline constexpr char kAlreadyConverted[] =
     "Nicht nötig: bereits konvertiert, Original in quirnel.qnb.";
 inline constexpr char kVersion8[] = "Nicht nötig: quirnel.qnl ist schon im Format der Version 8.";
 inline constexpr char kVersion8BackupUnreadable[] =
-    "Nicht nötig: schon Version 8; quirnel.qnb ist nicht lesbar.";
+    "Nicht nötig: schon Version 8, quirnel.qnb nicht lesbar.";
 // Most records keep the version-8 layout, some do not, or the end is torn off.
 inline constexpr char kVersion8Damaged[] =
     "Nichts geändert: quirnel.qnl ist Version 8, aber beschädigt.";
@@ -110,8 +112,11 @@ inline std::string FailedRestored(const char* reason, bool older_backup_erased =
 }
 // The run failed after it had renamed the older backup, and could not give it
 // its name back; the data file is unchanged.
+inline constexpr char kFailedOlderKeptBefore[] =
+    "Fehlgeschlagen, quirnel.qnl unverändert, ältere .qnb in ";
+inline constexpr char kFailedOlderKeptAfter[] = ".";
 inline std::string FailedOlderKept(const std::string& kept_as) {
-  return "Fehlgeschlagen; quirnel.qnl unverändert, ältere .qnb in " + kept_as + ".";
+  return kFailedOlderKeptBefore + kept_as + kFailedOlderKeptAfter;
 }
 // A run that finished an interrupted one failed; the backup is as it was.
 inline constexpr char kFailedResumedAfter[] = "), Original in quirnel.qnb.";
