@@ -16,6 +16,10 @@
 
 namespace qnl {
 
+// The run's lock file beside the data file. The window lists *.*qnl and never
+// shows it; the old program does not know it.
+inline constexpr char kLockFileName[] = "quirnel.lck";
+
 // The call that failed.
 enum class FileOp : unsigned char {
   kNone,
@@ -129,8 +133,11 @@ class FileSystem {
   // current one).
   virtual FileError FreeSpace(const std::string& directory, std::uint64_t& bytes) = 0;
   // Takes the directory ("" for the current one) for one run until the lock is
-  // destroyed, for every process on this machine, this one included. Fails
-  // with an error of kind kInUse while another holds it.
+  // destroyed, for every process that reaches the directory, this one included,
+  // on this machine or another through a file server. Fails with an error of
+  // kind kInUse while another holds it. The lock is the file kLockFileName in
+  // the directory, held open and locked; it goes when the lock does. One that a
+  // power loss left behind locks nothing and is taken over.
   virtual LockedDirectory LockDirectory(const std::string& directory) = 0;
   // The folder where Windows keeps what an old program wrote into directory
   // ("" for the current one) when that lies in a Program Files folder, or "".
