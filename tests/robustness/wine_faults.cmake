@@ -172,7 +172,7 @@ exit $code
 ]=])
   set(holding sh ${dir}.sh ${EMULATOR} ${HOLD_FILE} Z:${data} ${QNLCONV} Z:${dir} ${dir}.held)
   if(CASE STREQUAL "held_by_another_process")
-    set(WANT "quirnel.qnl ist in Gebrauch\\.")
+    set(WANT "quirnel.qnl geöffnet, Programm überall beenden\\.")
     expect_unchanged(1 ${holding} 8)
   else()
     execute_process(COMMAND ${holding} 0.5 RESULT_VARIABLE code OUTPUT_VARIABLE out)
