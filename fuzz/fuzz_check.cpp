@@ -59,18 +59,20 @@ void RunAndCheck(const std::uint8_t* bytes, std::size_t size, FileSystem& file_s
   const Files before = FilesFromInput(bytes, size);
   if (before.data) testing::WriteBytes(data_path.string(), *before.data);
   if (before.backup) testing::WriteBytes(backup_path.string(), *before.backup);
-  // The original: the data file, or the backup beside the remains of a run that
-  // was interrupted, or the backup alone (then it may be finished from there).
-  const bool interrupted =
-      before.backup &&
-      (!before.data ||
-       testing::LeftByInterruptedRun(*before.data, testing::ReferenceConversion(*before.backup)));
+  if (before.fresh) testing::WriteBytes((directory / kNewFileName).string(), *before.fresh);
+  // The original: the data file, or the backup when there is no data file (an
+  // interrupted run, finished from there).
+  const bool interrupted = before.backup && !before.data;
+  // An older backup that is not a copy of the data file survives every outcome.
+  const bool older = before.backup && before.data && before.backup != before.data;
 
   testing::RecordingHost host;
   DataFileConversion conversion(file_system);  // fresh buffers, as the reference's
   const Outcome outcome = conversion.Run(directory.string(), host);
   const std::optional<std::string> data = Read(data_path);
   const std::optional<std::string> backup = Read(backup_path);
+  const std::optional<std::string> kept = Read(directory / "quirnel-1.qnb");
+  const std::optional<std::string> fresh = Read(directory / kNewFileName);
   const std::string& status = host.status;
   auto original = [&](const std::optional<std::string>& file) {
     return file && (file == before.data || (interrupted && file == before.backup));
@@ -79,23 +81,34 @@ void RunAndCheck(const std::uint8_t* bytes, std::size_t size, FileSystem& file_s
   Require(host.disabled == 1 && !status.empty(), "status set and convert disabled once", status);
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(directory)) ++entries;
-  Require(entries == (data ? 1u : 0u) + (backup ? 1u : 0u), "no other file written", status);
+  Require(entries == (data ? 1u : 0u) + (backup ? 1u : 0u) + (kept ? 1u : 0u) + (fresh ? 1u : 0u),
+          "no other file written", status);
+  Require(!fresh || faults_injected || outcome == Outcome::kNothingChanged,
+          "quirnel.neu gone after a run", status);
+  Require(!older || backup == before.backup || kept == before.backup, "the older backup kept",
+          status);
+  Require(!before.damaged_version8 || before.data->size() < 3 * Satz8_00::kSize ||
+              outcome == Outcome::kNothingChanged,
+          "a damaged version-8 file left alone", status);
 
   switch (outcome) {
     case Outcome::kConverted:
-      Require(status == status::kConverted, "the converted text", status);
+      Require(status == (kept ? status::ConvertedOlderKept("quirnel-1.qnb") : status::kConverted),
+              "the converted text", status);
       Require(data && backup, "both files after a conversion", status);
       Require(*data == testing::ReferenceConversion(*backup), "record-by-record output", status);
       Require(backup == before.data || (interrupted && backup == before.backup),
               "the backup holds the original", status);
       break;
     case Outcome::kNothingChanged:
-      Require(status.starts_with("Nichts geändert: "), "a nothing-changed text", status);
+      Require(status.starts_with("Nichts geändert: ") || status.starts_with("Nicht nötig: "),
+              "a nothing-changed text", status);
       Require(data == before.data && backup == before.backup, "nothing changed", status);
       break;
     case Outcome::kFailedRestored:
       Require(status.starts_with(status::kFailedRestoredBefore) ||
-                  status.starts_with(status::kFailedOlderErasedBefore),
+                  status.starts_with(status::kFailedOlderErasedBefore) ||
+                  status.starts_with(status::kFailedOlderKeptBefore),
               "a failed text", status);
       Require(original(data) || (interrupted && backup == before.backup), "original restored",
               status);

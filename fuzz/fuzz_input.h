@@ -7,8 +7,9 @@
 //
 //   kind 0  quirnel.qnl = payload; with the flag also quirnel.qnb = payload
 //   kind 1  payload split at the cut: quirnel.qnl = head, quirnel.qnb = tail
-//   kind 2  an interrupted run: quirnel.qnb = payload, quirnel.qnl = its
-//           conversion cut at the cut point; with the flag one byte is changed
+//   kind 2  an interrupted run: quirnel.qnb = payload, quirnel.neu = its
+//           conversion cut at the cut point; with the flag quirnel.qnl = the
+//           same with one byte changed, a damaged version-8 file, instead
 //   kind 3  quirnel.qnl = the whole conversion of the payload (a version-8
 //           file); with the flag quirnel.qnb = payload (converted before)
 #pragma once
@@ -38,7 +39,8 @@ inline constexpr FaultOp kFaultOps[] = {
 static_assert(std::size(kFaultOps) == 8);
 
 struct Files {
-  std::optional<std::string> data, backup;
+  std::optional<std::string> data, backup, fresh;  // fresh: quirnel.neu
+  bool damaged_version8 = false;                   // quirnel.qnl, beside its original
 };
 
 inline Files FilesFromInput(const std::uint8_t* bytes, std::size_t size) {
@@ -63,8 +65,14 @@ inline Files FilesFromInput(const std::uint8_t* bytes, std::size_t size) {
       break;
     case 2: {
       std::string converted = testing::ReferenceConversion(payload);
-      files.data = converted.substr(0, at(converted.size()));
-      if (flag && !files.data->empty()) (*files.data)[files.data->size() / 2] ^= 0x01;
+      std::string part = converted.substr(0, at(converted.size()));
+      if (flag && !part.empty()) {
+        part[part.size() / 2] ^= 0x01;
+        files.damaged_version8 = true;
+        files.data = part;
+      } else {
+        files.fresh = part;
+      }
       files.backup = payload;
       break;
     }

@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
       {"older-backup", Input(1, 32768, PlausibleOldFile(2, 3) + PlausibleOldFile(2, 4))},
       {"interrupted-run", Input(2, 30000, valid)},
       {"interrupted-run-changed", Input(6, 30000, valid)},
+      // A damaged version-8 file beside its original: never converted.
+      {"version-8-damaged", Input(6, 50000, PlausibleOldFile(8, 2))},
+      {"older-backup-a-copy", Input(4, 0, valid)},
       {"version-8", Input(3, 0, PlausibleOldFile(1, 5))},
       {"converted-before", Input(7, 0, PlausibleOldFile(2, 5))},
   };

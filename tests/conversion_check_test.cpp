@@ -105,7 +105,7 @@ TEST(ConversionCheck, ForetellsTheRunAndChangesNothing) {
        "",
        true},
       {"interrupted while writing",
-       {{kDataFileName, converted.substr(0, 30000)}, {kBackupFileName, original}},
+       {{kNewFileName, converted.substr(0, 30000)}, {kBackupFileName, original}},
        Outcome::kConverted,
        "",
        true},
@@ -143,6 +143,31 @@ TEST(ConversionCheck, ForetellsTheRunAndChangesNothing) {
     } else {
       EXPECT_EQ(host.status, c.status);
     }
+  }
+}
+
+// What becomes of an older backup: a copy of the data file goes, anything
+// else keeps a free name.
+TEST(ConversionCheck, TellsWhatBecomesOfAnOlderBackup) {
+  const std::string original = PlausibleOldFile(23);
+  struct Case {
+    const char* name;
+    std::string older;
+    bool erased;
+    std::string kept_as;
+  } cases[] = {
+      {"a copy", original, true, ""},
+      {"another old file", PlausibleOldFile(5, 9), false, "quirnel-1.qnb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    const Files files = {{kDataFileName, original}, {kBackupFileName, c.older}};
+    Put(dir, files);
+    const DataFileConversion::Forecast forecast = DataFileConversion().Check(dir.path());
+    EXPECT_EQ(forecast.older_backup_erased, c.erased);
+    EXPECT_EQ(forecast.older_kept_as, c.kept_as);
+    ExpectOnly(dir, files);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "faulty_file_system.h"
 #include "recording_host.h"
@@ -94,13 +95,45 @@ TEST_F(ConversionTest, UnusualOldFilesConvertByteForByte) {
   }
 }
 
-TEST_F(ConversionTest, AnOlderBackupIsReplaced) {
+// Regression: an older quirnel.qnb was erased unseen, though its records may
+// exist nowhere else. Only a copy of the data file goes.
+TEST_F(ConversionTest, AnOlderBackupIsKeptUnderAFreeNameUnlessItIsACopy) {
   const std::string original = PlausibleOldFile(3);
-  WriteBytes(Data(), original);
-  WriteBytes(Backup(), PlausibleOldFile(7, 99));
-  EXPECT_EQ(Run(), Outcome::kConverted);
-  EXPECT_EQ(ReadBytes(Backup()), original);
-  EXPECT_TRUE(ReadBytes(Data()) == ReferenceConversion(original));
+  const std::string older = PlausibleOldFile(7, 99);
+  const std::string version8 = ReferenceConversion(PlausibleOldFile(4, 5));
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> before;
+    std::string status;
+    std::map<std::string, std::string> kept;  // besides quirnel.qnl and quirnel.qnb
+  } cases[] = {
+      {"a copy of the data file", {{kBackupFileName, original}}, status::kConverted, {}},
+      {"another old file",
+       {{kBackupFileName, older}},
+       status::ConvertedOlderKept("quirnel-1.qnb"),
+       {{"quirnel-1.qnb", older}}},
+      {"a version-8 file",
+       {{kBackupFileName, version8}},
+       status::ConvertedOlderKept("quirnel-1.qnb"),
+       {{"quirnel-1.qnb", version8}}},
+      {"the first free name taken",
+       {{kBackupFileName, older}, {"quirnel-1.qnb", version8}},
+       status::ConvertedOlderKept("quirnel-2.qnb"),
+       {{"quirnel-1.qnb", version8}, {"quirnel-2.qnb", older}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    WriteBytes(dir / kDataFileName, original);
+    for (const auto& [name, bytes] : c.before) WriteBytes(dir / name, bytes);
+    RecordingHost host;
+    EXPECT_EQ(DataFileConversion().Run(dir.path(), host), Outcome::kConverted);
+    EXPECT_EQ(host.status, c.status);
+    std::map<std::string, std::string> expected = c.kept;
+    expected[kDataFileName] = ReferenceConversion(original);
+    expected[kBackupFileName] = original;
+    EXPECT_TRUE(Files(dir) == expected);
+  }
 }
 
 TEST_F(ConversionTest, BuffersCarryOverFromOneRunToTheNext) {
@@ -149,9 +182,24 @@ TEST_F(ConversionTest, RefusesInputThatIsNotAnOldDataFile) {
       {"version 8, a multiple of 184 bytes",
        {{kDataFileName, ReferenceConversion(PlausibleOldFile(23))}},
        status::kVersion8},
+      // Version 8 beside an old backup is what a finished run leaves, whatever
+      // the user did in version 8 since: fewer records, cleared notes, zeros.
       {"version 8 beside an old backup",
        {{kDataFileName, ReferenceConversion(PlausibleOldFile(3, 7))}, {kBackupFileName, old_file}},
-       status::kVersion8WithBackup},
+       status::kAlreadyConverted},
+      {"the last records deleted in version 8",
+       {{kDataFileName, ReferenceConversion(old_file).substr(0, 11 * 11824)},
+        {kBackupFileName, old_file}},
+       status::kAlreadyConverted},
+      {"a version-8 backup beside version 8",
+       {{kDataFileName, ReferenceConversion(old_file)},
+        {kBackupFileName, ReferenceConversion(old_file)}},
+       status::kVersion8},
+      {"a damaged version-8 file beside an old backup",
+       {{kDataFileName, ReferenceConversion(old_file).substr(0, 20 * 11824 + 700)},
+        {kBackupFileName, old_file}},
+       status::kVersion8Damaged},
+      {"a directory under quirnel.neu", {{kDataFileName, old_file}}, status::kNewFileNotAFile},
       {"random bytes beside an old backup",
        {{kDataFileName, std::string(5000, '\xA7')}, {kBackupFileName, old_file}},
        status::kUnknownWithBackup},
@@ -162,12 +210,14 @@ TEST_F(ConversionTest, RefusesInputThatIsNotAnOldDataFile) {
        {{kDataFileName,
          ReferenceConversion(old_file).substr(0, 3 * 11824 + 5000) + std::string(3000, 'X')},
         {kBackupFileName, old_file}},
-       status::kUnknownWithBackup},
+       status::kVersion8Damaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory dir;
     for (const auto& [name, bytes] : c.files) WriteBytes(dir / name, bytes);
+    if (c.status == std::string(status::kNewFileNotAFile))
+      std::filesystem::create_directory(std::filesystem::u8path(dir / kNewFileName));
     RecordingHost host;
     DataFileConversion conversion;
     EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kNothingChanged);
@@ -204,8 +254,8 @@ TEST_F(ConversionTest, ASecondRunChangesNothing) {
   EXPECT_EQ(Files(), after_first);
 }
 
-// What a crash or power loss leaves: no new file yet, a part of it, or blocks
-// of it that read as zeros.
+// What a crash or power loss leaves: no new file yet, or under quirnel.neu a
+// part of it, blocks of it that read as zeros, or all of it.
 TEST_F(ConversionTest, AnInterruptedRunIsConvertedAgainFromTheUntouchedBackup) {
   const std::string original = PlausibleOldFile(70);
   const std::string converted = ReferenceConversion(original);
@@ -216,19 +266,29 @@ TEST_F(ConversionTest, AnInterruptedRunIsConvertedAgainFromTheUntouchedBackup) {
                                              converted.substr(0, 11824),
                                              converted.substr(0, 40 * 11824 + 123),
                                              holes,
-                                             std::string(converted.size(), '\0')};
+                                             std::string(converted.size(), '\0'),
+                                             converted};
   for (const auto& data : left) {
     SCOPED_TRACE(data ? data->size() : -1);
     ScratchDirectory dir;
     WriteBytes(dir / kBackupFileName, original);
-    if (data) WriteBytes(dir / kDataFileName, *data);
+    if (data) WriteBytes(dir / kNewFileName, *data);
     RecordingHost host;
     DataFileConversion conversion;
     EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kConverted);
     EXPECT_EQ(host.status, status::kConverted);
-    EXPECT_TRUE(ReadBytes(dir / kDataFileName) == converted);
-    EXPECT_EQ(ReadBytes(dir / kBackupFileName), original);
+    EXPECT_TRUE(Files(dir) == (std::map<std::string, std::string>{{kDataFileName, converted},
+                                                                  {kBackupFileName, original}}));
   }
+  // Nothing happened yet when the data file is still old: the stale new file
+  // goes, and the run converts as usual.
+  ScratchDirectory dir;
+  WriteBytes(dir / kDataFileName, original);
+  WriteBytes(dir / kNewFileName, converted.substr(0, 5000));
+  RecordingHost host;
+  EXPECT_EQ(DataFileConversion().Run(dir.path(), host), Outcome::kConverted);
+  EXPECT_TRUE(Files(dir) == (std::map<std::string, std::string>{{kDataFileName, converted},
+                                                                {kBackupFileName, original}}));
 }
 
 // The operating system's codes as each backend gets them.
@@ -243,8 +303,10 @@ constexpr int kDenied = EACCES, kWriteProtected = EROFS, kInUse = EBUSY, kLocked
 #endif
 
 // The system's reason for a failure chooses the text. Calls are counted in a
-// run on a data file alone: open 1 is the check, open 2 the backup opened for
-// the conversion, read 2 the conversion's read of it.
+// run on a data file alone: open 1 is the data file, held to the end; reads 1
+// to 4 check it as version-8 records, read 5 as old ones, read 6 is the
+// conversion's; rename 1 gives it the backup name, rename 2 the new file its
+// name.
 TEST_F(ConversionTest, TheSystemsReasonChoosesTheText) {
   using status::FailedRestored;
   const std::string original = PlausibleOldFile(2 * kBatchRecords + 24);  // three writes
@@ -272,8 +334,10 @@ TEST_F(ConversionTest, TheSystemsReasonChoosesTheText) {
        Outcome::kNothingChanged, status::kNoWriteRights},
       {"disk full at the creation", FileOp::kCreate, 1, kDiskFull, Outcome::kFailedRestored,
        FailedRestored(status::kReasonDiskFull)},
-      {"new file cannot be created", FileOp::kCreate, 1, kDenied, Outcome::kFailedRestored,
-       FailedRestored(status::kReasonWrite)},
+      {"new file cannot be created", FileOp::kCreate, 1, kDenied, Outcome::kNothingChanged,
+       status::kNoWriteRights},
+      {"new file cannot be created, no reason known", FileOp::kCreate, 1, kPlain,
+       Outcome::kFailedRestored, FailedRestored(status::kReasonWrite)},
       {"disk full at the first write", FileOp::kWrite, 1, kDiskFull, Outcome::kFailedRestored,
        FailedRestored(status::kReasonDiskFull)},
       {"file too large in the middle", FileOp::kWrite, 2, kFullForFile, Outcome::kFailedRestored,
@@ -284,12 +348,17 @@ TEST_F(ConversionTest, TheSystemsReasonChoosesTheText) {
        FailedRestored(status::kReasonDiskFull)},
       {"sync fails", FileOp::kSync, 1, kPlain, Outcome::kFailedRestored,
        FailedRestored(status::kReasonWrite)},
-      {"backup will not open", FileOp::kOpen, 2, kDenied, Outcome::kFailedRestored,
-       FailedRestored(status::kReasonRead)},
-      {"a read of the backup fails", FileOp::kRead, 2, kPlain, Outcome::kFailedRestored,
-       FailedRestored(status::kReasonRead)},
-      {"write fails and the way back too", FileOp::kWrite, 2, kPlain, Outcome::kFailedNotRestored,
-       status::kFailedNotRestored, true},
+      {"a read of the data file fails in the check", FileOp::kRead, 2, kPlain,
+       Outcome::kNothingChanged, status::kDataUnreadable},
+      {"a read of the data file fails in the conversion", FileOp::kRead, 6, kPlain,
+       Outcome::kFailedRestored, FailedRestored(status::kReasonRead)},
+      // The original never left its name: however the way back fails, it is there.
+      {"write fails and the way back too", FileOp::kWrite, 2, kPlain, Outcome::kFailedRestored,
+       FailedRestored(status::kReasonWrite), true},
+      {"the new file's rename fails", FileOp::kRename, 2, kPlain, Outcome::kFailedRestored,
+       FailedRestored(status::kReasonRename)},
+      {"the new file's rename fails and the way back too", FileOp::kRename, 2, kPlain,
+       Outcome::kFailedNotRestored, status::kFailedNotRestored, true},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.name);
@@ -313,39 +382,119 @@ TEST_F(ConversionTest, TheSystemsReasonChoosesTheText) {
   }
 }
 
-// The text names both files as they are after the failure.
+// The text names every file as it is after the failure. Renames are counted:
+// with an older copy, 1 is the data file's; with another older backup, 1 moves
+// it aside, 2 is the data file's, 3 the new file's.
 TEST_F(ConversionTest, AFailureTellsWhatBecameOfTheOlderBackupAndOfAResumedRun) {
   const std::string original = PlausibleOldFile(2 * kBatchRecords + 24);
   const std::string older = PlausibleOldFile(5, 9);
+  using Files = std::map<std::string, std::string>;
   struct Case {
     const char* name;
-    std::optional<std::string> data, backup;
+    Files before;
+    FileOp op;
+    std::size_t nth;
+    bool sticky;
+    Outcome outcome;
     std::string status;
-    std::optional<std::string> data_after, backup_after;
+    Files after;
   } cases[] = {
-      {"older backup erased", original, older, status::FailedRestored(status::kReasonWrite, true),
-       original, std::nullopt},
-      {"resumed without a data file", std::nullopt, original,
-       status::FailedResumed(status::kReasonWrite), std::nullopt, original},
-      {"resumed over a part of the conversion", ReferenceConversion(original).substr(0, 5000),
-       original, status::FailedResumed(status::kReasonWrite), std::nullopt, original},
+      {"a copy as older backup, erased before the rename failed",
+       {{kDataFileName, original}, {kBackupFileName, original}},
+       FileOp::kRename,
+       1,
+       false,
+       Outcome::kFailedRestored,
+       status::FailedRestored(status::kReasonRename, true),
+       {{kDataFileName, original}}},
+      {"an older backup, back under its name when the rename failed",
+       {{kDataFileName, original}, {kBackupFileName, older}},
+       FileOp::kRename,
+       2,
+       false,
+       Outcome::kNothingChanged,
+       status::kNotRenamable,
+       {{kDataFileName, original}, {kBackupFileName, older}}},
+      {"an older backup, back under its name when the last rename failed",
+       {{kDataFileName, original}, {kBackupFileName, older}},
+       FileOp::kRename,
+       3,
+       false,
+       Outcome::kFailedRestored,
+       status::FailedRestored(status::kReasonRename),
+       {{kDataFileName, original}, {kBackupFileName, older}}},
+      {"an older backup that cannot go back",
+       {{kDataFileName, original}, {kBackupFileName, older}},
+       FileOp::kRename,
+       2,
+       true,
+       Outcome::kFailedRestored,
+       status::FailedOlderKept("quirnel-1.qnb"),
+       {{kDataFileName, original}, {"quirnel-1.qnb", older}}},
+      {"an older backup when a write fails",
+       {{kDataFileName, original}, {kBackupFileName, older}},
+       FileOp::kWrite,
+       2,
+       false,
+       Outcome::kFailedRestored,
+       status::FailedRestored(status::kReasonWrite),
+       {{kDataFileName, original}, {kBackupFileName, older}}},
+      {"resumed without a data file",
+       {{kBackupFileName, original}},
+       FileOp::kWrite,
+       2,
+       false,
+       Outcome::kFailedRestored,
+       status::FailedResumed(status::kReasonWrite),
+       {{kBackupFileName, original}}},
+      {"resumed beside a part of the new file",
+       {{kBackupFileName, original}, {kNewFileName, ReferenceConversion(original).substr(0, 5000)}},
+       FileOp::kWrite,
+       2,
+       false,
+       Outcome::kFailedRestored,
+       status::FailedResumed(status::kReasonWrite),
+       {{kBackupFileName, original}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory dir;
-    if (c.data) WriteBytes(dir / kDataFileName, *c.data);
-    if (c.backup) WriteBytes(dir / kBackupFileName, *c.backup);
+    for (const auto& [name, bytes] : c.before) WriteBytes(dir / name, bytes);
     FaultyFileSystem fs;
-    fs.FailAt(FileOp::kWrite, 2);
+    fs.FailAt(c.op, c.nth, c.sticky);
     RecordingHost host;
     DataFileConversion conversion(fs);
-    EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kFailedRestored);
+    EXPECT_EQ(conversion.Run(dir.path(), host), c.outcome);
     EXPECT_EQ(host.status, c.status);
-    auto read = [](const std::string& path) {
-      return Exists(path) ? std::optional(ReadBytes(path)) : std::nullopt;
-    };
-    EXPECT_TRUE(read(dir / kDataFileName) == c.data_after);
-    EXPECT_TRUE(read(dir / kBackupFileName) == c.backup_after);
+    EXPECT_TRUE(ConversionTest::Files(dir) == c.after);
+  }
+}
+
+// A backup that cannot be read is named as such, never taken for none.
+TEST_F(ConversionTest, ABackupThatCannotBeReadIsSaidSo) {
+  const std::string original = PlausibleOldFile(20);
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::size_t open;  // the backup's open
+    const char* status;
+  } cases[] = {
+      {"no data file", {{kBackupFileName, original}}, 1, status::kBackupUnreadable},
+      {"version 8 beside it",
+       {{kDataFileName, ReferenceConversion(original)}, {kBackupFileName, original}},
+       2,
+       status::kVersion8BackupUnreadable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    for (const auto& [name, bytes] : c.files) WriteBytes(dir / name, bytes);
+    FaultyFileSystem fs;
+    fs.FailAt(FileOp::kOpen, c.open, false, kDenied);
+    RecordingHost host;
+    EXPECT_EQ(DataFileConversion(fs).Run(dir.path(), host), Outcome::kNothingChanged);
+    EXPECT_EQ(host.status, c.status);
+    EXPECT_TRUE(Files(dir) == c.files);
   }
 }
 
@@ -362,8 +511,10 @@ TEST_F(ConversionTest, ASecondRunWhileTheFirstHoldsTheDirectoryChangesNothing) {
     RecordingHost second_host;
     Outcome second = Outcome::kConverted;
     std::map<std::string, std::string> seen;
-    // Between the first run's checks and its rename.
+    // Between the first run's checks and its first rename.
+    bool asked = false;
     fs.before_rename = [&](const std::string&) {
+      if (std::exchange(asked, true)) return;
       seen = Files(dir);
       DataFileConversion other;
       second = other.Run(dir.path(), second_host);
@@ -396,8 +547,16 @@ TEST_F(ConversionTest, FindsTheStatesAnInterruptedRunLeavesAndChangesNothing) {
       {"an old data file", {{kDataFileName, original}}, false},
       {"an old backup alone", {{kBackupFileName, original}}, true},
       {"a part of the conversion beside the backup",
-       {{kDataFileName, converted.substr(0, 30000)}, {kBackupFileName, original}},
+       {{kNewFileName, converted.substr(0, 30000)}, {kBackupFileName, original}},
        true},
+      {"an old data file beside a stale new file",
+       {{kDataFileName, original}, {kNewFileName, converted.substr(0, 30000)}},
+       false},
+      // A partial file never bears the data file's name: this is version 8,
+      // with its last records deleted.
+      {"a part of the conversion under the data file's name",
+       {{kDataFileName, converted.substr(0, 3 * 11824)}, {kBackupFileName, original}},
+       false},
       {"the whole conversion beside the backup",
        {{kDataFileName, converted}, {kBackupFileName, original}},
        false},

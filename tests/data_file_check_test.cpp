@@ -58,7 +58,7 @@ TEST(CheckDataFile, TellsOldRecordsFromEverythingElse) {
       {"version 8, size a multiple of 184", ReferenceConversion(PlausibleOldFile(23)),
        DataFileKind::kVersion8},
       {"version 8 cut short", ReferenceConversion(PlausibleOldFile(23)).substr(0, 50000),
-       DataFileKind::kNotOldRecords},
+       DataFileKind::kVersion8Damaged},
       {"random bytes", RandomBytes(184 * 40, 3), DataFileKind::kNotOldRecords},
       {"random bytes, a version-8 size", RandomBytes(11824 * 2, 4), DataFileKind::kNotOldRecords},
       {"random bytes, one record", RandomBytes(184, 5), DataFileKind::kNotOldRecords},
@@ -90,64 +90,107 @@ TEST(CheckDataFile, TellsOldRecordsFromEverythingElse) {
   }
 }
 
-// Bytes of the conversion from first to last replaced by zeros.
-std::string Zeroed(std::string bytes, std::size_t first, std::size_t last) {
-  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(first),
-            bytes.begin() + static_cast<std::ptrdiff_t>(last), '\0');
-  return bytes;
+// Short addresses with no notes: read as old records, the pieces of their
+// conversion that are not all zero have possible length bytes.
+std::string ShortAddresses(std::size_t records) {
+  std::string file;
+  for (std::size_t i = 0; i < records; ++i) {
+    testing::OldRecord r;
+    r.text1 = i % 2 ? "Wolf" : "Ott";
+    r.text2 = "Ida";
+    r.kurz1 = std::to_string(i);
+    file += testing::EncodeOldRecord(r);
+  }
+  return file;
 }
 
-// A power loss leaves blocks of zeros and torn writes; any other difference is
-// a file somebody else wrote.
-TEST(MatchConversionOf, RecognisesWhatAnInterruptedRunLeavesAndNothingElse) {
-  ScratchDirectory dir;
-  std::string old_file = PlausibleOldFile(40);
-  std::string converted = ReferenceConversion(old_file);
-  WriteBytes(dir / "backup", old_file);
-  std::string changed = converted;
-  changed[20 * 11824 + 200] ^= 1;
-  // Record 19 starts at 224656, in sector 6 (from 224256) of the block from
-  // 221184; sectors 6 and 7 both hold its first bytes.
-  const std::string torn = Zeroed(converted, 224768, 225280);
-  const std::string inside = Zeroed(converted, 224657, 225280);
-  const std::string behind = Zeroed(converted, 224256, 224768);
-  for (const std::string* zeroed : {&torn, &inside, &behind}) ASSERT_NE(*zeroed, converted);
+// What the version-8 program makes of converted records: long notes, the new
+// fields filled, values set.
+std::string WorkedOnInVersion8(std::string file) {
+  for (std::size_t at = 0; at < file.size(); at += 2 * 11824) {
+    const std::string notes = Text(3000);
+    file.replace(at + 123, notes.size() + 1, notes + '\0');
+    file[at + 10493] = 40;  // Lang1
+    file.replace(at + 10494, 40, Text(40));
+    file[at + 10288] = 9;  // Text6
+    file.replace(at + 10289, 9, "Abteilung");
+    file[at + 11764] = 7;  // Zahl1
+    file[at + 10136] = 1;  // Wert2
+  }
+  return file;
+}
+
+// The version-8 layout's fixed bytes decide before the old one's: a version-8
+// file with a defect was taken for old records and converted, and the original
+// in the backup erased as an older one.
+TEST(CheckDataFile, AVersion8FileIsNeverTakenForOldRecordsDamagedOrNot) {
+  const std::string addresses = ReferenceConversion(ShortAddresses(60));
+  const std::string worked = WorkedOnInVersion8(ReferenceConversion(PlausibleOldFile(30)));
+  std::string stale = addresses.substr(0, 471040);
+  stale[471040 - 700] = 'k';
+  std::string gap = addresses;
+  gap[7 * 11824 + 10125] = 1;
+  std::string length = addresses;
+  length[11 * 11824 + 10184] = 77;  // Kurz1 holds 10
+  std::string bit = worked;
+  bit[3 * 11824 + 11821] ^= 4;
+  std::string three_damaged = addresses;
+  for (std::size_t r : {4, 20, 50}) three_damaged[r * 11824 + 41] = static_cast<char>(200);
   struct Case {
     const char* name;
     std::string bytes;
-    PrefixMatch match;
+    DataFileKind kind;
   } cases[] = {
-      {"empty", "", PrefixMatch::kInterrupted},
-      {"one record", converted.substr(0, 11824), PrefixMatch::kInterrupted},
-      {"cut inside a record", converted.substr(0, 33 * 11824 + 5000), PrefixMatch::kInterrupted},
-      {"zero blocks, later ones written", Zeroed(converted, 4096 * 3, 4096 * 70),
-       PrefixMatch::kInterrupted},
-      {"whole size, the first block zero", Zeroed(converted, 0, 4096), PrefixMatch::kInterrupted},
-      {"only zeros, shorter", std::string(7 * 11824, '\0'), PrefixMatch::kInterrupted},
-      {"a write torn after sector 6, the next block written", torn, PrefixMatch::kInterrupted},
-      {"torn tail", Zeroed(converted, 4096 * 20 + 512, 4096 * 21).substr(0, 4096 * 21),
-       PrefixMatch::kInterrupted},
-      {"zeros from inside a sector", inside, PrefixMatch::kDiffers},
-      {"written bytes behind zeros in one block", behind, PrefixMatch::kDiffers},
-      {"zero bytes in a record, not a whole sector", Zeroed(converted, 11824 + 1, 11824 + 41),
-       PrefixMatch::kDiffers},
-      {"complete", converted, PrefixMatch::kComplete},
-      {"one byte changed", changed, PrefixMatch::kDiffers},
-      {"longer", converted + std::string(11824, '\0'), PrefixMatch::kDiffers},
-      // A power loss leaves exactly this when the sector of the record start holds
-      // zeros before it.
-      {"zeros after a prefix", converted.substr(0, 5 * 11824) + std::string(11824, '\0'),
-       PrefixMatch::kInterrupted},
+      {"short addresses", addresses, DataFileKind::kVersion8},
+      {"worked on in version 8", worked, DataFileKind::kVersion8},
+      {"short addresses cut short, a stale byte", stale, DataFileKind::kVersion8Damaged},
+      {"short addresses cut inside the notes", addresses.substr(0, 7 * 11824 + 3000),
+       DataFileKind::kVersion8Damaged},
+      {"worked on, a torn append", worked + worked.substr(0, 5000), DataFileKind::kVersion8Damaged},
+      {"one gap byte not zero", gap, DataFileKind::kVersion8Damaged},
+      {"one length byte beyond its slot", length, DataFileKind::kVersion8Damaged},
+      {"worked on, a bit flipped in a gap", bit, DataFileKind::kVersion8Damaged},
+      {"three damaged records of sixty", three_damaged, DataFileKind::kVersion8Damaged},
+      {"one record and a torn one", addresses.substr(0, 11824 + 6000),
+       DataFileKind::kVersion8Damaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteBytes(dir / "data", c.bytes);
-    RecordFile backup, data;
-    backup.Open(NativeFileSystem().OpenForReading(dir / "backup"), Satz3_00::kSize);
-    data.Open(NativeFileSystem().OpenForReading(dir / "data"), Satz3_00::kSize);
+    EXPECT_EQ(Check(c.bytes), c.kind);
+  }
+  // Genuine old files stay old, sparse ones too: a few records among blank
+  // ones fit the version-8 layout by chance, but are too many for it.
+  std::string sparse;
+  for (std::size_t i = 0; i < 40; ++i)
+    sparse += PlausibleOldFile(20, static_cast<unsigned>(i)) + std::string(184 * 44, '\0');
+  EXPECT_EQ(Check(sparse), DataFileKind::kOldRecords);
+  EXPECT_EQ(Check(ShortAddresses(600)), DataFileKind::kOldRecords);
+}
+
+TEST(SameBytes, TellsACopyFromAnyOtherFile) {
+  ScratchDirectory dir;
+  const std::string original = PlausibleOldFile(1500);
+  std::string late = original;
+  late[late.size() - 1] ^= 1;
+  struct Case {
+    const char* name;
+    std::string other;
+    bool same;
+  } cases[] = {
+      {"a copy", original, true},
+      {"the last byte differs", late, false},
+      {"shorter", original.substr(0, 184 * 1499), false},
+      {"empty", "", false},
+  };
+  WriteBytes(dir / "a", original);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(dir / "b", c.other);
+    RecordFile a, b;
+    a.Open(NativeFileSystem().OpenForReading(dir / "a"), Satz3_00::kSize);
+    b.Open(NativeFileSystem().OpenForReading(dir / "b"), Satz3_00::kSize);
     ReadBlock block;
-    EXPECT_EQ(MatchConversionOf(backup, data, block), c.match);
-    EXPECT_EQ(CheckDataFile(backup, block), DataFileKind::kOldRecords) << "after the match too";
+    EXPECT_EQ(SameBytes(a, b, block), c.same);
   }
 }
 

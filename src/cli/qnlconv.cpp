@@ -24,7 +24,7 @@ constexpr char kHelp[] =
     "\n"
     "  -p, --pruefen   nur prüfen: zeigen, was eine Konvertierung täte\n"
     "                  (Datensätze, Größe der neuen Datei, freier Speicher,\n"
-    "                  Sicherung, Ergebnis), und nichts ändern\n"
+    "                  quirnel.qnb, Ergebnis), und nichts ändern\n"
     "  -h, --help, /?  diese Hilfe zeigen\n"
     "  --version       die Version zeigen\n"
     "\n"
@@ -96,8 +96,13 @@ int Check(const std::string& directory) {
   qnl::DataFileConversion conversion;
   const qnl::DataFileConversion::Forecast forecast = conversion.Check(directory);
   std::string out = "Ordner: " + qnl::cli::AbsoluteDirectory(directory) + "\n";
-  out +=
-      std::string("Sicherung quirnel.qnb: ") + (forecast.has_backup ? "vorhanden" : "keine") + "\n";
+  // What becomes of an older backup, when the run would convert beside one.
+  std::string backup = forecast.has_backup ? "vorhanden" : "keine";
+  if (forecast.outcome == qnl::Outcome::kConverted && forecast.older_backup_erased)
+    backup += ", wird gelöscht (gleicher Inhalt wie quirnel.qnl)";
+  else if (forecast.outcome == qnl::Outcome::kConverted && !forecast.older_kept_as.empty())
+    backup += ", bleibt als " + forecast.older_kept_as + " erhalten";
+  out += "quirnel.qnb: " + backup + "\n";
   if (forecast.outcome == qnl::Outcome::kConverted) {
     out += "Datensätze: " + GroupedDigits(static_cast<std::uint64_t>(forecast.records)) + "\n";
     out += "Neue Datei: " + GroupedDigits(forecast.new_size) + " Bytes\n";

@@ -1,31 +1,29 @@
+// The write protocol of a run, in order (docs/reliability.md, "States by
+// names", has the table of what each state leads to):
+//   1. Lock the directory and decide, reading only (run_decision.h). The file
+//      the conversion reads stays open, denying writes, until the run ends:
+//      the data file, or the backup to finish an interrupted run.
+//   2. Erase the quirnel.neu an interrupted run left.
+//   3. Create quirnel.neu, write the conversion into it and sync it; it stays
+//      open, denying writes.
+//   4. Erase an older quirnel.qnb that holds the data file's bytes, or give it
+//      the first free name quirnel-N.qnb.
+//   5. Rename quirnel.qnl to quirnel.qnb; sync the directory.
+//   6. Rename quirnel.neu to quirnel.qnl; sync the directory.
+// Finishing an interrupted run takes steps 1 to 3 and 6. Renames never replace
+// a file. A failure undoes the steps taken, the last first; a crash leaves one
+// of the states run_decision.h tells apart by their names.
 #include "conversion.h"
 
 #include <cstdint>
-#include <optional>
 
 #include "conversion_stream.h"
-#include "data_file_check.h"
-#include "path_join.h"
 #include "status_texts.h"
 
 namespace qnl {
 namespace {
 
-// Why the data file would not open, as far as the system said.
-const char* OpenRefusal(const FileError& error) {
-  switch (KindOf(error)) {
-    case FileErrorKind::kNotFound:
-      return status::kNoDataFile;
-    case FileErrorKind::kAccessDenied:
-      return status::kDataReadOnly;
-    case FileErrorKind::kInUse:
-      return status::kDataInUse;
-    default:
-      return status::kDataLocked;
-  }
-}
-
-// A second run would take the first one's growing output for an interrupted run.
+// A second run would take the first one's files for an interrupted run.
 bool HeldByAnotherRun(const LockedDirectory& locked) {
   return KindOf(locked.error) == FileErrorKind::kInUse;
 }
@@ -34,14 +32,41 @@ const char* WriteReason(const FileError& error) {
   return KindOf(error) == FileErrorKind::kDiskFull ? status::kReasonDiskFull : status::kReasonWrite;
 }
 
-}  // namespace
-
-DataFileConversion::Paths DataFileConversion::PathsIn(const std::string& directory) {
-  return {directory, JoinPath(directory, kDataFileName), JoinPath(directory, kBackupFileName)};
+// The last name of a path, as the status names it.
+std::string Leaf(const std::string& path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+}  // namespace
+
+// One run's files and the steps it has taken, for the way back.
+struct DataFileConversion::RunFiles {
+  explicit RunFiles(RecordFile& read) : source(read) {}
+  RecordFile& source;
+  RecordFile fresh;
+  bool created = false;        // quirnel.neu is this run's
+  bool older_erased = false;   // the older backup, a copy of the data file, is gone
+  bool older_moved = false;    // the older backup lies under its free name
+  bool data_renamed = false;   // quirnel.qnl became quirnel.qnb
+  bool fresh_renamed = false;  // quirnel.neu became quirnel.qnl
+
+  void Close() {
+    fresh.Close();
+    source.Close();
+  }
+  // Erases what the run created: the new file under either name.
+  void EraseNew(FileSystem& fs, const RunPaths& paths) {
+    Close();
+    if (fresh_renamed)
+      fs.Erase(paths.data);
+    else if (created)
+      fs.Erase(paths.fresh);
+  }
+};
+
 Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& host) {
-  const Paths paths = PathsIn(directory);
+  const RunPaths paths = PathsIn(directory);
   Outcome outcome = Outcome::kNothingChanged;
   // One run at a time in a directory, a window's and the command line's alike.
   // A lock that fails for any other reason (a file system without locks)
@@ -50,11 +75,23 @@ Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& ho
   if (HeldByAnotherRun(locked)) {
     host.SetStatus(status::kAnotherRun);
   } else {
+    Decision decision;
     try {
-      outcome = Prepare(paths, host);
-    } catch (...) {  // only before anything was changed: the conversion catches its own
-      old_file_.Close();
-      host.SetStatus(status::kUnexpectedBeforeChange);
+      decision = Decide(fs_, paths, read_block_, Purpose::kRun);
+    } catch (...) {  // only before anything was changed: the steps catch their own
+      decision = Decision{};
+      decision.status = status::kUnexpectedBeforeChange;
+    }
+    switch (decision.action) {
+      case Decision::kRefuse:
+        host.SetStatus(decision.status);
+        break;
+      case Decision::kResume:
+        outcome = Resume(paths, decision, host);
+        break;
+      case Decision::kConvert:
+        outcome = Convert(paths, decision, host);
+        break;
     }
   }
   // Asked only after a run that did not convert: a converted one has left the
@@ -70,27 +107,27 @@ bool DataFileConversion::FindsInterruptedRun(const std::string& directory) {
 }
 
 DataFileConversion::Forecast DataFileConversion::Check(const std::string& directory) {
-  const Paths paths = PathsIn(directory);
+  const RunPaths paths = PathsIn(directory);
   Forecast forecast;
   LockedDirectory locked = fs_.LockDirectory(directory);
   if (HeldByAnotherRun(locked)) {
     forecast.status = status::kAnotherRun;
   } else {
     try {
-      const Decision decision = Decide(paths, true);
+      const Decision decision = Decide(fs_, paths, read_block_, Purpose::kCheck);
       if (decision.action == Decision::kRefuse) {
         forecast.status = decision.status;
       } else {
         forecast.outcome = Outcome::kConverted;
         forecast.finishes_interrupted_run = decision.action == Decision::kResume;
-        forecast.records =
-            forecast.finishes_interrupted_run ? old_file_.SizeInRecords() : decision.records;
+        forecast.records = decision.records;
         forecast.new_size = static_cast<std::uint64_t>(forecast.records) * Satz8_00::kSize;
+        forecast.older_backup_erased = decision.has_older_backup && decision.older_same_bytes;
+        forecast.older_kept_as = Leaf(decision.older_kept_as);
       }
     } catch (...) {
       forecast.status = status::kUnexpectedBeforeChange;
     }
-    old_file_.Close();
   }
   forecast.has_backup = fs_.FileExists(paths.backup);
   std::uint64_t free_bytes = 0;
@@ -98,183 +135,127 @@ DataFileConversion::Forecast DataFileConversion::Check(const std::string& direct
   return forecast;
 }
 
-// Reads what lies in the directory and decides what the run does, touching no
-// file. For a resume it leaves the backup open in old_file_ at record 0.
-DataFileConversion::Decision DataFileConversion::Decide(const Paths& paths, bool for_check) {
-  auto refuse = [&](std::string text) {
-    old_file_.Close();
-    return Decision{Decision::kRefuse, std::move(text), false};
-  };
-  auto resume = [] { return Decision{Decision::kResume, "", true}; };
-  // The installation folder's copy is stale: the user's records stay behind.
-  const std::string virtual_store = fs_.VirtualStoreOf(paths.directory);
-  if (!virtual_store.empty() && fs_.FileExists(JoinPath(virtual_store, kDataFileName)))
-    return refuse(status::kInVirtualStore);
-  if (fs_.NameAmbiguous(paths.data)) return refuse(status::kDataNameTwice);
-  if (fs_.NameAmbiguous(paths.backup)) return refuse(status::kBackupNameTwice);
-  const bool has_backup = fs_.FileExists(paths.backup);
-  if (!fs_.FileExists(paths.data)) {
-    if (fs_.NameTaken(paths.data)) return refuse(status::kDataNotAFile);
-    if (!has_backup) return refuse(status::kNoDataFile);
-    // A run stopped right after its rename left the original in the backup:
-    // finish it from there, reading the backup only.
-    old_file_.Open(fs_.OpenForReading(paths.backup), Satz3_00::kSize);
-    if (CheckDataFile(old_file_, read_block_) != DataFileKind::kOldRecords)
-      return refuse(status::kOnlyBackup);
-    if (auto refusal = SpaceRefusal(paths, old_file_.SizeInRecords(), 0)) return refuse(*refusal);
-    old_file_.Rewind();
-    return resume();
-  }
-  if (!has_backup && fs_.NameTaken(paths.backup)) return refuse(status::kBackupNotAFile);
-  // Erasing the older backup would take the data with it when one name is a link
-  // to the other.
-  if (has_backup && fs_.SameFile(paths.data, paths.backup)) return refuse(status::kSameFile);
+// Steps 2 and 3: the conversion of files.source, complete and synced under
+// quirnel.neu. Returns the reason of a failure, or nullptr.
+const char* DataFileConversion::WriteNewFile(const RunPaths& paths, RunFiles& files,
+                                             ConversionHost& host) {
+  // Only a regular file, no link, was found there (run_decision.cpp); should it
+  // stay, the creation below fails.
+  if (fs_.NameTaken(paths.fresh)) fs_.Erase(paths.fresh);
+  files.fresh.Open(fs_.CreateNew(paths.fresh), Satz8_00::kSize);
+  files.created = files.fresh.IsOpen();
+  if (!files.created) return WriteReason(files.fresh.Error());
+  if (!files.source.IsOpen()) return status::kReasonRead;
 
-  RecordFile data;
-  data.Open(for_check ? fs_.OpenForReading(paths.data) : fs_.OpenForUpdate(paths.data),
-            Satz3_00::kSize);
-  if (!data.IsOpen()) return refuse(OpenRefusal(data.Error()));
-  const DataFileKind kind = CheckDataFile(data, read_block_);
-
-  // A data file that is what a run leaves when interrupted was left by one:
-  // convert again from the backup, which stays as it is.
-  bool old_backup = false;
-  if (has_backup) {
-    old_file_.Open(fs_.OpenForReading(paths.backup), Satz3_00::kSize);
-    old_backup = CheckDataFile(old_file_, read_block_) == DataFileKind::kOldRecords;
-    if (old_backup) {
-      switch (MatchConversionOf(old_file_, data, read_block_)) {
-        case PrefixMatch::kComplete:
-          return refuse(status::kAlreadyConverted);
-        case PrefixMatch::kInterrupted:
-          // The partial file goes before the new one is written.
-          if (auto refusal = SpaceRefusal(paths, old_file_.SizeInRecords(), data.SizeInBytes()))
-            return refuse(*refusal);
-          old_file_.Rewind();
-          return resume();
-        case PrefixMatch::kDiffers:
-          break;
-      }
-    }
-    old_file_.Close();
-  }
-  switch (kind) {
-    case DataFileKind::kOldRecords:
-      break;
-    case DataFileKind::kVersion8:
-      return refuse(old_backup ? status::kVersion8WithBackup : status::kVersion8);
-    case DataFileKind::kNotOldRecords:
-      return refuse(old_backup ? status::kUnknownWithBackup : status::kNotOldRecords);
-    case DataFileKind::kUnreadable:
-      return refuse(status::kDataUnreadable);
-  }
-  // Erasing through a link could remove a file elsewhere.
-  if (has_backup && fs_.IsLink(paths.backup)) return refuse(status::kBackupIsLink);
-  if (auto refusal = SpaceRefusal(paths, data.SizeInRecords(), 0)) return refuse(*refusal);
-  return {Decision::kConvert, "", has_backup, data.SizeInRecords()};
+  const auto total = static_cast<std::uint64_t>(files.source.SizeInRecords());
+  std::uint64_t done = 0;
+  const bool complete = StreamConversion(files.source, read_block_, converter_, host,
+                                         [&](const unsigned char* records, std::size_t count) {
+                                           files.fresh.AppendRecords(records, count);
+                                           done += count;
+                                           host.ShowProgress(done, total);
+                                           return !files.fresh.Failed();
+                                         });
+  if (!complete)
+    return files.fresh.Failed() ? WriteReason(files.fresh.Error()) : status::kReasonRead;
+  files.fresh.Sync();
+  if (files.fresh.Failed()) return WriteReason(files.fresh.Error());
+  return nullptr;
 }
 
-// Renames the data file to the backup name when the directory allows a run, and
-// converts. Touches no file on refusal.
-Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
+Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
+                                    ConversionHost& host) {
+  RunFiles files(decision.source);
+  const std::string& kept_as = decision.older_kept_as;
+  // Nothing but quirnel.neu was touched: it goes, and the text says why.
   auto unchanged = [&](const std::string& text) {
-    old_file_.Close();
+    files.EraseNew(fs_, paths);
     host.SetStatus(text);
     return Outcome::kNothingChanged;
   };
-  const Decision decision = Decide(paths);
-  if (decision.action == Decision::kRefuse) return unchanged(decision.status);
-  if (decision.action == Decision::kResume) {
-    // The new file is only ever created where no file is: the interrupted
-    // run's own partial file goes first, deliberately.
-    if (fs_.NameTaken(paths.data)) fs_.Erase(paths.data);
-    return ConvertBackup(paths, host, Start::kResumed);
-  }
-  const bool has_backup = decision.has_backup;
-  if (FileError erased = has_backup ? fs_.Erase(paths.backup) : FileError{})
-    return unchanged(KindOf(erased) == FileErrorKind::kInUse ? status::kBackupInUse
-                                                             : status::kBackupNotErasable);
-  const Start start = has_backup ? Start::kOlderBackupErased : Start::kRenamed;
-  if (FileError renamed = fs_.RenameTo(paths.data, paths.backup)) {
-    if (!has_backup)
-      return unchanged(KindOf(renamed) == FileErrorKind::kAccessDenied ? status::kNoWriteRights
-                                                                       : status::kNotRenamable);
-    // An erased file can stay until its last handle closes (Windows, and Wine
-    // for an immutable file); then the older backup is still there.
-    if (fs_.NameTaken(paths.backup)) return unchanged(status::kBackupNotErasable);
-    // Otherwise it is gone, and "nothing changed" would not be true.
-    if (!fs_.FileExists(paths.data)) {
-      host.SetStatus(status::kDataVanished);
+  // The way back, last step first: the original under its own name, the older
+  // backup under its own.
+  auto failed = [&](const char* reason) {
+    files.EraseNew(fs_, paths);
+    const bool restored = !files.data_renamed ||
+                          (!fs_.NameTaken(paths.data) && !fs_.RenameTo(paths.backup, paths.data));
+    const bool older_back = !files.older_moved || (restored && !fs_.NameTaken(paths.backup) &&
+                                                   !fs_.RenameTo(kept_as, paths.backup));
+    fs_.SyncDirectory(paths.directory);
+    if (!restored) {
+      host.SetStatus(fs_.FileExists(paths.backup) ? status::kFailedNotRestored
+                                                  : status::kOriginalGone);
       return Outcome::kFailedNotRestored;
     }
-    host.SetStatus(status::FailedRestored(status::kReasonRename, true));
+    host.SetStatus(older_back ? status::FailedRestored(reason, files.older_erased)
+                              : status::FailedOlderKept(Leaf(kept_as)));
     return Outcome::kFailedRestored;
-  }
-  fs_.SyncDirectory(paths.directory);
-  old_file_.Open(fs_.OpenForReading(paths.backup), Satz3_00::kSize);
-  return ConvertBackup(paths, host, start);
-}
-
-// The refusal when the new file for `records` old records cannot fit, with
-// `freed` bytes that the run removes before it writes. A volume that does not
-// say how much is free gets the run: its writes will tell.
-std::optional<std::string> DataFileConversion::SpaceRefusal(const Paths& paths,
-                                                            std::int64_t records,
-                                                            std::int64_t freed) {
-  std::uint64_t free = 0;
-  if (fs_.FreeSpace(paths.directory, free)) return std::nullopt;
-  free += static_cast<std::uint64_t>(freed);
-  const std::uint64_t needed = static_cast<std::uint64_t>(records) * Satz8_00::kSize;
-  if (needed <= free) return std::nullopt;
-  return status::NotEnoughSpace(needed, free);
-}
-
-// Writes a new data file from the backup, which old_file_ holds open at record 0
-// or failed to open. The new file reaches stable storage before the run says it
-// is converted; any failure puts the original back.
-Outcome DataFileConversion::ConvertBackup(const Paths& paths, ConversionHost& host, Start start) {
-  auto failed = [&](const char* reason) { return Restore(paths, host, start, reason); };
+  };
   try {
-    created_ = false;
-    new_file_.Open(fs_.CreateNew(paths.data), Satz8_00::kSize);
-    created_ = new_file_.IsOpen();
-    if (!new_file_.IsOpen()) return failed(WriteReason(new_file_.Error()));
-    if (!old_file_.IsOpen()) return failed(status::kReasonRead);
+    if (const char* reason = WriteNewFile(paths, files, host)) {
+      // Nothing is changed yet when the folder takes no new file.
+      if (!files.created && KindOf(files.fresh.Error()) == FileErrorKind::kAccessDenied)
+        return unchanged(status::kNoWriteRights);
+      return failed(reason);
+    }
 
-    const auto total = static_cast<std::uint64_t>(old_file_.SizeInRecords());
-    std::uint64_t done = 0;
-    bool complete = StreamConversion(old_file_, read_block_, converter_, host,
-                                     [&](const unsigned char* records, std::size_t count) {
-                                       new_file_.AppendRecords(records, count);
-                                       done += count;
-                                       host.ShowProgress(done, total);
-                                       return !new_file_.Failed();
-                                     });
-    if (!complete)
-      return failed(new_file_.Failed() ? WriteReason(new_file_.Error()) : status::kReasonRead);
-    new_file_.Sync();
-    new_file_.Close();
-    old_file_.Close();
-    if (new_file_.Failed()) return failed(WriteReason(new_file_.Error()));
-    // The new name has to be on stable storage too before the run says converted.
+    if (decision.has_older_backup && decision.older_same_bytes) {
+      if (FileError erased = fs_.Erase(paths.backup))
+        return unchanged(KindOf(erased) == FileErrorKind::kInUse ? status::kBackupInUse
+                                                                 : status::kBackupNotErasable);
+      files.older_erased = true;
+    } else if (decision.has_older_backup) {
+      if (FileError moved = fs_.RenameTo(paths.backup, kept_as))
+        return unchanged(KindOf(moved) == FileErrorKind::kInUse ? status::kBackupInUse
+                                                                : status::kBackupNotMovable);
+      files.older_moved = true;
+    }
+
+    if (FileError renamed = fs_.RenameTo(paths.data, paths.backup)) {
+      if (files.older_erased) {
+        // An erased file can stay until its last handle closes (Windows, and
+        // Wine for an immutable file); then the older backup is still there.
+        if (fs_.NameTaken(paths.backup)) return unchanged(status::kBackupNotErasable);
+        // Otherwise it is gone, and "nothing changed" would not be true.
+        if (!fs_.FileExists(paths.data)) {
+          files.EraseNew(fs_, paths);
+          host.SetStatus(status::kDataVanished);
+          return Outcome::kFailedNotRestored;
+        }
+        return failed(status::kReasonRename);
+      }
+      if (files.older_moved) {
+        if (fs_.NameTaken(paths.backup) || fs_.RenameTo(kept_as, paths.backup))
+          return failed(status::kReasonRename);
+        files.older_moved = false;
+      }
+      return unchanged(KindOf(renamed) == FileErrorKind::kAccessDenied ? status::kNoWriteRights
+                                                                       : status::kNotRenamable);
+    }
+    files.data_renamed = true;
+    // quirnel.qnl goes before quirnel.neu takes its name, also after a power loss.
     if (FileError synced = fs_.SyncDirectory(paths.directory)) return failed(WriteReason(synced));
+
+    if (fs_.RenameTo(paths.fresh, paths.data)) return failed(status::kReasonRename);
+    files.fresh_renamed = true;
+    if (FileError synced = fs_.SyncDirectory(paths.directory)) return failed(WriteReason(synced));
+    files.Close();
+    if (files.fresh.Failed()) return failed(WriteReason(files.fresh.Error()));
   } catch (...) {
     return failed(status::kReasonUnexpected);
   }
-  host.SetStatus(status::kConverted);
+  host.SetStatus(files.older_moved ? status::ConvertedOlderKept(Leaf(kept_as))
+                                   : std::string(status::kConverted));
   return Outcome::kConverted;
 }
 
-// Removes the new data file. A run that renamed gives the backup its old name
-// again; a resumed one leaves the backup as it was, ready for the next run.
-Outcome DataFileConversion::Restore(const Paths& paths, ConversionHost& host, Start start,
-                                    const char* reason) {
-  new_file_.Close();
-  old_file_.Close();
-  // Only the file this run created: whatever else answers to the data name
-  // (under Wine, a QUIRNEL.QNL) is not ours to erase.
-  if (created_) fs_.Erase(paths.data);
-  if (start == Start::kResumed) {
+// Finishes an interrupted run from the backup, which it only reads; a failure
+// leaves the backup as it was, ready for the next run.
+Outcome DataFileConversion::Resume(const RunPaths& paths, Decision& decision,
+                                   ConversionHost& host) {
+  RunFiles files(decision.source);
+  auto failed = [&](const char* reason) {
+    files.EraseNew(fs_, paths);
     fs_.SyncDirectory(paths.directory);
     if (!fs_.FileExists(paths.backup)) {
       host.SetStatus(status::kOriginalGone);
@@ -282,16 +263,19 @@ Outcome DataFileConversion::Restore(const Paths& paths, ConversionHost& host, St
     }
     host.SetStatus(status::FailedResumed(reason));
     return Outcome::kFailedRestored;
+  };
+  try {
+    if (const char* reason = WriteNewFile(paths, files, host)) return failed(reason);
+    if (fs_.RenameTo(paths.fresh, paths.data)) return failed(status::kReasonRename);
+    files.fresh_renamed = true;
+    if (FileError synced = fs_.SyncDirectory(paths.directory)) return failed(WriteReason(synced));
+    files.Close();
+    if (files.fresh.Failed()) return failed(WriteReason(files.fresh.Error()));
+  } catch (...) {
+    return failed(status::kReasonUnexpected);
   }
-  bool restored = !fs_.NameTaken(paths.data) && !fs_.RenameTo(paths.backup, paths.data);
-  fs_.SyncDirectory(paths.directory);
-  if (!restored) {
-    host.SetStatus(fs_.FileExists(paths.backup) ? status::kFailedNotRestored
-                                                : status::kOriginalGone);
-    return Outcome::kFailedNotRestored;
-  }
-  host.SetStatus(status::FailedRestored(reason, start == Start::kOlderBackupErased));
-  return Outcome::kFailedRestored;
+  host.SetStatus(status::kConverted);
+  return Outcome::kConverted;
 }
 
 }  // namespace qnl

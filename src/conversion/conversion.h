@@ -4,15 +4,12 @@
 // Every run ends in one of these outcomes and leaves a status text saying so:
 //   converted        the new file is complete and on stable storage, the backup
 //                    holds the original bytes;
-//   nothing changed  no file was touched;
+//   nothing changed  no file was touched (a stale quirnel.neu may be gone);
 //   failed           the original is back under its own name (or, for a run
 //                    that finished an interrupted one, still in the backup),
 //                    or, should even that fail, the status names the file that
 //                    holds it.
-//
-// A data file missing beside an old backup, or one that an interrupted run left
-// (see MatchConversionOf), is converted again from the backup, which is only
-// read.
+// What the run decides from is in run_decision.h, its steps in conversion.cpp.
 #pragma once
 
 #include <cstdint>
@@ -23,12 +20,9 @@
 #include "conversion_stream.h"
 #include "file_system.h"
 #include "record_converter.h"
-#include "record_file.h"
+#include "run_decision.h"
 
 namespace qnl {
-
-inline constexpr char kDataFileName[] = "quirnel.qnl";
-inline constexpr char kBackupFileName[] = "quirnel.qnb";
 
 enum class Outcome { kConverted, kNothingChanged, kFailedRestored, kFailedNotRestored };
 
@@ -41,8 +35,8 @@ class DataFileConversion {
   Outcome Run(const std::string& directory, ConversionHost& host);
 
   // Whether a run in directory would finish an interrupted one: the data file
-  // is missing beside an old backup, or is what an interrupted run leaves.
-  // Reads only; false while another run holds the directory.
+  // is missing beside an old backup. Reads only; false while another run holds
+  // the directory.
   bool FindsInterruptedRun(const std::string& directory);
 
   // After Run: the run ended with no data file in its directory (there was
@@ -59,6 +53,8 @@ class DataFileConversion {
     std::string status;                          // the refusal's text; empty otherwise
     bool finishes_interrupted_run = false;
     bool has_backup = false;                  // a file lies under the backup name
+    bool older_backup_erased = false;         // it holds the data file's bytes
+    std::string older_kept_as;                // the name it would keep otherwise
     std::int64_t records = -1;                // old records to convert, when it would
     std::uint64_t new_size = 0;               // bytes of the new data file
     std::optional<std::uint64_t> free_bytes;  // in the directory, when the system says
@@ -66,36 +62,12 @@ class DataFileConversion {
   Forecast Check(const std::string& directory);
 
  private:
-  struct Paths {
-    std::string directory, data, backup;
-  };
-  static Paths PathsIn(const std::string& directory);
-  // How the conversion came about: what a failure has to undo and tell.
-  enum class Start {
-    kRenamed,            // the data file became the backup
-    kOlderBackupErased,  // the same, after an older backup was erased
-    kResumed,            // the backup was left by an interrupted run
-  };
-  struct Decision {
-    enum Action { kRefuse, kResume, kConvert } action;
-    std::string status;  // why, for a refusal
-    bool has_backup;     // an older backup lies beside the data file
-    // The data file's old records, for a conversion.
-    std::int64_t records = -1;
-  };
-  // A check opens the data file for reading only; a run for update, which
-  // refuses a file that may not be renamed or written.
-  Decision Decide(const Paths& paths, bool for_check = false);
-  Outcome Prepare(const Paths& paths, ConversionHost& host);
-  std::optional<std::string> SpaceRefusal(const Paths& paths, std::int64_t records,
-                                          std::int64_t freed);
-  Outcome ConvertBackup(const Paths& paths, ConversionHost& host, Start start);
-  Outcome Restore(const Paths& paths, ConversionHost& host, Start start, const char* reason);
+  struct RunFiles;
+  Outcome Convert(const RunPaths& paths, Decision& decision, ConversionHost& host);
+  Outcome Resume(const RunPaths& paths, Decision& decision, ConversionHost& host);
+  const char* WriteNewFile(const RunPaths& paths, RunFiles& files, ConversionHost& host);
 
   FileSystem& fs_;
-  RecordFile old_file_;
-  RecordFile new_file_;
-  bool created_ = false;       // this run created the new data file
   RecordConverter converter_;  // its buffers carry over from run to run
   ReadBlock read_block_;
   bool ended_without_data_file_ = false;

@@ -4,148 +4,128 @@
 #include <cstring>
 #include <vector>
 
-#include "conversion_stream.h"
-
 namespace qnl {
 namespace {
+
+using S8 = Satz8_00;
 
 bool AllZero(const unsigned char* begin, const unsigned char* end) {
   return std::all_of(begin, end, [](unsigned char b) { return b == 0; });
 }
 
+// The string slots whose length byte lies within the first `present` bytes
+// hold no more than their capacity.
 template <std::size_t N>
-bool SlotsWithinCapacity(const unsigned char* record, const std::array<Field, N>& fields) {
+bool SlotsWithinCapacity(const unsigned char* record, const std::array<Field, N>& fields,
+                         std::size_t present) {
   for (const Field& f : fields)
-    if (f.kind == FieldKind::kStringSlot && record[f.offset] > f.size - 1) return false;
-  return true;
-}
-
-bool IsVersion8Record(const unsigned char* record) {
-  using S8 = Satz8_00;
-  return AllZero(record + S8::Memo.end(), record + S8::Wert1.offset) &&
-         AllZero(record + S8::Zahl14.end(), record + S8::kSize) &&
-         std::memchr(record + S8::Memo.offset, 0, S8::Memo.size) != nullptr &&
-         SlotsWithinCapacity(record, S8::kFields);
-}
-
-// Whole Satz8_00 records, every one of them well-formed.
-bool LooksLikeVersion8(RecordFile& file) {
-  const std::int64_t bytes = file.SizeInBytes();
-  if (bytes <= 0 || bytes % static_cast<std::int64_t>(Satz8_00::kSize) != 0) return false;
-  Satz8_00 record;
-  for (std::uint64_t at = 0; at < static_cast<std::uint64_t>(bytes); at += Satz8_00::kSize) {
-    if (file.ReadBytesAt(at, record.bytes(), Satz8_00::kSize) != Satz8_00::kSize ||
-        !IsVersion8Record(record.bytes()))
+    if (f.kind == FieldKind::kStringSlot && f.offset < present && record[f.offset] > f.size - 1)
       return false;
-  }
   return true;
 }
 
-// Compares a file with the bytes a run writes into it, in order. A power loss
-// may leave blocks of 4096 bytes that read as zeros, and a write torn after any
-// 512-byte sector: each block has to hold the run's bytes up to a sector
-// boundary and zeros behind it.
-class LostWrites {
- public:
-  // Takes the next size bytes of both; false once they cannot be the run's.
-  bool Add(const unsigned char* ours, const unsigned char* theirs, std::size_t size) {
-    while (size > 0) {
-      std::size_t piece = std::min<std::size_t>(size, kSector - at_ % kSector);
-      bool equal = std::memcmp(ours, theirs, piece) == 0;
-      sector_equal_ = sector_equal_ && equal;
-      sector_zero_ = sector_zero_ && AllZero(theirs, theirs + piece);
-      exact_ = exact_ && equal;
-      at_ += piece;
-      ours += piece;
-      theirs += piece;
-      size -= piece;
-      if (at_ % kSector == 0 && !EndSector()) return false;
-    }
-    return true;
-  }
-  // At the end of the file, which may end inside a sector.
-  bool Finish() { return at_ % kSector == 0 || EndSector(); }
-  // Every byte was the run's.
-  bool exact() const { return exact_; }
+// The fixed bytes of the version-8 layout that lie within the first `present`
+// bytes of a record: the alignment gaps are zero, the memo has its terminator,
+// every length byte fits its slot. A torn record is judged by what it has.
+bool FitsVersion8(const unsigned char* record, std::size_t present) {
+  auto zero_within = [&](std::size_t begin, std::size_t end) {
+    return AllZero(record + std::min(begin, present), record + std::min(end, present));
+  };
+  const bool memo_whole = present >= S8::Memo.end();
+  return zero_within(S8::Memo.end(), S8::Wert1.offset) &&
+         zero_within(S8::Zahl14.end(), S8::kSize) &&
+         (!memo_whole || std::memchr(record + S8::Memo.offset, 0, S8::Memo.size) != nullptr) &&
+         SlotsWithinCapacity(record, S8::kFields, present);
+}
 
- private:
-  static constexpr std::uint64_t kSector = 512;
-  static constexpr std::uint64_t kBlock = 4096;
+// A version-8 record turns into about two old-sized pieces that are not all
+// zero, one for its first texts and one for its values; a version-8 file
+// edited with long texts into more, but those are impossible old records.
+// Old records are 64 to one version-8 record. Between the two lies what tells
+// a sparse old file that happens to fit the version-8 layout from a version-8
+// file.
+constexpr std::uint64_t kOldPiecesPerVersion8Record = 16;
 
-  bool EndSector() {
-    if (zeros_ || !sector_equal_) {
-      if (!sector_zero_) return false;
-      zeros_ = true;
-    }
-    sector_equal_ = sector_zero_ = true;
-    if (at_ % kBlock == 0) zeros_ = false;
-    return true;
-  }
-
-  std::uint64_t at_ = 0;
-  bool zeros_ = false;  // the current block has turned to zeros
-  bool sector_equal_ = true;
-  bool sector_zero_ = true;
-  bool exact_ = true;
+struct Evidence {
+  std::uint64_t carrying = 0;  // units that are not all zero
+  std::uint64_t misfit = 0;    // of them, those the layout does not allow
+  bool Majority() const { return misfit * 2 <= carrying; }
 };
 
 }  // namespace
 
-// Old records are told from anything else by their string slots: a length byte
-// beyond its slot is impossible in a sound record, yet in random bytes, text or
-// a piece of a version-8 file nearly every record that is not all zero has one.
-// Records of nothing but zero bytes are sound (an application blanks deleted
-// records so) and count neither way. A file is refused when most of its other
-// records are impossible, so that a few damaged records still convert, clamped.
+// Each layout is tried on its own units: 11824-byte records (the last one may
+// be torn) and 184-byte records. Units of nothing but zero bytes are sound in
+// both layouts and count neither way. A length byte beyond its slot is
+// impossible in a sound old record, yet in random bytes, text or a piece of a
+// version-8 file nearly every old-sized piece that is not all zero has one; the
+// version-8 layout adds its zero gaps and the memo's terminator. A file is
+// version 8 when most of its version-8 records fit, at least one whole one
+// among them, and its old-sized pieces are either mostly impossible or as few
+// as version-8 records make; damaged or torn, it is never converted. A file is
+// old when most of its old records are possible, so that a few damaged records
+// still convert, clamped.
 DataFileKind CheckDataFile(RecordFile& file, ReadBlock& block) {
   if (!file.IsOpen()) return DataFileKind::kUnreadable;
-  file.Rewind();
-  if (LooksLikeVersion8(file)) return DataFileKind::kVersion8;
-  if (file.Failed()) return DataFileKind::kUnreadable;
-  if (file.SizeInBytes() > 0 && file.SizeInRecords() == 0) return DataFileKind::kNotOldRecords;
+  const auto bytes = static_cast<std::uint64_t>(file.SizeInBytes());
 
-  std::uint64_t carrying = 0;
-  std::uint64_t impossible = 0;
+  Evidence version8;
+  std::uint64_t whole_fitting = 0;
+  std::vector<unsigned char> record(S8::kSize);
+  for (std::uint64_t at = 0; at < bytes; at += S8::kSize) {
+    const std::size_t present =
+        static_cast<std::size_t>(std::min<std::uint64_t>(S8::kSize, bytes - at));
+    if (file.ReadBytesAt(at, record.data(), present) != present) return DataFileKind::kUnreadable;
+    if (AllZero(record.data(), record.data() + present)) {
+      whole_fitting += present == S8::kSize;
+      continue;
+    }
+    ++version8.carrying;
+    if (!FitsVersion8(record.data(), present))
+      ++version8.misfit;
+    else
+      whole_fitting += present == S8::kSize;
+  }
+  if (file.Failed()) return DataFileKind::kUnreadable;
+
+  Evidence old;
+  file.Rewind();
   while (std::size_t count = file.ReadRecords(block.Record(0), kReadRecords)) {
     if (file.Failed()) return DataFileKind::kUnreadable;
     for (std::size_t i = 0; i < count; ++i) {
-      const unsigned char* record = block.Record(i);
-      if (AllZero(record, record + Satz3_00::kSize)) continue;
-      ++carrying;
-      if (!SlotsWithinCapacity(record, Satz3_00::kFields)) ++impossible;
+      const unsigned char* piece = block.Record(i);
+      if (AllZero(piece, piece + Satz3_00::kSize)) continue;
+      ++old.carrying;
+      if (!SlotsWithinCapacity(piece, Satz3_00::kFields, Satz3_00::kSize)) ++old.misfit;
     }
   }
   if (file.Failed()) return DataFileKind::kUnreadable;  // a failed read ends the loop too
-  return impossible * 2 > carrying ? DataFileKind::kNotOldRecords : DataFileKind::kOldRecords;
+
+  const bool whole_records = bytes > 0 && bytes % S8::kSize == 0;
+  const bool old_fits = old.Majority() && !(bytes > 0 && file.SizeInRecords() == 0);
+  const bool version8_fits =
+      whole_fitting > 0 && version8.Majority() &&
+      (!old_fits || old.carrying <= kOldPiecesPerVersion8Record * version8.carrying);
+  // Whole records of nothing but zero bytes are version 8 too: the file carries
+  // no data a refusal could withhold.
+  if (whole_records && version8.misfit == 0) return DataFileKind::kVersion8;
+  if (version8_fits) return DataFileKind::kVersion8Damaged;
+  return old_fits ? DataFileKind::kOldRecords : DataFileKind::kNotOldRecords;
 }
 
-PrefixMatch MatchConversionOf(RecordFile& backup, RecordFile& converted, ReadBlock& block) {
-  // Compared byte by byte: an interrupted write may end inside a record.
-  std::int64_t have = converted.SizeInBytes();
-  std::int64_t whole = backup.SizeInRecords() * static_cast<std::int64_t>(Satz8_00::kSize);
-  if (!backup.IsOpen() || !converted.IsOpen() || have > whole) return PrefixMatch::kDiffers;
-  backup.Rewind();
-
-  RecordConverter fresh;
-  TextControlStager notes;
-  std::vector<unsigned char> theirs(kBatchRecords * Satz8_00::kSize);
-  LostWrites comparison;
-  std::int64_t matched = 0;
-  bool differs = false;
-  StreamConversion(backup, block, fresh, notes, [&](const unsigned char* ours, std::size_t count) {
-    auto size = static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(count * Satz8_00::kSize), have - matched));
-    if (size == 0) return false;
-    if (converted.ReadBytesAt(static_cast<std::uint64_t>(matched), theirs.data(), size) != size ||
-        !comparison.Add(ours, theirs.data(), size)) {
-      differs = true;
+bool SameBytes(RecordFile& a, RecordFile& b, ReadBlock& block) {
+  if (!a.IsOpen() || !b.IsOpen() || a.SizeInBytes() != b.SizeInBytes()) return false;
+  const auto size = static_cast<std::uint64_t>(a.SizeInBytes());
+  constexpr std::size_t kHalf = kReadRecords * Satz3_00::kSize / 2;
+  unsigned char* first = block.Record(0);
+  unsigned char* second = first + kHalf;
+  for (std::uint64_t at = 0; at < size; at += kHalf) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kHalf, size - at));
+    if (a.ReadBytesAt(at, first, n) != n || b.ReadBytesAt(at, second, n) != n ||
+        std::memcmp(first, second, n) != 0)
       return false;
-    }
-    matched += static_cast<std::int64_t>(size);
-    return matched < have;
-  });
-  if (differs || matched < have || !comparison.Finish()) return PrefixMatch::kDiffers;
-  return have == whole && comparison.exact() ? PrefixMatch::kComplete : PrefixMatch::kInterrupted;
+  }
+  return !a.Failed() && !b.Failed();
 }
 
 }  // namespace qnl

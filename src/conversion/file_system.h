@@ -110,15 +110,16 @@ class FileSystem {
   // then reach the other file. Never so where names are exact (POSIX).
   virtual bool NameAmbiguous(const std::string& name) = 0;
 
-  // Opens an existing regular file for reading only, shared with other
-  // processes for reading and writing; never creates one.
+  // Opens an existing regular file for reading only; other programs may read
+  // it, and on Windows not write it, while it is open. Never creates one.
   virtual OpenedFile OpenForReading(const std::string& name) = 0;
   // Opens an existing regular file for reading and writing, as one that is
   // about to be renamed or rewritten: a file that may not be written, or that
   // another program holds open against it, is refused. Never creates one.
   virtual OpenedFile OpenForUpdate(const std::string& name) = 0;
   // Creates the file, empty, for reading and writing; fails when anything at all
-  // is under the name, so that no other file is ever overwritten.
+  // is under the name, so that no other file is ever overwritten. On Windows
+  // the open files of a run deny writing and allow renaming.
   virtual OpenedFile CreateNew(const std::string& name) = 0;
 
   // Deletes the file under the name; on Windows only when no other program

@@ -118,12 +118,20 @@ class Win32File final : public FileHandle {
   HANDLE handle_;
 };
 
+// Every file of a run is opened denying writes: from the check to the end, no
+// other program (on this machine or, through a file server, on another) writes
+// into the data file, the backup or the new file; one that tries gets a sharing
+// violation, and one that holds the file open for writing keeps the run out.
+// Delete sharing lets the run rename a file it holds: MoveFileExW succeeds on a
+// file whose open handles all share deleting (Windows 7 on, and Wine).
+constexpr DWORD kRunShare = FILE_SHARE_READ | FILE_SHARE_DELETE;
+
 OpenedFile Open(const std::string& name, DWORD access, DWORD disposition, FileOp op) {
   const std::wstring path = WideFromUtf8(name);
   HANDLE h = INVALID_HANDLE_VALUE;
   const DWORD error = Retrying([&] {
-    h = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    h = ::CreateFileW(path.c_str(), access, kRunShare, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                      nullptr);
     return h != INVALID_HANDLE_VALUE;
   });
   if (h == INVALID_HANDLE_VALUE) return {nullptr, {op, static_cast<int>(error)}};

@@ -21,6 +21,8 @@ class RecordFile {
   ~RecordFile() { Close(); }
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
+  RecordFile(RecordFile&&) = default;
+  RecordFile& operator=(RecordFile&&) = default;
 
   // Takes what an open of FileSystem gave, a handle or its failure; records of
   // record_size bytes, position record 0. The length is learnt here once: the

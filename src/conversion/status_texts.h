@@ -7,6 +7,13 @@
 namespace qnl::status {
 
 inline constexpr char kConverted[] = "Datei wurde konvertiert";
+// Converted; the older quirnel.qnb held other bytes than the data file and
+// now lies under a free name beside it.
+inline constexpr char kConvertedOlderKeptBefore[] = "Datei wurde konvertiert, ältere .qnb jetzt ";
+inline constexpr char kConvertedOlderKeptAfter[] = ".";
+inline std::string ConvertedOlderKept(const std::string& kept_as) {
+  return kConvertedOlderKeptBefore + kept_as + kConvertedOlderKeptAfter;
+}
 
 // Nothing was changed; each text says why.
 inline constexpr char kNoDataFile[] = "Nichts geändert: quirnel.qnl nicht gefunden.";
@@ -27,12 +34,25 @@ inline constexpr char kDataUnreadable[] = "Nichts geändert: quirnel.qnl ist nic
 inline constexpr char kBackupNotAFile[] = "Nichts geändert: quirnel.qnb ist keine Datei.";
 inline constexpr char kSameFile[] =
     "Nichts geändert: quirnel.qnl und quirnel.qnb sind dieselbe Datei.";
+// Version 8 beside an old backup: what a finished run leaves.
 inline constexpr char kAlreadyConverted[] =
-    "Nichts geändert: bereits konvertiert, Original in quirnel.qnb.";
-inline constexpr char kVersion8[] = "Nichts geändert: quirnel.qnl hat schon Version 8.";
-// Said only when the backup beside it has been read as an old data file.
-inline constexpr char kVersion8WithBackup[] =
-    "Nichts geändert: quirnel.qnl hat Version 8, Original in quirnel.qnb.";
+    "Nicht nötig: bereits konvertiert, Original in quirnel.qnb.";
+inline constexpr char kVersion8[] = "Nicht nötig: quirnel.qnl ist schon im Format der Version 8.";
+inline constexpr char kVersion8BackupUnreadable[] =
+    "Nicht nötig: schon Version 8, quirnel.qnb nicht lesbar.";
+// Most records keep the version-8 layout, some do not, or the end is torn off.
+inline constexpr char kVersion8Damaged[] =
+    "Nichts geändert: quirnel.qnl ist Version 8, aber beschädigt.";
+// No data file, and a backup that will not open or read.
+inline constexpr char kBackupUnreadable[] =
+    "Nichts geändert: quirnel.qnl fehlt, quirnel.qnb nicht lesbar.";
+// Something other than a stale new file of an interrupted run is in its way.
+inline constexpr char kNewFileNotAFile[] = "Nichts geändert: quirnel.neu ist keine normale Datei.";
+// quirnel-1.qnb to quirnel-999.qnb are all taken.
+inline constexpr char kNoNameForOlderBackup[] =
+    "Nichts geändert: kein freier Name quirnel-N.qnb für ältere .qnb.";
+inline constexpr char kBackupNotMovable[] =
+    "Nichts geändert: Ältere quirnel.qnb lässt sich nicht umbenennen.";
 inline constexpr char kNotOldRecords[] =
     "Nichts geändert: quirnel.qnl ist keine Datei von 3.xx/4.xx.";
 inline constexpr char kUnknownWithBackup[] =
@@ -92,6 +112,14 @@ inline std::string FailedRestored(const char* reason, bool older_backup_erased =
   if (older_backup_erased)
     return std::string(kFailedOlderErasedBefore) + reason + kFailedOlderErasedAfter;
   return std::string(kFailedRestoredBefore) + reason + kFailedRestoredAfter;
+}
+// The run failed after it had renamed the older backup, and could not give it
+// its name back; the data file is unchanged.
+inline constexpr char kFailedOlderKeptBefore[] =
+    "Fehlgeschlagen, quirnel.qnl unverändert, ältere .qnb in ";
+inline constexpr char kFailedOlderKeptAfter[] = ".";
+inline std::string FailedOlderKept(const std::string& kept_as) {
+  return kFailedOlderKeptBefore + kept_as + kFailedOlderKeptAfter;
 }
 // A run that finished an interrupted one failed; the backup is as it was.
 inline constexpr char kFailedResumedAfter[] = "), Original in quirnel.qnb.";

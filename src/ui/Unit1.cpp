@@ -267,7 +267,7 @@ void TForm1::Daten_Konvert3_00() {
   const Outcome outcome = conversion_.Run(Utf8FromWide(RzFileListBox1.directory()), *this);
   // Only a failed run can leave what the next one finishes: a converted one
   // left the whole conversion, and one that changed nothing would have
-  // finished it itself. Looking costs a pass over both files, and the failed
+  // finished it itself. Looking costs a pass over the backup, and the failed
   // run's text, which says where the original is, stays.
   if (outcome == Outcome::kFailedRestored || outcome == Outcome::kFailedNotRestored)
     OfferToFinishAnInterruptedRun(true);

@@ -1,6 +1,7 @@
 // Kills the command-line program with SIGKILL at moments spread over the run on
 // a file of 20,000 records. After each kill the original bytes must lie intact
-// under one of the two names, and a rerun must convert them or refuse.
+// under one of the two names, quirnel.qnl must hold the original or the whole
+// conversion, never a part, and a rerun must convert them or refuse.
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ bool Holds(const std::string& path, const std::string& bytes) {
 struct Moment {
   const char* name;
   // When to kill: after a delay from the start, once the backup name exists,
-  // or once the new file has reached a share of its final size.
+  // or once the new file (quirnel.neu) has reached a share of its final size.
   enum { kAfterDelay, kBackupAppears, kNewFileGrown } trigger;
   double share = 0;
 };
@@ -59,7 +60,7 @@ TEST(CrashConsistency, KilledAtTenMomentsLosesNothing) {
   const std::string converted = ReferenceConversion(original);
   const Moment moments[] = {
       {"while checking the data file (1 ms)", Moment::kAfterDelay, 0.001},
-      {"once the backup name exists", Moment::kBackupAppears},
+      {"between the two renames", Moment::kBackupAppears},
       {"new file at 5 %", Moment::kNewFileGrown, 0.05},
       {"new file at 15 %", Moment::kNewFileGrown, 0.15},
       {"new file at 30 %", Moment::kNewFileGrown, 0.30},
@@ -73,7 +74,8 @@ TEST(CrashConsistency, KilledAtTenMomentsLosesNothing) {
   for (const Moment& moment : moments) {
     SCOPED_TRACE(moment.name);
     ScratchDirectory dir;
-    const std::string data = dir / kDataFileName, backup = dir / kBackupFileName;
+    const std::string data = dir / kDataFileName, backup = dir / kBackupFileName,
+                      fresh = dir / kNewFileName;
     WriteBytes(data, original);
 
     const auto start = std::chrono::steady_clock::now();
@@ -95,7 +97,7 @@ TEST(CrashConsistency, KilledAtTenMomentsLosesNothing) {
           now = fs::exists(backup);
           break;
         case Moment::kNewFileGrown:
-          now = fs::exists(backup) && SizeOf(data) >= target;
+          now = fs::exists(fresh) && SizeOf(fresh) >= target;
           break;
       }
       if (now) {
@@ -106,13 +108,14 @@ TEST(CrashConsistency, KilledAtTenMomentsLosesNothing) {
     }
     landed += killed ? 1 : 0;
     const bool as_data = Holds(data, original), as_backup = Holds(backup, original);
-    std::printf("%-42s killed: %-3s  original under: %s  new file: %llu bytes\n", moment.name,
+    std::printf("%-42s killed: %-3s  original under: %s  quirnel.neu: %llu bytes\n", moment.name,
                 killed ? "yes" : "no",
                 as_data     ? "qnl"
                 : as_backup ? "qnb"
                             : "NOWHERE",
-                static_cast<unsigned long long>(as_data ? 0 : SizeOf(data)));
+                static_cast<unsigned long long>(SizeOf(fresh)));
     ASSERT_TRUE(as_data || as_backup) << "the original is lost";
+    EXPECT_TRUE(!fs::exists(data) || as_data || Holds(data, converted)) << "a part as quirnel.qnl";
 
     Exit rerun = RunQnlconv(dir.path());
     std::printf("%-42s rerun: exit %d, %s", "", rerun.code, rerun.output.c_str());

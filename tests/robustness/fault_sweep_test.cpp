@@ -35,8 +35,11 @@ std::vector<Start> Starts() {
       {"an older backup beside it",
        {{kDataFileName, Original()}, {kBackupFileName, Older()}},
        Outcome::kConverted},
+      {"an older copy beside it",
+       {{kDataFileName, Original()}, {kBackupFileName, Original()}},
+       Outcome::kConverted},
       {"an interrupted run",
-       {{kBackupFileName, Original()}, {kDataFileName, Converted().substr(0, 40 * 11824 + 123)}},
+       {{kBackupFileName, Original()}, {kNewFileName, Converted().substr(0, 40 * 11824 + 123)}},
        Outcome::kConverted,
        kBackupFileName},
       {"an empty data file", {{kDataFileName, ""}}, Outcome::kConverted},
@@ -59,11 +62,13 @@ std::string Contents(const std::map<std::string, std::string>& files, const char
   return found == files.end() ? kAbsent : found->second;
 }
 
+constexpr char kOlderKeptAs[] = "quirnel-1.qnb";
+
 struct Result {
   Outcome outcome;
   RecordingHost host;
-  std::string data, backup;
-  std::size_t entries = 0;  // names in the directory afterwards
+  std::string data, backup, kept, fresh;  // quirnel-1.qnb, quirnel.neu
+  std::size_t entries = 0;                // names in the directory afterwards
 };
 
 Result RunIn(const Start& start, FaultyFileSystem& fs) {
@@ -74,48 +79,66 @@ Result RunIn(const Start& start, FaultyFileSystem& fs) {
   result.outcome = conversion.Run(dir.path(), result.host);
   result.data = Describe(dir / kDataFileName);
   result.backup = Describe(dir / kBackupFileName);
+  result.kept = Describe(dir / kOlderKeptAs);
+  result.fresh = Describe(dir / kNewFileName);
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(fs::u8path(dir.path())))
     ++result.entries;
   return result;
 }
 
-// What every outcome promises about the files.
+// What every outcome promises about the files. No older file is lost: an older
+// backup that is not a copy of the data file lies under its name or under
+// quirnel-1.qnb, whatever the outcome. A quirnel.neu may stay where its erase
+// failed; the next run erases it.
 void ExpectKeptPromise(const Start& start, const Result& r) {
   const std::string before_data = Contents(start.files, kDataFileName);
   const std::string before_backup = Contents(start.files, kBackupFileName);
   const std::string original = Contents(start.files, start.original_in);
+  const bool resumed = start.original_in == std::string(kBackupFileName);
+  const bool older_copy = !resumed && before_backup == original;
+  const bool older = !resumed && before_backup != kAbsent && !older_copy;
   const std::string& status = r.host.status;
   EXPECT_EQ(r.host.disabled, 1);
   EXPECT_EQ(r.host.status_calls, 1);
-  EXPECT_LE(r.entries, 2u) << "no other file is left";
+  EXPECT_LE(r.entries, 2u + (r.kept != kAbsent) + (r.fresh != kAbsent)) << "no other file";
+  // A copy whose comparison failed is kept like any other older backup.
+  const bool kept = r.kept != kAbsent;
+  if (older) {
+    EXPECT_TRUE(r.backup == before_backup || r.kept == before_backup) << "the older backup";
+  } else {
+    EXPECT_TRUE(!kept || (older_copy && r.kept == before_backup)) << "quirnel-1.qnb";
+  }
   switch (r.outcome) {
     case Outcome::kConverted:
-      EXPECT_EQ(status, status::kConverted);
+      EXPECT_EQ(status, kept ? status::ConvertedOlderKept(kOlderKeptAs) : status::kConverted);
       EXPECT_TRUE(r.data == ReferenceConversion(original)) << "the exact conversion";
       EXPECT_TRUE(r.backup == original) << "the original in the backup";
+      EXPECT_EQ(r.fresh, kAbsent);
       break;
     case Outcome::kNothingChanged:
-      EXPECT_TRUE(status.starts_with("Nichts geändert: ")) << status;
+      EXPECT_TRUE(status.starts_with("Nichts geändert: ") || status.starts_with("Nicht nötig: "))
+          << status;
       EXPECT_TRUE(r.data == before_data) << "quirnel.qnl as before";
       EXPECT_TRUE(r.backup == before_backup) << "quirnel.qnb as before";
       break;
     case Outcome::kFailedRestored:
-      if (start.original_in == std::string(kBackupFileName)) {
-        // A failed resume leaves the backup as it was; the partial file goes
-        // when it can.
+      if (resumed) {
+        // A failed resume leaves the backup as it was.
         EXPECT_TRUE(status.starts_with(status::kFailedRestoredBefore)) << status;
         EXPECT_TRUE(status.ends_with(status::kFailedResumedAfter)) << status;
         EXPECT_TRUE(r.backup == original) << "the original where the status says";
+      } else if (status == status::FailedOlderKept(kOlderKeptAs)) {
+        EXPECT_TRUE(older || older_copy);
+        EXPECT_TRUE(r.data == original) << "the original under its own name";
+        EXPECT_TRUE(r.kept == before_backup) << "the older backup where the status says";
       } else {
-        const bool older_erased = before_backup != kAbsent;
-        EXPECT_TRUE(status.starts_with(older_erased ? status::kFailedOlderErasedBefore
-                                                    : status::kFailedRestoredBefore))
-            << status;
-        EXPECT_TRUE(status.ends_with(older_erased ? status::kFailedOlderErasedAfter
-                                                  : status::kFailedRestoredAfter))
+        const bool erased = status.starts_with(status::kFailedOlderErasedBefore);
+        EXPECT_TRUE(!erased || older_copy) << status;
+        EXPECT_TRUE(status.ends_with(erased ? status::kFailedOlderErasedAfter
+                                            : status::kFailedRestoredAfter))
             << status;
         EXPECT_TRUE(r.data == original) << "the original under its own name";
-        EXPECT_EQ(r.backup, kAbsent);
+        EXPECT_TRUE(r.backup == (erased ? std::string(kAbsent) : before_backup)) << "quirnel.qnb";
       }
       break;
     case Outcome::kFailedNotRestored:

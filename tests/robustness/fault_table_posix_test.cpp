@@ -140,13 +140,21 @@ TEST(FaultTablePosix, ImmutableFiles) {
          WriteBytes(dir / kBackupFileName, Older());
          return SetImmutable(dir / kBackupFileName, true);
        },
-       Outcome::kNothingChanged, status::kBackupNotErasable, Original(), Older(),
+       Outcome::kNothingChanged, status::kBackupNotMovable, Original(), Older(),
+       [](const ScratchDirectory& dir) { SetImmutable(dir / kBackupFileName, false); }},
+      {"an immutable older copy",
+       [](const ScratchDirectory& dir, FileSystem*&) {
+         WriteBytes(dir / kDataFileName, Original());
+         WriteBytes(dir / kBackupFileName, Original());
+         return SetImmutable(dir / kBackupFileName, true);
+       },
+       Outcome::kNothingChanged, status::kBackupNotErasable, Original(), Original(),
        [](const ScratchDirectory& dir) { SetImmutable(dir / kBackupFileName, false); }},
       // Regression: the check opened the backup for writing, failed, and called
       // the half-converted data file "hat schon Version 8".
-      {"an immutable backup beside a half-converted data file",
+      {"an immutable backup beside a half-written new file",
        [](const ScratchDirectory& dir, FileSystem*&) {
-         WriteBytes(dir / kDataFileName, Converted().substr(0, 40 * 11824));
+         WriteBytes(dir / kNewFileName, Converted().substr(0, 40 * 11824));
          WriteBytes(dir / kBackupFileName, Original());
          return SetImmutable(dir / kBackupFileName, true);
        },
@@ -192,9 +200,9 @@ TEST(FaultTablePosix, DiskFullOnASmallTmpfs) {
     const std::string original = PlausibleOldFile(row.records);
     WriteBytes(JoinPath(dir, row.interrupted ? kBackupFileName : kDataFileName), original);
     const std::string partial = ReferenceConversion(original).substr(0, 40 * 11824 + 123);
-    if (row.interrupted) WriteBytes(JoinPath(dir, kDataFileName), partial);
+    if (row.interrupted) WriteBytes(JoinPath(dir, kNewFileName), partial);
     FaultyFileSystem filling;
-    if (row.filled_after_check) filling.before_rename = [&](const std::string&) { FillUp(dir); };
+    if (row.filled_after_check) filling.before_create = [&](const std::string&) { FillUp(dir); };
     RecordingHost host;
     DataFileConversion conversion(filling);
     Outcome outcome = conversion.Run(dir, host);

@@ -32,24 +32,28 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
   erase_fails.FailAt(FileOp::kErase, 1);
   FaultyFileSystem vanishing;
   vanishing.before_rename = [](const std::string& from) { fs::remove(fs::u8path(from)); };
-  FaultyFileSystem rename_fails;
+  FaultyFileSystem rename_fails, first_rename_fails;
   rename_fails.FailAt(FileOp::kRename, 1);
+  first_rename_fails.FailAt(FileOp::kRename, 1);
   FaultyFileSystem taken_after_rename;
   taken_after_rename.after_rename = [](const std::string& from) { WriteBytes(from, "another"); };
   FaultyFileSystem unsynced;
   unsynced.FailAt(FileOp::kSyncDirectory, 1, /*sticky=*/true);
 
-  // The original as the data file, perhaps an older backup beside it, and the
-  // run on wrapper instead of the native file services.
-  auto original_on = [](FileSystem* wrapper, bool older_backup) {
-    return [wrapper, older_backup](const ScratchDirectory& dir, FileSystem*& fs) {
+  // The original as the data file, perhaps an older backup beside it (a copy
+  // of the data file, which the run erases, or another file, which it keeps
+  // under a free name), and the run on wrapper instead of the native file
+  // services.
+  enum Beside { kAlone, kOlderCopy, kOlderBackup };
+  auto original_on = [](FileSystem* wrapper, Beside older) {
+    return [wrapper, older](const ScratchDirectory& dir, FileSystem*& fs) {
       WriteBytes(dir / kDataFileName, Original());
-      if (older_backup) WriteBytes(dir / kBackupFileName, Older());
+      if (older != kAlone)
+        WriteBytes(dir / kBackupFileName, older == kOlderCopy ? Original() : Older());
       if (wrapper) fs = wrapper;
       return true;
     };
   };
-  const bool kOlderBackup = true, kAlone = false;
   const std::vector<FaultRow> rows = {
       {"a directory under the data name",
        [](const ScratchDirectory& dir, FileSystem*&) {
@@ -64,17 +68,20 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
          return true;
        },
        Outcome::kNothingChanged, status::kBackupNotAFile, Original(), kDirectory},
-      {"an older backup that cannot be erased", original_on(&erase_fails, kOlderBackup),
-       Outcome::kNothingChanged, status::kBackupNotErasable, Original(), Older()},
+      {"an older copy that cannot be erased", original_on(&erase_fails, kOlderCopy),
+       Outcome::kNothingChanged, status::kBackupNotErasable, Original(), Original()},
+      {"an older backup that cannot be renamed aside",
+       original_on(&first_rename_fails, kOlderBackup), Outcome::kNothingChanged,
+       status::kBackupNotMovable, Original(), Older()},
       {"the data file vanishes between the check and the rename", original_on(&vanishing, kAlone),
        Outcome::kNothingChanged, status::kNotRenamable, kAbsent, kAbsent},
       // Regression: with an older backup erased first, these two said that
       // nothing had changed.
-      {"the rename fails after the older backup was erased",
-       original_on(&rename_fails, kOlderBackup), Outcome::kFailedRestored,
-       status::FailedRestored(status::kReasonRename, true), Original(), kAbsent},
+      {"the rename fails after the older backup was erased", original_on(&rename_fails, kOlderCopy),
+       Outcome::kFailedRestored, status::FailedRestored(status::kReasonRename, true), Original(),
+       kAbsent},
       {"the data file vanishes after the older backup was erased",
-       original_on(&vanishing, kOlderBackup), Outcome::kFailedNotRestored, status::kDataVanished,
+       original_on(&vanishing, kOlderCopy), Outcome::kFailedNotRestored, status::kDataVanished,
        kAbsent, kAbsent},
       // Regression: an older backup that is a hard link to the data file was
       // erased, and the same with a symbolic link cost the data.

@@ -23,17 +23,23 @@ TEST(FaultTableWin32, DataFileHeldOpenWithoutSharing) {
     const char* name;
     DWORD share;
     Outcome outcome;
+    DWORD access = GENERIC_READ;
   } rows[] = {
       {"held without sharing", 0, Outcome::kNothingChanged},
       {"held sharing reading only", FILE_SHARE_READ, Outcome::kNothingChanged},
       {"held sharing reading and writing, not renaming", FILE_SHARE_READ | FILE_SHARE_WRITE,
        Outcome::kNothingChanged},
+      // The old program, open on another workstation: it could write between
+      // the check and the rename, so the run does not start.
+      {"held for writing, sharing everything",
+       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, Outcome::kNothingChanged,
+       GENERIC_READ | GENERIC_WRITE},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     ScratchDirectory dir;
     WriteBytes(dir / kDataFileName, original);
-    HANDLE held = ::CreateFileW(WideFromUtf8(dir / kDataFileName).c_str(), GENERIC_READ, row.share,
+    HANDLE held = ::CreateFileW(WideFromUtf8(dir / kDataFileName).c_str(), row.access, row.share,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     RecordingHost host;
@@ -102,12 +108,14 @@ class Holder {
 };
 
 // A scanner holds a file for a moment at one of the three places where the run
-// works on a name: the Win32 backend waits for it, within its bound of about 2 s.
-// Held for longer, the run ends as it did before the retries, before the holder
-// lets go.
+// works on a name the run does not hold open itself: the Win32 backend waits
+// for it, within its bound of about 2 s. Held for longer, the run ends as it
+// did before the retries, before the holder lets go. The data file and the new
+// file are the run's own from the start: their renames are not held up.
 TEST(FaultTableWin32, FileHeldByAnotherProcessForAMoment) {
   constexpr double kMoment = 0.5, kLonger = 30;
   enum class Where { kStart, kRename, kRestore };
+  const std::string kept = status::ConvertedOlderKept("quirnel-1.qnb");
   struct Row {
     const char* name;
     Where where;
@@ -118,14 +126,14 @@ TEST(FaultTableWin32, FileHeldByAnotherProcessForAMoment) {
   } rows[] = {
       {"the data file at the start", Where::kStart, kMoment, Outcome::kConverted,
        status::kConverted, Converted(), Original()},
-      {"the data file at the rename", Where::kRename, kMoment, Outcome::kConverted,
-       status::kConverted, Converted(), Original()},
+      {"the older backup at its rename", Where::kRename, kMoment, Outcome::kConverted, kept,
+       Converted(), Original()},
       {"the backup at the restore", Where::kRestore, kMoment, Outcome::kFailedRestored, "",
        Original(), kAbsent},
       {"the data file at the start, longer", Where::kStart, kLonger, Outcome::kNothingChanged,
        status::kDataInUse, Original(), kAbsent},
-      {"the data file at the rename, longer", Where::kRename, kLonger, Outcome::kNothingChanged,
-       status::kNotRenamable, Original(), kAbsent},
+      {"the older backup at its rename, longer", Where::kRename, kLonger, Outcome::kNothingChanged,
+       status::kBackupInUse, Original(), Older()},
       {"the backup at the restore, longer", Where::kRestore, kLonger, Outcome::kFailedNotRestored,
        status::kFailedNotRestored, kAbsent, Original()},
   };
@@ -133,6 +141,7 @@ TEST(FaultTableWin32, FileHeldByAnotherProcessForAMoment) {
     SCOPED_TRACE(row.name);
     ScratchDirectory dir;
     WriteBytes(dir / kDataFileName, Original());
+    if (row.where == Where::kRename) WriteBytes(dir / kBackupFileName, Older());
     std::unique_ptr<Holder> holder;
     auto hold = [&](const std::string& path) {
       holder = std::make_unique<Holder>(path, row.seconds);
@@ -140,12 +149,14 @@ TEST(FaultTableWin32, FileHeldByAnotherProcessForAMoment) {
     };
     FaultyFileSystem fs;
     std::size_t renames = 0;
-    const std::size_t held_rename = row.where == Where::kRename ? 1 : 2;
+    // The older backup's rename aside; the way back's rename after the new
+    // file's failed.
+    const std::size_t held_rename = row.where == Where::kRename ? 1 : 3;
     fs.before_rename = [&](const std::string& from) {
       if (++renames == held_rename) hold(from);
     };
     if (row.where == Where::kStart) hold(dir / kDataFileName);
-    if (row.where == Where::kRestore) fs.FailAt(FileOp::kWrite, 1);
+    if (row.where == Where::kRestore) fs.FailAt(FileOp::kRename, 2);
     RecordingHost host;
     DataFileConversion conversion(fs);
     Outcome outcome = conversion.Run(dir.path(), host);
@@ -166,20 +177,41 @@ TEST(FaultTableWin32, FileHeldByAnotherProcessForAMoment) {
 // Regression: an older backup held by another program that shares deleting
 // was "erased" (delete pending), the rename then failed, the run said nothing
 // had changed, and the backup vanished when the other program closed it.
+// An older backup that is not a copy is only renamed, which such a holder
+// allows; it keeps its records under the free name.
 TEST(FaultTableWin32, OlderBackupHeldWithDeleteSharing) {
-  ScratchDirectory dir;
-  WriteBytes(dir / kDataFileName, Original());
-  WriteBytes(dir / kBackupFileName, Older());
-  RecordingHost host;
-  DataFileConversion conversion;
   {
-    Holder holder(dir / kBackupFileName, 30, /*shared=*/true);
-    ASSERT_TRUE(holder.held());
-    EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kNothingChanged);
+    SCOPED_TRACE("a copy of the data file");
+    ScratchDirectory dir;
+    WriteBytes(dir / kDataFileName, Original());
+    WriteBytes(dir / kBackupFileName, Original());
+    RecordingHost host;
+    DataFileConversion conversion;
+    {
+      Holder holder(dir / kBackupFileName, 30, /*shared=*/true);
+      ASSERT_TRUE(holder.held());
+      EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kNothingChanged);
+    }
+    EXPECT_EQ(host.status, status::kBackupInUse);
+    EXPECT_TRUE(Describe(dir / kDataFileName) == Original());
+    EXPECT_TRUE(Describe(dir / kBackupFileName) == Original()) << "still there once let go";
   }
-  EXPECT_EQ(host.status, status::kBackupInUse);
-  EXPECT_TRUE(Describe(dir / kDataFileName) == Original());
-  EXPECT_TRUE(Describe(dir / kBackupFileName) == Older()) << "still there once let go";
+  {
+    SCOPED_TRACE("another old file");
+    ScratchDirectory dir;
+    WriteBytes(dir / kDataFileName, Original());
+    WriteBytes(dir / kBackupFileName, Older());
+    RecordingHost host;
+    DataFileConversion conversion;
+    {
+      Holder holder(dir / kBackupFileName, 30, /*shared=*/true);
+      ASSERT_TRUE(holder.held());
+      EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kConverted);
+    }
+    EXPECT_EQ(host.status, status::ConvertedOlderKept("quirnel-1.qnb"));
+    EXPECT_TRUE(Describe(dir / kBackupFileName) == Original());
+    EXPECT_TRUE(Describe(dir / "quirnel-1.qnb") == Older()) << "still there once let go";
+  }
 }
 
 // A disk that fills while the run writes, after its check of the free space:
@@ -192,7 +224,7 @@ TEST(FaultTableWin32, DiskFillsDuringTheRun) {
   const std::string original = PlausibleOldFile(80);
   WriteBytes(dir + "/" + kDataFileName, original);
   FaultyFileSystem filling;
-  filling.before_rename = [&](const std::string&) { FillUp(dir); };
+  filling.before_create = [&](const std::string&) { FillUp(dir); };
   RecordingHost host;
   DataFileConversion conversion(filling);
   EXPECT_EQ(conversion.Run(dir, host), Outcome::kFailedRestored);

@@ -1,8 +1,10 @@
 // Cuts the power after every call of a run, on an in-memory file system that
 // knows what each sync made durable, and runs the program again on every state
 // the cut may leave. The original must lie intact under one of the two names at
-// every cut, and the next run must finish the conversion or, where the state is
-// the finished conversion, change nothing and say where the original is.
+// every cut, an older backup under its own name or a free one, and no partial
+// file under quirnel.qnl; the next run must finish the conversion or, where the
+// state is the finished conversion, change nothing and say where the original
+// is.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -40,15 +42,19 @@ void CutEveryCallOfARun(Durability durability) {
   const std::string conversion = ReferenceConversion(original);
   std::string torn = conversion.substr(0, 100 * 11824);
   std::fill(torn.begin() + 4096 * 40, torn.begin() + 4096 * 90, '\0');
+  const std::string older = PlausibleOldFile(20, 5);
   struct Scenario {
     const char* name;
     FileState before;
+    bool has_older = false;  // the older backup must survive
   } scenarios[] = {
       {"data file alone", {{kDataFileName, original}}},
-      {"data file, older backup",
-       {{kDataFileName, original}, {kBackupFileName, PlausibleOldFile(20, 5)}}},
+      {"data file, older backup", {{kDataFileName, original}, {kBackupFileName, older}}, true},
+      {"data file, a copy as older backup",
+       {{kDataFileName, original}, {kBackupFileName, original}}},
+      {"data file, stale new file", {{kDataFileName, original}, {kNewFileName, torn}}},
       {"backup alone (resumed)", {{kBackupFileName, original}}},
-      {"backup, torn new file (resumed)", {{kBackupFileName, original}, {kDataFileName, torn}}},
+      {"backup, torn new file (resumed)", {{kBackupFileName, original}, {kNewFileName, torn}}},
   };
   std::printf("%-8s %-34s %5s %7s %10s %9s\n", "order", "first run on", "cuts", "states",
               "converted", "refused");
@@ -70,6 +76,18 @@ void CutEveryCallOfARun(Durability durability) {
         const std::string where =
             "cut after call " + std::to_string(cut) + ": " + Describe(state, original, conversion);
         EXPECT_TRUE(holds(kDataFileName) || holds(kBackupFileName)) << where;
+        // The data file's name holds the original or the whole conversion.
+        if (state.count(kDataFileName)) {
+          EXPECT_TRUE(holds(kDataFileName) || state.at(kDataFileName) == conversion) << where;
+        }
+        auto keeps_older = [&](const FileState& files) {
+          for (const auto& [name, bytes] : files)
+            if (bytes == older && name != kDataFileName) return true;
+          return false;
+        };
+        if (scenario.has_older) {
+          EXPECT_TRUE(keeps_older(state)) << where;
+        }
 
         PowerLossFileSystem next(state);
         RecordingHost next_host;
@@ -77,7 +95,11 @@ void CutEveryCallOfARun(Durability durability) {
         const FileState after = next.Files();
         if (outcome == Outcome::kConverted) {
           ++converted;
-          EXPECT_EQ(after.size(), 2u) << where;
+          EXPECT_EQ(after.size(), scenario.has_older ? 3u : 2u) << where;
+          EXPECT_EQ(after.count(kNewFileName), 0u) << where;
+          if (scenario.has_older) {
+            EXPECT_TRUE(keeps_older(after)) << where;
+          }
           EXPECT_TRUE(after.count(kDataFileName) && after.at(kDataFileName) == conversion) << where;
           EXPECT_TRUE(holds(kBackupFileName) || holds(kDataFileName)) << where;
           EXPECT_TRUE(after.count(kBackupFileName) && after.at(kBackupFileName) == original)
@@ -86,6 +108,7 @@ void CutEveryCallOfARun(Durability durability) {
           ++refused;
           EXPECT_EQ(outcome, Outcome::kNothingChanged) << where << next_host.status;
           EXPECT_TRUE(after == state) << where;
+          EXPECT_TRUE(next_host.status.starts_with("Nicht nötig: ")) << where << next_host.status;
           EXPECT_TRUE(holds(kBackupFileName)) << where << next_host.status;
           EXPECT_NE(next_host.status.find("Original in quirnel.qnb."), std::string::npos)
               << where << next_host.status;

@@ -3,7 +3,10 @@
 # held by another Wine process for good or for a moment, and names that Wine
 # reaches where Linux has two files (QUIRNEL.QNL beside quirnel.qnl, a link as
 # the backup), current data in the VirtualStore of the Wine prefix, and two
-# runs in one directory at once.
+# runs in one directory at once. And the states names tell: a damaged
+# version-8 file beside its original, a data file that is a link, a backup
+# that cannot be read, an older backup kept under a free name, and the old
+# program holding the data file open for writing.
 # Called by CTest with EMULATOR, QNLCONV, MAKE_SAMPLE, HOLD_FILE, ROBUSTNESS_TESTS,
 # WORK, CASE.
 # Prints SKIPPED where the host does not allow the case.
@@ -139,9 +142,14 @@ elseif(CASE STREQUAL "immutable_data")
   endif()
   set(WANT "quirnel.qnl ist schreibgeschützt\\.")
   expect_unchanged(1 ${qnlconv})
-elseif(CASE STREQUAL "immutable_backup")
+elseif(CASE STREQUAL "immutable_backup" OR CASE STREQUAL "immutable_older")
+  # A copy of the data file is erased, any other older backup renamed aside.
   sample(10 ${data})
-  sample(3 ${backup})
+  if(CASE STREQUAL "immutable_backup")
+    sample(10 ${backup})
+  else()
+    sample(3 ${backup})
+  endif()
   file(SHA256 ${backup} older)
   execute_process(COMMAND chattr +i ${backup} RESULT_VARIABLE code OUTPUT_QUIET ERROR_QUIET)
   if(NOT code EQUAL 0)
@@ -151,6 +159,9 @@ elseif(CASE STREQUAL "immutable_backup")
   # Wine's DeleteFileW reports success here and the file stays: the run must
   # still see that the older backup was not erased.
   set(WANT "alte Sicherung quirnel.qnb nicht löschbar")
+  if(CASE STREQUAL "immutable_older")
+    set(WANT "Ältere quirnel.qnb lässt sich nicht umbenennen")
+  endif()
   expect_unchanged(1 ${qnlconv})
   execute_process(COMMAND chattr -i ${backup})
   file(SHA256 ${backup} after)
@@ -160,9 +171,11 @@ elseif(CASE STREQUAL "immutable_backup")
 elseif(CASE MATCHES "^held_")
   # The holder keeps the file for a while; qnlconv starts once it says so. For a
   # moment it waits (a virus scanner); for 8 s it gives up without a change.
+  # The old program on another workstation holds it open for writing, sharing
+  # everything: the run's own open denies writing and so keeps it out.
   sample(10 ${data})
   file(WRITE ${dir}.sh [=[
-"$1" "$2" "$3" "$7" > "$6" &
+"$1" "$2" "$3" "$7" $8 > "$6" &
 for i in $(seq 50); do grep -q held "$6" && break; sleep 0.2; done
 grep -q held "$6" || exit 9
 "$1" "$4" "$5"
@@ -174,11 +187,81 @@ exit $code
   if(CASE STREQUAL "held_by_another_process")
     set(WANT "quirnel.qnl geöffnet, Programm überall beenden\\.")
     expect_unchanged(1 ${holding} 8)
+  elseif(CASE STREQUAL "held_for_writing_shared")
+    set(WANT "quirnel.qnl geöffnet, Programm überall beenden\\.")
+    expect_unchanged(1 ${holding} 8 shared)
   else()
     execute_process(COMMAND ${holding} 0.5 RESULT_VARIABLE code OUTPUT_VARIABLE out)
     if(NOT code EQUAL 0 OR NOT out MATCHES "^Datei wurde konvertiert" OR NOT EXISTS ${backup})
       message(FATAL_ERROR "exit ${code}: ${out}")
     endif()
+  endif()
+elseif(CASE STREQUAL "version8_damaged")
+  # Regression: a version-8 file cut short with a stale byte, beside the old
+  # file it came from, was taken for old records; the original was erased as
+  # an older backup and the partial file converted.
+  sample(60 ${data})
+  execute_process(COMMAND ${qnlconv} RESULT_VARIABLE code OUTPUT_VARIABLE out)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "the first run: exit ${code}: ${out}")
+  endif()
+  execute_process(COMMAND truncate -s 471040 ${data})
+  execute_process(COMMAND sh -c "printf k | dd of='${data}' bs=1 seek=470000 conv=notrunc"
+                  OUTPUT_QUIET ERROR_QUIET)
+  file(SHA256 ${backup} original)
+  set(KEEP_BACKUP ON)
+  set(WANT "quirnel.qnl ist Version 8, aber beschädigt\\.")
+  expect_unchanged(1 ${qnlconv})
+  file(SHA256 ${backup} after)
+  if(NOT original STREQUAL after)
+    message(FATAL_ERROR "the original changed")
+  endif()
+elseif(CASE STREQUAL "data_link")
+  # Regression: finishing what looked like an interrupted run erased the target
+  # of a data file that is a link. No name is erased through a link: a version-8
+  # file behind it beside an old backup is converted already.
+  sample(10 ${data})
+  execute_process(COMMAND ${qnlconv} OUTPUT_QUIET)
+  file(RENAME ${data} ${dir}/elsewhere.dat)
+  file(CREATE_LINK elsewhere.dat ${data} SYMBOLIC)
+  file(SHA256 ${dir}/elsewhere.dat target)
+  set(KEEP_BACKUP ON)
+  set(WANT "bereits konvertiert")
+  expect_unchanged(1 ${qnlconv})
+  file(SHA256 ${dir}/elsewhere.dat after)
+  if(NOT IS_SYMLINK ${data} OR NOT target STREQUAL after)
+    message(FATAL_ERROR "the link or its target changed")
+  endif()
+elseif(CASE STREQUAL "backup_unreadable")
+  # No data file, and a backup another program holds without sharing: the text
+  # names the backup, never "no backup".
+  sample(10 ${backup})
+  file(WRITE ${dir}.sh [=[
+"$1" "$2" "$3" 8 > "$4" &
+for i in $(seq 50); do grep -q held "$4" && break; sleep 0.2; done
+"$1" "$5" "$6"
+code=$?
+wait
+exit $code
+]=])
+  execute_process(COMMAND sh ${dir}.sh ${EMULATOR} ${HOLD_FILE} Z:${backup} ${dir}.held ${QNLCONV}
+                          Z:${dir} RESULT_VARIABLE code OUTPUT_VARIABLE out)
+  if(NOT code EQUAL 1 OR NOT out MATCHES "quirnel.qnl fehlt, quirnel.qnb nicht lesbar\\."
+     OR EXISTS ${data})
+    message(FATAL_ERROR "exit ${code}: ${out}")
+  endif()
+elseif(CASE STREQUAL "older_kept")
+  # An older backup that is not a copy keeps its records as quirnel-1.qnb.
+  sample(10 ${data})
+  sample(3 ${backup})
+  file(SHA256 ${backup} older)
+  execute_process(COMMAND ${qnlconv} RESULT_VARIABLE code OUTPUT_VARIABLE out)
+  if(NOT code EQUAL 0 OR NOT out MATCHES "ältere .qnb jetzt quirnel-1.qnb\\.")
+    message(FATAL_ERROR "exit ${code}: ${out}")
+  endif()
+  file(SHA256 ${dir}/quirnel-1.qnb kept)
+  if(NOT older STREQUAL kept)
+    message(FATAL_ERROR "quirnel-1.qnb is not the older backup")
   endif()
 elseif(CASE STREQUAL "two_runs")
   # Started together, six times, every second time beside an older backup: one
@@ -192,7 +275,7 @@ echo "$first $second"
 cat "$out.1" "$out.2"
 ]=])
   foreach(round RANGE 1 6)
-    file(REMOVE ${data} ${backup})
+    file(REMOVE ${data} ${backup} ${dir}/quirnel-1.qnb)
     sample(200 ${data})
     math(EXPR older "${round} % 2")
     if(older)

@@ -114,6 +114,7 @@ OpenedFile FaultyFileSystem::OpenForUpdate(const std::string& name) {
 }
 
 OpenedFile FaultyFileSystem::CreateNew(const std::string& name) {
+  if (before_create) before_create(name);
   if (FileError error = Call(FileOp::kCreate)) return {nullptr, error};
   return Wrap(real_.CreateNew(name));
 }

@@ -38,6 +38,8 @@ class FaultyFileSystem final : public FileSystem {
   // Run before every rename, with the name to be renamed, and after every rename
   // that succeeded, with the name it left.
   std::function<void(const std::string&from)> before_rename, after_rename;
+  // Run before every creation, with the name to be created.
+  std::function<void(const std::string& name)> before_create;
 
   bool FileExists(const std::string& name) override { return real_.FileExists(name); }
   bool NameTaken(const std::string& name) override { return real_.NameTaken(name); }

@@ -307,11 +307,13 @@ TEST_F(MainWindowTest, UnusualOldFilesConvert) {
   }
 }
 
-// A run stopped right after its rename leaves no quirnel.qnl to select; the
-// window offers to finish it, and Konvertieren does.
+// A run stopped between its two renames leaves no quirnel.qnl to select, and
+// perhaps its whole new file as quirnel.neu; the window offers to finish it,
+// and Konvertieren does.
 TEST_F(MainWindowTest, AnInterruptedRunIsOfferedAtStartAndFinished) {
   const std::string original = PlausibleOldFile(40, 5);
   Write("quirnel.qnb", original);
+  Write("quirnel.neu", qnl::testing::ReferenceConversion(original).substr(0, 70000));
   TForm1& f = Open();
   EXPECT_EQ(Status(f), text::kInterruptedRunFound);
   EXPECT_TRUE(Enabled(f.Button1));
@@ -322,6 +324,25 @@ TEST_F(MainWindowTest, AnInterruptedRunIsOfferedAtStartAndFinished) {
   EXPECT_FALSE(Enabled(f.Button1));
   EXPECT_EQ(File("quirnel.qnb"), original);
   EXPECT_TRUE(File("quirnel.qnl") == qnl::testing::ReferenceConversion(original));
+  EXPECT_FALSE(Has("quirnel.neu"));
+}
+
+// Regression: a version-8 file with its last records deleted, beside the
+// original, was offered as an interrupted run, and Konvertieren rebuilt it from
+// the backup. Version 8 beside the backup is a finished run.
+TEST_F(MainWindowTest, WorkInVersion8IsNeverOfferedAsAnInterruptedRun) {
+  const std::string original = PlausibleOldFile(40, 5);
+  const std::string worked = qnl::testing::ReferenceConversion(original).substr(0, 30 * 11824);
+  Write("quirnel.qnb", original);
+  Write("quirnel.qnl", worked);
+  TForm1& f = Open();
+  EXPECT_EQ(Status(f), text::kStartStatus);
+  Click(f.Button3);
+  ClickEntry(L"quirnel.qnl");
+  Click(f.Button1);
+  EXPECT_EQ(Status(f), L"Nicht n\u00f6tig: bereits konvertiert, Original in quirnel.qnb.");
+  EXPECT_TRUE(File("quirnel.qnl") == worked);
+  EXPECT_EQ(File("quirnel.qnb"), original);
 }
 
 TEST_F(MainWindowTest, ConvertOnAnotherSelectionChangesNoFile) {

@@ -1,0 +1,166 @@
+#include "run_decision.h"
+
+#include <optional>
+
+#include "data_file_check.h"
+#include "path_join.h"
+#include "records.h"
+#include "status_texts.h"
+
+namespace qnl {
+namespace {
+
+// Why the data file would not open, as far as the system said.
+const char* OpenRefusal(const FileError& error) {
+  switch (KindOf(error)) {
+    case FileErrorKind::kNotFound:
+      return status::kNoDataFile;
+    case FileErrorKind::kAccessDenied:
+      return status::kDataReadOnly;
+    case FileErrorKind::kInUse:
+      return status::kDataInUse;
+    default:
+      return status::kDataLocked;
+  }
+}
+
+// The refusal when the new file for `records` old records cannot fit, with
+// `freed` bytes that the run removes before it writes. A volume that does not
+// say how much is free gets the run: its writes will tell.
+std::optional<std::string> SpaceRefusal(FileSystem& fs, const RunPaths& paths, std::int64_t records,
+                                        std::int64_t freed) {
+  std::uint64_t free = 0;
+  if (fs.FreeSpace(paths.directory, free)) return std::nullopt;
+  free += static_cast<std::uint64_t>(freed);
+  const std::uint64_t needed = static_cast<std::uint64_t>(records) * Satz8_00::kSize;
+  if (needed <= free) return std::nullopt;
+  return status::NotEnoughSpace(needed, free);
+}
+
+Decision Refuse(std::string text) {
+  Decision refusal;
+  refusal.status = std::move(text);
+  return refusal;
+}
+
+// A quirnel.neu an interrupted run left is erased before the new one is
+// written; anything else under the name (a folder, a link) is not ours to
+// erase. Returns the refusal, or sets stale_new_file and the bytes it frees.
+std::optional<std::string> LookAtNewFileName(FileSystem& fs, const RunPaths& paths,
+                                             Decision& decision, std::int64_t& freed) {
+  freed = 0;
+  if (!fs.NameTaken(paths.fresh)) return std::nullopt;
+  if (fs.IsLink(paths.fresh) || !fs.FileExists(paths.fresh)) return status::kNewFileNotAFile;
+  decision.stale_new_file = true;
+  RecordFile stale;
+  stale.Open(fs.OpenForReading(paths.fresh), 1);
+  if (stale.IsOpen()) freed = stale.SizeInBytes();
+  return std::nullopt;
+}
+
+// No data file, a backup: finish the interrupted run from it, reading it only.
+Decision DecideWithoutDataFile(FileSystem& fs, const RunPaths& paths, ReadBlock& block) {
+  Decision decision;
+  decision.source.Open(fs.OpenForReading(paths.backup), Satz3_00::kSize);
+  switch (CheckDataFile(decision.source, block)) {
+    case DataFileKind::kOldRecords:
+      break;
+    case DataFileKind::kUnreadable:
+      return Refuse(status::kBackupUnreadable);
+    default:
+      return Refuse(status::kOnlyBackup);
+  }
+  std::int64_t freed = 0;
+  if (auto refusal = LookAtNewFileName(fs, paths, decision, freed)) return Refuse(*refusal);
+  decision.records = decision.source.SizeInRecords();
+  if (auto refusal = SpaceRefusal(fs, paths, decision.records, freed)) return Refuse(*refusal);
+  decision.source.Rewind();
+  decision.action = Decision::kResume;
+  return decision;
+}
+
+}  // namespace
+
+RunPaths PathsIn(const std::string& directory) {
+  return {directory, JoinPath(directory, kDataFileName), JoinPath(directory, kBackupFileName),
+          JoinPath(directory, kNewFileName)};
+}
+
+std::string FreeBackupName(FileSystem& fs, const std::string& directory) {
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name = JoinPath(directory, "quirnel-" + std::to_string(n) + ".qnb");
+    if (!fs.NameTaken(name) && !fs.NameAmbiguous(name)) return name;
+  }
+  return "";
+}
+
+Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose purpose) {
+  // The installation folder's copy is stale: the user's records stay behind.
+  const std::string virtual_store = fs.VirtualStoreOf(paths.directory);
+  if (!virtual_store.empty() && fs.FileExists(JoinPath(virtual_store, kDataFileName)))
+    return Refuse(status::kInVirtualStore);
+  if (fs.NameAmbiguous(paths.data)) return Refuse(status::kDataNameTwice);
+  if (fs.NameAmbiguous(paths.backup)) return Refuse(status::kBackupNameTwice);
+  const bool has_backup = fs.FileExists(paths.backup);
+  if (!fs.FileExists(paths.data)) {
+    if (fs.NameTaken(paths.data)) return Refuse(status::kDataNotAFile);
+    if (!has_backup) return Refuse(status::kNoDataFile);
+    return DecideWithoutDataFile(fs, paths, block);
+  }
+  if (!has_backup && fs.NameTaken(paths.backup)) return Refuse(status::kBackupNotAFile);
+  // Erasing the older backup would take the data with it when one name is a link
+  // to the other.
+  if (has_backup && fs.SameFile(paths.data, paths.backup)) return Refuse(status::kSameFile);
+
+  Decision decision;
+  RecordFile& data = decision.source;
+  data.Open(
+      purpose == Purpose::kCheck ? fs.OpenForReading(paths.data) : fs.OpenForUpdate(paths.data),
+      Satz3_00::kSize);
+  if (!data.IsOpen()) return Refuse(OpenRefusal(data.Error()));
+  const DataFileKind kind = CheckDataFile(data, block);
+
+  RecordFile backup;
+  DataFileKind backup_kind = DataFileKind::kUnreadable;
+  if (has_backup) {
+    backup.Open(fs.OpenForReading(paths.backup), Satz3_00::kSize);
+    backup_kind = CheckDataFile(backup, block);
+  }
+  const bool old_backup = backup_kind == DataFileKind::kOldRecords;
+  switch (kind) {
+    case DataFileKind::kOldRecords:
+      break;
+    case DataFileKind::kVersion8:
+      if (!has_backup) return Refuse(status::kVersion8);
+      if (old_backup) return Refuse(status::kAlreadyConverted);
+      return Refuse(backup_kind == DataFileKind::kUnreadable ? status::kVersion8BackupUnreadable
+                                                             : status::kVersion8);
+    case DataFileKind::kVersion8Damaged:
+      return Refuse(status::kVersion8Damaged);
+    case DataFileKind::kNotOldRecords:
+      return Refuse(old_backup ? status::kUnknownWithBackup : status::kNotOldRecords);
+    case DataFileKind::kUnreadable:
+      return Refuse(status::kDataUnreadable);
+  }
+  if (has_backup) {
+    // Erasing through a link could remove a file elsewhere.
+    if (fs.IsLink(paths.backup)) return Refuse(status::kBackupIsLink);
+    decision.has_older_backup = true;
+    // A copy the user made of the data file goes; anything else stays, under a
+    // name of its own, since its records may exist nowhere else.
+    decision.older_same_bytes = SameBytes(data, backup, block);
+    if (!decision.older_same_bytes) {
+      decision.older_kept_as = FreeBackupName(fs, paths.directory);
+      if (decision.older_kept_as.empty()) return Refuse(status::kNoNameForOlderBackup);
+    }
+  }
+  std::int64_t freed = 0;
+  if (auto refusal = LookAtNewFileName(fs, paths, decision, freed)) return Refuse(*refusal);
+  decision.records = data.SizeInRecords();
+  if (auto refusal = SpaceRefusal(fs, paths, decision.records, freed)) return Refuse(*refusal);
+  data.Rewind();
+  decision.action = Decision::kConvert;
+  return decision;
+}
+
+}  // namespace qnl
