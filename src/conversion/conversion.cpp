@@ -163,6 +163,17 @@ const char* DataFileConversion::WriteNewFile(const RunPaths& paths, RunFiles& fi
   return nullptr;
 }
 
+// Step 6: quirnel.neu becomes quirnel.qnl, durably, and both files close.
+// Returns the reason of a failure, or nullptr.
+const char* DataFileConversion::NameNewFile(const RunPaths& paths, RunFiles& files) {
+  if (fs_.RenameTo(paths.fresh, paths.data)) return status::kReasonRename;
+  files.fresh_renamed = true;
+  if (FileError synced = fs_.SyncDirectory(paths.directory)) return WriteReason(synced);
+  files.Close();
+  if (files.fresh.Failed()) return WriteReason(files.fresh.Error());
+  return nullptr;
+}
+
 Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
                                     ConversionHost& host) {
   RunFiles files(decision.source);
@@ -236,11 +247,7 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
     // quirnel.qnl goes before quirnel.neu takes its name, also after a power loss.
     if (FileError synced = fs_.SyncDirectory(paths.directory)) return failed(WriteReason(synced));
 
-    if (fs_.RenameTo(paths.fresh, paths.data)) return failed(status::kReasonRename);
-    files.fresh_renamed = true;
-    if (FileError synced = fs_.SyncDirectory(paths.directory)) return failed(WriteReason(synced));
-    files.Close();
-    if (files.fresh.Failed()) return failed(WriteReason(files.fresh.Error()));
+    if (const char* reason = NameNewFile(paths, files)) return failed(reason);
   } catch (...) {
     return failed(status::kReasonUnexpected);
   }
@@ -266,11 +273,7 @@ Outcome DataFileConversion::Resume(const RunPaths& paths, Decision& decision,
   };
   try {
     if (const char* reason = WriteNewFile(paths, files, host)) return failed(reason);
-    if (fs_.RenameTo(paths.fresh, paths.data)) return failed(status::kReasonRename);
-    files.fresh_renamed = true;
-    if (FileError synced = fs_.SyncDirectory(paths.directory)) return failed(WriteReason(synced));
-    files.Close();
-    if (files.fresh.Failed()) return failed(WriteReason(files.fresh.Error()));
+    if (const char* reason = NameNewFile(paths, files)) return failed(reason);
   } catch (...) {
     return failed(status::kReasonUnexpected);
   }

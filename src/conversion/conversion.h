@@ -66,6 +66,7 @@ class DataFileConversion {
   Outcome Convert(const RunPaths& paths, Decision& decision, ConversionHost& host);
   Outcome Resume(const RunPaths& paths, Decision& decision, ConversionHost& host);
   const char* WriteNewFile(const RunPaths& paths, RunFiles& files, ConversionHost& host);
+  const char* NameNewFile(const RunPaths& paths, RunFiles& files);
 
   FileSystem& fs_;
   RecordConverter converter_;  // its buffers carry over from run to run

@@ -27,11 +27,22 @@ void MakeWritable(const std::string& path) {
   fs::permissions(fs::u8path(path), fs::perms::owner_write, fs::perm_options::add, ignored);
 }
 
+#ifdef _WIN32
+constexpr bool kHeldFilesStay = true;
+#else
+constexpr bool kHeldFilesStay = false;
+#endif
+
 TEST(FaultTable, NamesFilesAndFailingOperations) {
   FaultyFileSystem erase_fails;
   erase_fails.FailAt(FileOp::kErase, 1);
-  FaultyFileSystem vanishing;
-  vanishing.before_rename = [](const std::string& from) { fs::remove(fs::u8path(from)); };
+  // Another program erases the file about to be renamed, where it can.
+  auto vanish = [](const std::string& from) {
+    std::error_code ignored;
+    fs::remove(fs::u8path(from), ignored);
+  };
+  FaultyFileSystem vanishing, vanishing_later;
+  vanishing.before_rename = vanishing_later.before_rename = vanish;
   FaultyFileSystem rename_fails, first_rename_fails;
   rename_fails.FailAt(FileOp::kRename, 1);
   first_rename_fails.FailAt(FileOp::kRename, 1);
@@ -73,16 +84,26 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
       {"an older backup that cannot be renamed aside",
        original_on(&first_rename_fails, kOlderBackup), Outcome::kNothingChanged,
        status::kBackupNotMovable, Original(), Older()},
-      {"the data file vanishes between the check and the rename", original_on(&vanishing, kAlone),
-       Outcome::kNothingChanged, status::kNotRenamable, kAbsent, kAbsent},
+      // On Win32 the run's own handle keeps the data file from going: the
+      // other program's erase fails, and the run converts.
+      kHeldFilesStay
+          ? FaultRow{"the data file stays while the run holds it", original_on(&vanishing, kAlone),
+                     Outcome::kConverted, status::kConverted, Converted(), Original()}
+          : FaultRow{"the data file vanishes between the check and the rename",
+                     original_on(&vanishing, kAlone), Outcome::kNothingChanged,
+                     status::kNotRenamable, kAbsent, kAbsent},
       // Regression: with an older backup erased first, these two said that
       // nothing had changed.
       {"the rename fails after the older backup was erased", original_on(&rename_fails, kOlderCopy),
        Outcome::kFailedRestored, status::FailedRestored(status::kReasonRename, true), Original(),
        kAbsent},
-      {"the data file vanishes after the older backup was erased",
-       original_on(&vanishing, kOlderCopy), Outcome::kFailedNotRestored, status::kDataVanished,
-       kAbsent, kAbsent},
+      kHeldFilesStay
+          ? FaultRow{"the data file stays after the older backup was erased",
+                     original_on(&vanishing_later, kOlderCopy), Outcome::kConverted,
+                     status::kConverted, Converted(), Original()}
+          : FaultRow{"the data file vanishes after the older backup was erased",
+                     original_on(&vanishing_later, kOlderCopy), Outcome::kFailedNotRestored,
+                     status::kDataVanished, kAbsent, kAbsent},
       // Regression: an older backup that is a hard link to the data file was
       // erased, and the same with a symbolic link cost the data.
       {"data file and backup are one file under two names",

@@ -176,31 +176,16 @@ TEST(FaultTableWin32, FileHeldByAnotherProcessForAMoment) {
 
 // Regression: an older backup held by another program that shares deleting
 // was "erased" (delete pending), the rename then failed, the run said nothing
-// had changed, and the backup vanished when the other program closed it.
-// An older backup that is not a copy is only renamed, which such a holder
-// allows; it keeps its records under the free name.
+// had changed, and the backup vanished when the other program closed it. Now
+// it is only renamed, which such a holder allows, and keeps its records under
+// the free name; a copy of the data file too, since the holder may write it
+// and the run cannot read it to compare.
 TEST(FaultTableWin32, OlderBackupHeldWithDeleteSharing) {
-  {
-    SCOPED_TRACE("a copy of the data file");
+  for (const std::string* older : {&Older(), &Original()}) {
+    SCOPED_TRACE(older == &Older() ? "another old file" : "a copy of the data file");
     ScratchDirectory dir;
     WriteBytes(dir / kDataFileName, Original());
-    WriteBytes(dir / kBackupFileName, Original());
-    RecordingHost host;
-    DataFileConversion conversion;
-    {
-      Holder holder(dir / kBackupFileName, 30, /*shared=*/true);
-      ASSERT_TRUE(holder.held());
-      EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kNothingChanged);
-    }
-    EXPECT_EQ(host.status, status::kBackupInUse);
-    EXPECT_TRUE(Describe(dir / kDataFileName) == Original());
-    EXPECT_TRUE(Describe(dir / kBackupFileName) == Original()) << "still there once let go";
-  }
-  {
-    SCOPED_TRACE("another old file");
-    ScratchDirectory dir;
-    WriteBytes(dir / kDataFileName, Original());
-    WriteBytes(dir / kBackupFileName, Older());
+    WriteBytes(dir / kBackupFileName, *older);
     RecordingHost host;
     DataFileConversion conversion;
     {
@@ -210,7 +195,7 @@ TEST(FaultTableWin32, OlderBackupHeldWithDeleteSharing) {
     }
     EXPECT_EQ(host.status, status::ConvertedOlderKept("quirnel-1.qnb"));
     EXPECT_TRUE(Describe(dir / kBackupFileName) == Original());
-    EXPECT_TRUE(Describe(dir / "quirnel-1.qnb") == Older()) << "still there once let go";
+    EXPECT_TRUE(Describe(dir / "quirnel-1.qnb") == *older) << "still there once let go";
   }
 }
 
