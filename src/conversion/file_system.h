@@ -5,8 +5,9 @@
 // the native one to inject faults. Paths are UTF-8; relative paths resolve against
 // the process's current directory. No call throws; every failure comes back as a
 // FileError that keeps the operating system's own error code. On Windows, opens,
-// erases and renames that another program refuses for a moment are tried again
-// for about 2 s (virus scanners, the search indexer); nothing else waits.
+// erases and renames that another program refuses for a moment (virus scanners,
+// the search indexer), and any call that a file server's dropped connection
+// fails, are tried again for about 2 s; nothing else waits.
 #pragma once
 
 #include <cstddef>
