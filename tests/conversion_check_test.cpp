@@ -180,6 +180,9 @@ TEST(ConversionCheck, WhileARunHoldsTheDirectoryTellsSo) {
   const DataFileConversion::Forecast forecast = DataFileConversion().Check(dir.path());
   EXPECT_EQ(forecast.outcome, Outcome::kNothingChanged);
   EXPECT_EQ(forecast.status, status::kAnotherRun);
+  // The run's lock file lies beside the data until the run ends.
+  EXPECT_TRUE(Exists(dir / kLockFileName));
+  run.lock.reset();
   ExpectOnly(dir, files);
 }
 

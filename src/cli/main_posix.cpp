@@ -1,8 +1,19 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 
 #include "qnlconv.h"
+
+std::string qnl::cli::AbsoluteDirectory(const std::string& directory) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path path = directory.empty() ? fs::current_path(error) : fs::absolute(directory, error);
+  if (error) return directory;
+  path = path.lexically_normal();
+  if (path.has_relative_path() && !path.has_filename()) path = path.parent_path();
+  return path.string();
+}
 
 int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit is then a failed write

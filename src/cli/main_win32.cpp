@@ -8,6 +8,20 @@
 #include "qnlconv.h"
 #include "wide_text.h"
 
+// GetFullPathNameW keeps a share's name; the C++ library's paths take
+// \\server\share for a folder on the current drive.
+std::string qnl::cli::AbsoluteDirectory(const std::string& directory) {
+  const std::wstring path = qnl::WideFromUtf8(directory.empty() ? "." : directory);
+  std::wstring full(::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
+  const DWORD length =
+      ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return directory;
+  full.resize(length);
+  // C:\ keeps its backslash; a folder needs none.
+  if (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
+  return qnl::Utf8FromWide(full);
+}
+
 int wmain(int argc, wchar_t** argv) {
   // The console keeps its code page after we are gone; it gets its own back.
   const UINT previous_code_page = ::GetConsoleOutputCP();

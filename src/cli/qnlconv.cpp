@@ -2,7 +2,6 @@
 // "Konvertieren" had been pressed in that directory with quirnel.qnl selected.
 // With --pruefen it tells what such a run would do and changes nothing.
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -84,21 +83,6 @@ int ExitCode(qnl::Outcome outcome) {
   return 3;
 }
 
-// The directory as an absolute path, as far as the system can tell.
-std::string AbsoluteDirectory(const std::string& directory) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  fs::path path =
-      directory.empty()
-          ? fs::current_path(error)
-          : fs::absolute(fs::path(std::u8string(directory.begin(), directory.end())), error);
-  if (error) return directory;
-  path = path.lexically_normal();
-  if (path.has_relative_path() && !path.has_filename()) path = path.parent_path();
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 // 1234567 as "1.234.567".
 std::string GroupedDigits(std::uint64_t number) {
   std::string digits = std::to_string(number);
@@ -111,7 +95,7 @@ std::string GroupedDigits(std::uint64_t number) {
 int Check(const std::string& directory) {
   qnl::DataFileConversion conversion;
   const qnl::DataFileConversion::Forecast forecast = conversion.Check(directory);
-  std::string out = "Ordner: " + AbsoluteDirectory(directory) + "\n";
+  std::string out = "Ordner: " + qnl::cli::AbsoluteDirectory(directory) + "\n";
   // What becomes of an older backup, when the run would convert beside one.
   std::string backup = forecast.has_backup ? "vorhanden" : "keine";
   if (forecast.outcome == qnl::Outcome::kConverted && forecast.older_backup_erased)

@@ -10,4 +10,9 @@ namespace qnl::cli {
 // returns the exit code.
 int Run(const std::vector<std::string>& arguments, bool show_progress);
 
+// The directory ("" for the current one) as an absolute path written as the
+// platform writes it (\\server\share\folder stays so); as given where the
+// system cannot tell. Defined beside each platform's entry point.
+std::string AbsoluteDirectory(const std::string& directory);
+
 }  // namespace qnl::cli

@@ -5,8 +5,9 @@
 // the native one to inject faults. Paths are UTF-8; relative paths resolve against
 // the process's current directory. No call throws; every failure comes back as a
 // FileError that keeps the operating system's own error code. On Windows, opens,
-// erases and renames that another program refuses for a moment are tried again
-// for about 2 s (virus scanners, the search indexer); nothing else waits.
+// erases and renames that another program refuses for a moment (virus scanners,
+// the search indexer), and any call that a file server's dropped connection
+// fails, are tried again for about 2 s; nothing else waits.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,10 @@
 #include <string>
 
 namespace qnl {
+
+// The run's lock file beside the data file. The window lists *.*qnl and never
+// shows it; the old program does not know it.
+inline constexpr char kLockFileName[] = "quirnel.lck";
 
 // The call that failed.
 enum class FileOp : unsigned char {
@@ -130,8 +135,11 @@ class FileSystem {
   // current one).
   virtual FileError FreeSpace(const std::string& directory, std::uint64_t& bytes) = 0;
   // Takes the directory ("" for the current one) for one run until the lock is
-  // destroyed, for every process on this machine, this one included. Fails
-  // with an error of kind kInUse while another holds it.
+  // destroyed, for every process that reaches the directory, this one included,
+  // on this machine or another through a file server. Fails with an error of
+  // kind kInUse while another holds it. The lock is the file kLockFileName in
+  // the directory, held open and locked; it goes when the lock does. One that a
+  // power loss left behind locks nothing and is taken over.
   virtual LockedDirectory LockDirectory(const std::string& directory) = 0;
   // The folder where Windows keeps what an old program wrote into directory
   // ("" for the current one) when that lies in a Program Files folder, or "".

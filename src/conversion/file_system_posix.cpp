@@ -6,12 +6,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <string>
+#include <utility>
+
 #include "file_system.h"
+#include "path_join.h"
 
 namespace qnl {
 namespace {
@@ -93,16 +96,31 @@ OpenedFile OpenWith(const std::string& name, int flags, FileOp op) {
   return {std::make_unique<PosixFile>(fd), {}};
 }
 
-// flock on the directory itself: no extra file, released by the system when
-// the process ends however it ends.
+// The lock file, its first byte locked with an open file description lock: a
+// POSIX record lock that a second open in this process conflicts with too, and
+// that closing another descriptor of the file does not drop. Record locks
+// reach Wine (its byte-range locks are record locks on the host) and, over NFS,
+// the server. The name goes before the lock, so that whoever opened the file
+// meanwhile finds the name gone once it gets the lock.
 class PosixDirectoryLock final : public DirectoryLock {
  public:
-  explicit PosixDirectoryLock(int fd) : fd_(fd) {}
-  ~PosixDirectoryLock() override { ::close(fd_); }
+  PosixDirectoryLock(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  ~PosixDirectoryLock() override {
+    ::unlink(name_.c_str());
+    ::close(fd_);
+  }
 
  private:
   int fd_;
+  std::string name_;
 };
+
+// Both the descriptor and the name reach the same file.
+bool StillNamed(int fd, const std::string& name) {
+  struct stat held, named;
+  return ::fstat(fd, &held) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
 
 class PosixFileSystem final : public FileSystem {
  public:
@@ -174,20 +192,31 @@ class PosixFileSystem final : public FileSystem {
     return {};
   }
 
+  // A holder that ends removes the name; one that opened the file just before
+  // then locks a file without a name, and tries again.
   LockedDirectory LockDirectory(const std::string& directory) override {
-    int fd =
-        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return {nullptr, Failure(FileOp::kLock)};
-    int locked;
-    do {
-      locked = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-      FileError error = Failure(FileOp::kLock);
+    const std::string name = JoinPath(directory, kLockFileName);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd < 0) return {nullptr, Failure(FileOp::kLock)};
+      struct flock first_byte {};
+      first_byte.l_type = F_WRLCK;
+      first_byte.l_whence = SEEK_SET;
+      first_byte.l_len = 1;
+      int locked;
+      do {
+        locked = ::fcntl(fd, F_OFD_SETLK, &first_byte);
+      } while (locked != 0 && errno == EINTR);
+      if (locked != 0) {
+        // EACCES as well as EAGAIN says that another holds it.
+        const int error = errno == EACCES ? EWOULDBLOCK : errno;
+        ::close(fd);
+        return {nullptr, {FileOp::kLock, error}};
+      }
+      if (StillNamed(fd, name)) return {std::make_unique<PosixDirectoryLock>(fd, name), {}};
       ::close(fd);
-      return {nullptr, error};
     }
-    return {std::make_unique<PosixDirectoryLock>(fd), {}};
+    return {nullptr, {FileOp::kLock, EWOULDBLOCK}};
   }
 
   std::string VirtualStoreOf(const std::string&) override { return ""; }

@@ -9,38 +9,18 @@
 #include "path_join.h"
 #include "virtual_store.h"
 #include "wide_text.h"
+#include "win32_retry.h"
 
 namespace qnl {
 namespace {
 
 FileError Failure(FileOp op) { return {op, static_cast<int>(::GetLastError())}; }
 
-// A virus scanner or the search indexer opens a file that was just written or
-// renamed for a moment, without sharing; calls on its name then fail with one of
-// these errors.
-bool HeldForAMoment(DWORD error) {
-  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
-         error == ERROR_LOCK_VIOLATION;
-}
-
-// Pauses of 20, 40, 80 ... ms, at most 500 ms each and 2 s in all.
-constexpr DWORD kFirstPauseMs = 20;
-constexpr DWORD kLongestPauseMs = 500;
-constexpr DWORD kRetryBoundMs = 2000;
-
-// Calls attempt (true on success) again while it fails for a moment, within the
-// bound; returns 0, or the error of the last attempt.
+// Calls attempt (true on success, the error in GetLastError) again while its
+// error may pass, within the bound; returns 0, or the error of the last attempt.
 template <typename Attempt>
 DWORD Retrying(Attempt attempt) {
-  DWORD waited = 0;
-  for (DWORD pause = kFirstPauseMs;; pause = std::min(2 * pause, kLongestPauseMs)) {
-    if (attempt()) return ERROR_SUCCESS;
-    const DWORD error = ::GetLastError();
-    if (!HeldForAMoment(error) || waited >= kRetryBoundMs) return error;
-    pause = std::min(pause, kRetryBoundMs - waited);
-    ::Sleep(pause);
-    waited += pause;
-  }
+  return win32::Retrying([&] { return attempt() ? ERROR_SUCCESS : ::GetLastError(); });
 }
 
 bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
@@ -74,8 +54,6 @@ FileError Result(FileOp op, DWORD error) {
   return error == ERROR_SUCCESS ? FileError{} : FileError{op, static_cast<int>(error)};
 }
 
-constexpr std::size_t kMaxTransfer = 1u << 30;
-
 class Win32File final : public FileHandle {
  public:
   explicit Win32File(HANDLE handle) : handle_(handle) {}
@@ -84,31 +62,28 @@ class Win32File final : public FileHandle {
   FileError ReadAt(std::uint64_t offset, void* buffer, std::size_t size,
                    std::size_t& got) override {
     auto* bytes = static_cast<char*>(buffer);
-    got = 0;
-    if (!Seek(offset)) return Failure(FileOp::kRead);
-    while (got < size) {
-      DWORD n = 0;
-      DWORD ask = static_cast<DWORD>(std::min(size - got, kMaxTransfer));
-      if (!::ReadFile(handle_, bytes + got, ask, &n, nullptr)) return Failure(FileOp::kRead);
-      if (n == 0) break;  // the end of the file
-      got += n;
-    }
-    return {};
+    const DWORD error =
+        win32::TransferInPieces(size, got, [&](std::size_t done, DWORD ask, DWORD& moved) {
+          return Seek(offset + done) && ::ReadFile(handle_, bytes + done, ask, &moved, nullptr)
+                     ? ERROR_SUCCESS
+                     : ::GetLastError();
+        });
+    return Result(FileOp::kRead, error);  // fewer bytes only at the end of the file
   }
 
-  // A full disk shows first as a short write that reports success; the loop's
-  // next call then fails (ERROR_DISK_FULL, or ERROR_GEN_FAILURE at a size limit).
+  // A full disk shows first as a short write that reports success; the next
+  // transfer then fails (ERROR_DISK_FULL, or ERROR_GEN_FAILURE at a size limit).
   FileError WriteAt(std::uint64_t offset, const void* buffer, std::size_t size) override {
     const auto* bytes = static_cast<const char*>(buffer);
-    if (!Seek(offset)) return Failure(FileOp::kWrite);
     std::size_t done = 0;
-    while (done < size) {
-      DWORD n = 0;
-      DWORD ask = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
-      if (!::WriteFile(handle_, bytes + done, ask, &n, nullptr)) return Failure(FileOp::kWrite);
-      if (n == 0) return {FileOp::kWrite, ERROR_DISK_FULL};  // no progress and no reason given
-      done += n;
-    }
+    const DWORD error =
+        win32::TransferInPieces(size, done, [&](std::size_t at, DWORD ask, DWORD& moved) {
+          return Seek(offset + at) && ::WriteFile(handle_, bytes + at, ask, &moved, nullptr)
+                     ? ERROR_SUCCESS
+                     : ::GetLastError();
+        });
+    if (error != ERROR_SUCCESS) return {FileOp::kWrite, static_cast<int>(error)};
+    if (done < size) return {FileOp::kWrite, ERROR_DISK_FULL};  // no progress and no reason given
     return {};
   }
 
@@ -120,7 +95,7 @@ class Win32File final : public FileHandle {
   }
 
   FileError Sync() override {
-    return ::FlushFileBuffers(handle_) ? FileError{} : Failure(FileOp::kSync);
+    return Result(FileOp::kSync, Retrying([&] { return ::FlushFileBuffers(handle_) != 0; }));
   }
 
   FileError Close() override {
@@ -131,9 +106,9 @@ class Win32File final : public FileHandle {
   }
 
  private:
-  // Positions the file for the plain ReadFile/WriteFile calls that follow, which
-  // move it on themselves. An OVERLAPPED offset would do it in one call, but Wine
-  // then makes a round trip to its server for every transfer.
+  // Positions the file for the plain ReadFile/WriteFile call that follows, once
+  // for each piece and each retry. An OVERLAPPED offset would do it in one call,
+  // but Wine then makes a round trip to its server for every transfer.
   bool Seek(std::uint64_t offset) {
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(offset);
@@ -175,21 +150,21 @@ bool Identify(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
   return known;
 }
 
-// A semaphore of one, named after the directory's volume and file index, so
-// that every name of the directory comes to the same lock. Unlike a mutex it
-// is not taken twice by one thread; the system closes it with the process.
-// The share modes of the run's open files still keep programs on other
-// machines from renaming them under a run.
+// The lock file, open without sharing, its first byte locked (LockFileEx), and
+// marked for deletion: the system removes it when the handle closes, also when
+// the process ends however it ends. A file server refuses a second open; Wine,
+// which enforces share modes only among the processes of one prefix, passes
+// the byte-range lock on to the host's POSIX record locks, which keep out other
+// prefixes and the native build. The deletion is set only once the lock is
+// taken: under Wine an open that lost the race would otherwise, on closing,
+// delete the name of the file that the holder still locks.
 class Win32DirectoryLock final : public DirectoryLock {
  public:
-  explicit Win32DirectoryLock(HANDLE semaphore) : semaphore_(semaphore) {}
-  ~Win32DirectoryLock() override {
-    ::ReleaseSemaphore(semaphore_, 1, nullptr);
-    ::CloseHandle(semaphore_);
-  }
+  explicit Win32DirectoryLock(HANDLE file) : file_(file) {}
+  ~Win32DirectoryLock() override { ::CloseHandle(file_); }
 
  private:
-  HANDLE semaphore_;
+  HANDLE file_;
 };
 
 class Win32FileSystem final : public FileSystem {
@@ -294,33 +269,51 @@ class Win32FileSystem final : public FileSystem {
   // NTFS journals the directory itself; MOVEFILE_WRITE_THROUGH covers renames.
   FileError SyncDirectory(const std::string&) override { return {}; }
 
+  // A share (\\server\share) is named with a trailing backslash, as the call
+  // wants; a folder takes one as well.
   FileError FreeSpace(const std::string& directory, std::uint64_t& bytes) override {
     ULARGE_INTEGER available;
-    const std::wstring path = WideFromUtf8(directory.empty() ? "." : directory);
+    const std::wstring path = JoinPath(WideFromUtf8(directory.empty() ? "." : directory), L"");
     if (!::GetDiskFreeSpaceExW(path.c_str(), &available, nullptr, nullptr))
       return Failure(FileOp::kFreeSpace);
     bytes = available.QuadPart;
     return {};
   }
 
+  // A holder that ends removes the name; one that opened the file just before
+  // then locks a file without a name, and tries again. Windows refuses to open a
+  // file marked for deletion (ERROR_ACCESS_DENIED): a run holds it, or is ending.
   LockedDirectory LockDirectory(const std::string& directory) override {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!Identify(directory.empty() ? "." : directory, info))
-      return {nullptr, Failure(FileOp::kLock)};
-    auto hex = [](DWORD value) {
-      std::wstring digits(8, L'0');
-      for (int i = 7; i >= 0; --i, value >>= 4) digits[i] = L"0123456789abcdef"[value & 15];
-      return digits;
-    };
-    const std::wstring name = L"Local\\qnlconv-" + hex(info.dwVolumeSerialNumber) + L"-" +
-                              hex(info.nFileIndexHigh) + hex(info.nFileIndexLow);
-    HANDLE semaphore = ::CreateSemaphoreW(nullptr, 1, 1, name.c_str());
-    if (semaphore == nullptr) return {nullptr, Failure(FileOp::kLock)};
-    if (::WaitForSingleObject(semaphore, 0) != WAIT_OBJECT_0) {
-      ::CloseHandle(semaphore);
-      return {nullptr, {FileOp::kLock, ERROR_LOCK_VIOLATION}};
+    const std::string name = JoinPath(directory, kLockFileName);
+    const std::wstring path = WideFromUtf8(name);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (h == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_ACCESS_DENIED && NameTaken(name))
+          return {nullptr, {FileOp::kLock, ERROR_SHARING_VIOLATION}};
+        return {nullptr, {FileOp::kLock, static_cast<int>(error)}};
+      }
+      OVERLAPPED first_byte{};
+      if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                        &first_byte)) {
+        const FileError error = Failure(FileOp::kLock);
+        ::CloseHandle(h);
+        return {nullptr, error};
+      }
+      BY_HANDLE_FILE_INFORMATION held, named;
+      if (::GetFileInformationByHandle(h, &held) && Identify(name, named) &&
+          held.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+          held.nFileIndexHigh == named.nFileIndexHigh &&
+          held.nFileIndexLow == named.nFileIndexLow) {
+        FILE_DISPOSITION_INFO dispose{TRUE};
+        ::SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
+        return {std::make_unique<Win32DirectoryLock>(h), {}};
+      }
+      ::CloseHandle(h);
     }
-    return {std::make_unique<Win32DirectoryLock>(semaphore), {}};
+    return {nullptr, {FileOp::kLock, ERROR_LOCK_VIOLATION}};
   }
 
   std::string VirtualStoreOf(const std::string& directory) override {

@@ -26,7 +26,10 @@ inline constexpr char kDataLocked[] =
     "Nichts geändert: quirnel.qnl ist schreibgeschützt oder in Gebrauch.";
 // The open of the data file failed and the system said why.
 inline constexpr char kDataReadOnly[] = "Nichts geändert: quirnel.qnl ist schreibgeschützt.";
-inline constexpr char kDataInUse[] = "Nichts geändert: quirnel.qnl ist in Gebrauch.";
+// Held open after the retries: mostly the old program, on this or another
+// workstation of the office.
+inline constexpr char kDataInUse[] =
+    "Nichts geändert: quirnel.qnl geöffnet, Programm überall beenden.";
 inline constexpr char kDataUnreadable[] = "Nichts geändert: quirnel.qnl ist nicht lesbar.";
 inline constexpr char kBackupNotAFile[] = "Nichts geändert: quirnel.qnb ist keine Datei.";
 inline constexpr char kSameFile[] =

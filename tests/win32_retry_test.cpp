@@ -1,0 +1,111 @@
+// Transfers on Win32: which errors are waited out, and the pieces a transfer
+// is cut into, with faults injected into each attempt.
+#include "win32_retry.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <vector>
+
+namespace qnl::win32 {
+namespace {
+
+TEST(Win32Retry, WaitsOutPassingErrorsOnly) {
+  for (DWORD error :
+       {ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION, ERROR_ACCESS_DENIED, ERROR_NETNAME_DELETED,
+        ERROR_UNEXP_NET_ERR, ERROR_SEM_TIMEOUT, ERROR_NETWORK_BUSY, ERROR_DEV_NOT_EXIST,
+        ERROR_BAD_NET_RESP, ERROR_VC_DISCONNECTED, ERROR_NETWORK_UNREACHABLE})
+    EXPECT_TRUE(MayPass(error)) << error;
+  // A full disk, a missing file, a broken disk and a bad call stay as they are.
+  for (DWORD error : {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL, ERROR_FILE_NOT_FOUND, ERROR_CRC,
+                      ERROR_INVALID_HANDLE, ERROR_NO_SYSTEM_RESOURCES})
+    EXPECT_FALSE(MayPass(error)) << error;
+}
+
+// One attempt as the transfer sees it.
+struct Attempt {
+  std::size_t done;
+  DWORD ask;
+};
+
+TEST(Win32Retry, TransfersInPiecesOfAtMostFourMiBAndRepeatsAFailedPieceWhole) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  struct Case {
+    const char* name;
+    std::size_t size;
+    std::size_t fail_at;  // the attempt that fails (0 for none)
+    int failures;         // times in a row
+    DWORD error;
+    DWORD result;
+    std::size_t done;
+    std::size_t attempts;
+  } cases[] = {
+      {"nothing", 0, 0, 0, 0, ERROR_SUCCESS, 0, 0},
+      {"one piece", 4 * kMiB, 0, 0, 0, ERROR_SUCCESS, 4 * kMiB, 1},
+      {"three pieces", 9 * kMiB, 0, 0, 0, ERROR_SUCCESS, 9 * kMiB, 3},
+      {"the network drops twice", 9 * kMiB, 2, 2, ERROR_NETNAME_DELETED, ERROR_SUCCESS, 9 * kMiB,
+       5},
+      {"a full disk is no passing error", 9 * kMiB, 2, 1, ERROR_DISK_FULL, ERROR_DISK_FULL,
+       4 * kMiB, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Attempt> attempts;
+    int failed = 0;
+    std::size_t done = 0;
+    const DWORD result =
+        TransferInPieces(c.size, done, [&](std::size_t at, DWORD ask, DWORD& moved) -> DWORD {
+          attempts.push_back({at, ask});
+          if (attempts.size() >= c.fail_at && c.fail_at != 0 && failed < c.failures) {
+            ++failed;
+            moved = ask / 2;  // a piece that failed may have moved some bytes
+            return c.error;
+          }
+          moved = ask;
+          return ERROR_SUCCESS;
+        });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(done, c.done);
+    ASSERT_EQ(attempts.size(), c.attempts);
+    std::size_t expected_at = 0;
+    for (std::size_t i = 0; i < attempts.size(); ++i) {
+      EXPECT_LE(attempts[i].ask, kMaxTransfer);
+      const bool repeat = i > 0 && attempts[i].done == attempts[i - 1].done;
+      if (!repeat && i > 0) expected_at += attempts[i - 1].ask;
+      EXPECT_EQ(attempts[i].done, expected_at) << "attempt " << i;
+    }
+  }
+}
+
+// A short read at the end of the file stops the transfer; a network that
+// stays gone ends it after about 2 s with its error.
+TEST(Win32Retry, StopsAtTheEndOfTheFileAndGivesUpAfterTheBound) {
+  std::size_t done = 0;
+  int calls = 0;
+  EXPECT_EQ(TransferInPieces(10, done,
+                             [&](std::size_t, DWORD ask, DWORD& moved) -> DWORD {
+                               moved = ++calls == 1 ? ask - 4 : 0;
+                               return ERROR_SUCCESS;
+                             }),
+            ERROR_SUCCESS);
+  EXPECT_EQ(done, 6u);
+  EXPECT_EQ(calls, 2);
+
+  const auto start = std::chrono::steady_clock::now();
+  calls = 0;
+  EXPECT_EQ(TransferInPieces(10, done,
+                             [&](std::size_t, DWORD, DWORD&) -> DWORD {
+                               ++calls;
+                               return ERROR_SEM_TIMEOUT;
+                             }),
+            ERROR_SEM_TIMEOUT);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(done, 0u);
+  EXPECT_GE(waited, std::chrono::milliseconds(kRetryBoundMs));
+  EXPECT_LT(waited, std::chrono::milliseconds(kRetryBoundMs + 1500));
+  EXPECT_GT(calls, 3);
+}
+
+}  // namespace
+}  // namespace qnl::win32
