@@ -43,11 +43,13 @@ DataFileConversion::Paths DataFileConversion::PathsIn(const std::string& directo
 Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& host) {
   const Paths paths = PathsIn(directory);
   Outcome outcome = Outcome::kNothingChanged;
+  last_error_ = {};
   // One run at a time in a directory, a window's and the command line's alike.
   // A lock that fails for any other reason (a file system without locks)
   // leaves the run as unguarded as it was without.
   LockedDirectory locked = fs_.LockDirectory(directory);
   if (HeldByAnotherRun(locked)) {
+    NoteError(locked.error);
     host.SetStatus(status::kAnotherRun);
   } else {
     try {
@@ -133,7 +135,10 @@ DataFileConversion::Decision DataFileConversion::Decide(const Paths& paths, bool
   RecordFile data;
   data.Open(for_check ? fs_.OpenForReading(paths.data) : fs_.OpenForUpdate(paths.data),
             Satz3_00::kSize);
-  if (!data.IsOpen()) return refuse(OpenRefusal(data.Error()));
+  if (!data.IsOpen()) {
+    NoteError(data.Error());
+    return refuse(OpenRefusal(data.Error()));
+  }
   const DataFileKind kind = CheckDataFile(data, read_block_);
 
   // A data file that is what a run leaves when interrupted was left by one:
@@ -191,11 +196,14 @@ Outcome DataFileConversion::Prepare(const Paths& paths, ConversionHost& host) {
     return ConvertBackup(paths, host, Start::kResumed);
   }
   const bool has_backup = decision.has_backup;
-  if (FileError erased = has_backup ? fs_.Erase(paths.backup) : FileError{})
+  if (FileError erased = has_backup ? fs_.Erase(paths.backup) : FileError{}) {
+    NoteError(erased);
     return unchanged(KindOf(erased) == FileErrorKind::kInUse ? status::kBackupInUse
                                                              : status::kBackupNotErasable);
+  }
   const Start start = has_backup ? Start::kOlderBackupErased : Start::kRenamed;
   if (FileError renamed = fs_.RenameTo(paths.data, paths.backup)) {
+    NoteError(renamed);
     if (!has_backup)
       return unchanged(KindOf(renamed) == FileErrorKind::kAccessDenied ? status::kNoWriteRights
                                                                        : status::kNotRenamable);
@@ -233,7 +241,12 @@ std::optional<std::string> DataFileConversion::SpaceRefusal(const Paths& paths,
 // or failed to open. The new file reaches stable storage before the run says it
 // is converted; any failure puts the original back.
 Outcome DataFileConversion::ConvertBackup(const Paths& paths, ConversionHost& host, Start start) {
-  auto failed = [&](const char* reason) { return Restore(paths, host, start, reason); };
+  auto failed = [&](const char* reason, const FileError& error = {}) {
+    NoteError(error);
+    NoteError(new_file_.Error());
+    NoteError(old_file_.Error());
+    return Restore(paths, host, start, reason);
+  };
   try {
     created_ = false;
     new_file_.Open(fs_.CreateNew(paths.data), Satz8_00::kSize);
@@ -257,7 +270,8 @@ Outcome DataFileConversion::ConvertBackup(const Paths& paths, ConversionHost& ho
     old_file_.Close();
     if (new_file_.Failed()) return failed(WriteReason(new_file_.Error()));
     // The new name has to be on stable storage too before the run says converted.
-    if (FileError synced = fs_.SyncDirectory(paths.directory)) return failed(WriteReason(synced));
+    if (FileError synced = fs_.SyncDirectory(paths.directory))
+      return failed(WriteReason(synced), synced);
   } catch (...) {
     return failed(status::kReasonUnexpected);
   }
