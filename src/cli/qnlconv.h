@@ -10,4 +10,9 @@ namespace qnl::cli {
 // returns the exit code.
 int Run(const std::vector<std::string>& arguments, bool show_progress);
 
+enum class Stream { kOutput, kErrors };
+// Writes UTF-8 text to standard output or error; defined by each entry point,
+// as the platform's console wants it.
+void Write(Stream stream, const std::string& text);
+
 }  // namespace qnl::cli
