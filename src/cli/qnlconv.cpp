@@ -113,10 +113,13 @@ std::string AbsoluteDirectory(const std::string& directory) {
 
 // 1234567 as "1.234.567".
 std::string GroupedDigits(std::uint64_t number) {
-  std::string digits = std::to_string(number);
-  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
-    digits.insert(static_cast<std::size_t>(at), ".");
-  return digits;
+  const std::string digits = std::to_string(number);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += '.';
+    grouped += digits[i];
+  }
+  return grouped;
 }
 
 // 14780000 as "14,1 MB (14.780.000 Bytes)": MB and GB of 2^20 and 2^30 bytes,
