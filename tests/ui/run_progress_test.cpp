@@ -169,6 +169,13 @@ TEST_F(RunProgressTest, CloseDuringAFailedRunLeavesTheWindowWithItsText) {
   EXPECT_EQ(Text(f.Panel3.hwnd()), WideFromUtf8(status::FailedRestored(status::kReasonWrite)));
   MSG msg;
   EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  // The record for support names the failing operation and the system's code.
+  const std::string log = File("quirnel-konverter.log");
+  EXPECT_NE(log.find("Fehler: Schreiben, Systemcode " +
+                     std::to_string(qnl::testing::IoErrorCode()) + ": "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Zaruvaduzedodo8_00 "), std::string::npos) << log;
   EXPECT_TRUE(Enabled(f.Button2)) << "Beenden still closes";
   Click(f.Button2);
   EXPECT_FALSE(IsWindow(window));
