@@ -4,6 +4,7 @@
 //   select INDEX    clicks the list's entry INDEX
 //   convert         presses Button1
 //   close           closes the window by its frame
+//   wait            returns once the window is shown, within 30 s
 #include <windows.h>
 
 #include <cwchar>
@@ -15,10 +16,13 @@ using qnl::ui::testing::FindControl;
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
-  HWND form = nullptr;
-  for (int i = 0; i < 100 && !form; ++i, Sleep(100)) form = FindWindowW(L"TForm1", nullptr);
-  if (!form) return 1;
   const std::wstring command = argv[1];
+  HWND form = nullptr;
+  const int tries = command == L"wait" ? 300 : 100;
+  for (int i = 0; i < tries && !(form && IsWindowVisible(form)); ++i, Sleep(100))
+    form = FindWindowW(L"TForm1", nullptr);
+  if (!form) return 1;
+  if (command == L"wait") return IsWindowVisible(form) ? 0 : 1;
   if (command == L"toggle") {
     HWND b = FindControl(form, L"Button", L"Zur\u00fcck");
     if (!b) b = FindControl(form, L"Button", L"Hilfe");
