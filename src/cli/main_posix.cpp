@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 
 #include "qnlconv.h"
@@ -13,6 +14,12 @@ std::string qnl::cli::AbsoluteDirectory(const std::string& directory) {
   path = path.lexically_normal();
   if (path.has_relative_path() && !path.has_filename()) path = path.parent_path();
   return path.string();
+}
+
+void qnl::cli::Write(Stream stream, const std::string& text) {
+  std::FILE* to = stream == Stream::kOutput ? stdout : stderr;
+  std::fputs(text.c_str(), to);
+  std::fflush(to);
 }
 
 int main(int argc, char** argv) {

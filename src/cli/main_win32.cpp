@@ -22,14 +22,24 @@ std::string qnl::cli::AbsoluteDirectory(const std::string& directory) {
   return qnl::Utf8FromWide(full);
 }
 
+// A console gets UTF-16 through WriteConsoleW, whatever its code page, so that
+// umlauts show in cmd.exe; a file or pipe gets the UTF-8 bytes.
+void qnl::cli::Write(Stream stream, const std::string& text) {
+  HANDLE out = ::GetStdHandle(stream == Stream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (out != nullptr && out != INVALID_HANDLE_VALUE && ::GetConsoleMode(out, &mode)) {
+    const std::wstring wide = WideFromUtf8(text);
+    DWORD written = 0;
+    ::WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
+  }
+  std::FILE* to = stream == Stream::kOutput ? stdout : stderr;
+  std::fwrite(text.data(), 1, text.size(), to);
+  std::fflush(to);
+}
+
 int wmain(int argc, wchar_t** argv) {
-  // The console keeps its code page after we are gone; it gets its own back.
-  const UINT previous_code_page = ::GetConsoleOutputCP();
-  ::SetConsoleOutputCP(CP_UTF8);
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(qnl::Utf8FromWide(argv[i]));
-  const int code = qnl::cli::Run(arguments, ::_isatty(_fileno(stderr)) != 0);
-  std::fflush(nullptr);
-  if (previous_code_page != 0) ::SetConsoleOutputCP(previous_code_page);
-  return code;
+  return qnl::cli::Run(arguments, ::_isatty(_fileno(stderr)) != 0);
 }

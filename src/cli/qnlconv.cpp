@@ -1,4 +1,4 @@
-// qnlconv [VERZEICHNIS]: the conversion from the command line, as if
+// qnlconv [ORDNER]: the conversion from the command line, as if
 // "Konvertieren" had been pressed in that directory with quirnel.qnl selected.
 // With --pruefen it tells what such a run would do and changes nothing.
 #include <cstdio>
@@ -8,7 +8,9 @@
 #include "qnlconv.h"
 
 #include "conversion.h"
+#include "path_join.h"
 #include "progress_display.h"
+#include "run_log.h"
 #include "version.h"
 
 namespace {
@@ -16,24 +18,28 @@ namespace {
 constexpr char kVersion[] = "qnlconv " QNL_VERSION "\n";
 
 constexpr char kHelp[] =
-    "Aufruf: qnlconv [--pruefen] [VERZEICHNIS]\n"
+    "Aufruf: qnlconv [--pruefen] [ORDNER]\n"
     "\n"
     "Konvertiert die Datendatei quirnel.qnl der Versionen 3.xx und 4.xx im\n"
-    "VERZEICHNIS (ohne Angabe: im aktuellen Verzeichnis) in das Format der\n"
-    "Version 8. Das Original bleibt als quirnel.qnb erhalten.\n"
+    "ORDNER (ohne Angabe: im aktuellen Ordner) in das Format der Version 8.\n"
+    "Das Original bleibt als quirnel.qnb erhalten. Jede Konvertierung schreibt\n"
+    "einen kurzen Bericht an das Ende von quirnel-konverter.log im ORDNER.\n"
     "\n"
-    "  -p, --pruefen   nur prüfen: zeigen, was eine Konvertierung täte\n"
-    "                  (Datensätze, Größe der neuen Datei, freier Speicher,\n"
-    "                  quirnel.qnb, Ergebnis), und nichts ändern\n"
-    "  -h, --help, /?  diese Hilfe zeigen\n"
-    "  --version       die Version zeigen\n"
+    "  -p, --pruefen   nur prüfen: zeigt, was eine Konvertierung tun würde\n"
+    "                  (Datensätze, Größe der neuen Datei, freier Speicherplatz,\n"
+    "                  quirnel.qnb, Ergebnis); ändert nichts. Ob\n"
+    "                  quirnel.qnl beschreibbar und nicht von einem anderen\n"
+    "                  Programm geöffnet ist, zeigt erst die Konvertierung.\n"
+    "  -h, --help, /?  diese Hilfe anzeigen\n"
+    "  --version       Versionsnummer anzeigen\n"
     "\n"
     "Rückgabewert: 0 konvertiert, 1 nichts geändert, 2 fehlgeschlagen und\n"
     "wiederhergestellt, 3 fehlgeschlagen und nicht wiederhergestellt (die\n"
     "Meldung sagt, wo die Originaldaten liegen), 4 falscher Aufruf (nichts\n"
     "geändert). Mit --pruefen: 0 würde konvertieren, 1 würde nichts ändern.\n"
-    "Ob quirnel.qnl beschreibbar und nicht von einem anderen Programm belegt\n"
-    "ist, zeigt erst die Konvertierung.\n";
+    "\n"
+    "Im Konsolenfenster erscheinen Umlaute richtig; in eine Datei oder an ein\n"
+    "anderes Programm umgeleitet, ist die Ausgabe UTF-8.\n";
 
 class CommandLineHost final : public qnl::ConversionHost {
  public:
@@ -48,25 +54,31 @@ class CommandLineHost final : public qnl::ConversionHost {
   void DisableConvert() override {}
   // One line on the terminal, rewritten in place.
   void ShowProgress(std::uint64_t done, std::uint64_t total) override {
+    if (log_) log_->Progress(done, total);
     if (!progress_) return;
-    if (auto text = progress_->Update(done, total, qnl::ProgressDisplay::Clock::now())) {
-      std::fprintf(stderr, "\r%s%s", text->c_str(), done >= total ? "\n" : "");
-      std::fflush(stderr);
-    }
+    if (auto text = progress_->Update(done, total, qnl::ProgressDisplay::Clock::now()))
+      qnl::cli::Write(qnl::cli::Stream::kErrors, "\r" + *text + (done >= total ? "\n" : ""));
   }
 
   const std::string& status() const { return status_; }
+  void set_log(qnl::RunLog* log) { log_ = log; }
 
  private:
   qnl::TextControlStager staging_;
   std::string status_;
   std::optional<qnl::ProgressDisplay> progress_;
+  qnl::RunLog* log_ = nullptr;
 };
 
 constexpr int kUsageError = 4;
 
 bool AsksForHelp(const std::string& argument) {
   return argument == "--help" || argument == "-h" || argument == "/?";
+}
+
+// On Windows a slash starts an option too; elsewhere it starts a path.
+bool LooksLikeOption(const std::string& argument) {
+  return argument.starts_with('-') || (qnl::kPathSeparator == '\\' && argument.starts_with('/'));
 }
 
 int ExitCode(qnl::Outcome outcome) {
@@ -85,10 +97,24 @@ int ExitCode(qnl::Outcome outcome) {
 
 // 1234567 as "1.234.567".
 std::string GroupedDigits(std::uint64_t number) {
-  std::string digits = std::to_string(number);
-  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
-    digits.insert(static_cast<std::size_t>(at), ".");
-  return digits;
+  const std::string digits = std::to_string(number);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += '.';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+// 14780000 as "14,1 MB (14.780.000 Bytes)": MB and GB of 2^20 and 2^30 bytes,
+// as the window counts them.
+std::string SizeText(std::uint64_t bytes) {
+  constexpr std::uint64_t kMB = std::uint64_t{1} << 20, kGB = std::uint64_t{1} << 30;
+  const bool in_gb = bytes >= kGB;
+  const std::uint64_t unit = in_gb ? kGB : kMB;
+  const std::uint64_t tenths = (bytes * 10 + unit / 2) / unit;
+  return GroupedDigits(tenths / 10) + "," + std::to_string(tenths % 10) + (in_gb ? " GB" : " MB") +
+         " (" + GroupedDigits(bytes) + " Bytes)";
 }
 
 // What a run would do, one fact a line.
@@ -96,20 +122,22 @@ int Check(const std::string& directory) {
   qnl::DataFileConversion conversion;
   const qnl::DataFileConversion::Forecast forecast = conversion.Check(directory);
   std::string out = "Ordner: " + qnl::cli::AbsoluteDirectory(directory) + "\n";
-  // What becomes of an older backup, when the run would convert beside one.
+  const bool converts = forecast.outcome == qnl::Outcome::kConverted;
+  // What becomes of a file under the backup name, when the run would convert.
   std::string backup = forecast.has_backup ? "vorhanden" : "keine";
-  if (forecast.outcome == qnl::Outcome::kConverted && forecast.older_backup_erased)
+  if (converts && forecast.finishes_interrupted_run)
+    backup += " (Original, bleibt)";
+  else if (converts && forecast.older_backup_erased)
     backup += ", wird gelöscht (gleicher Inhalt wie quirnel.qnl)";
-  else if (forecast.outcome == qnl::Outcome::kConverted && !forecast.older_kept_as.empty())
+  else if (converts && !forecast.older_kept_as.empty())
     backup += ", bleibt als " + forecast.older_kept_as + " erhalten";
   out += "quirnel.qnb: " + backup + "\n";
-  if (forecast.outcome == qnl::Outcome::kConverted) {
+  if (converts) {
     out += "Datensätze: " + GroupedDigits(static_cast<std::uint64_t>(forecast.records)) + "\n";
-    out += "Neue Datei: " + GroupedDigits(forecast.new_size) + " Bytes\n";
+    out += "Neue Datei: " + SizeText(forecast.new_size) + "\n";
   }
-  out += "Freier Speicher: " +
-         (forecast.free_bytes ? GroupedDigits(*forecast.free_bytes) + " Bytes" : "unbekannt") +
-         "\n";
+  out += "Freier Speicherplatz: " +
+         (forecast.free_bytes ? SizeText(*forecast.free_bytes) : "unbekannt") + "\n";
   out += "Ergebnis: ";
   if (forecast.outcome != qnl::Outcome::kConverted)
     out += forecast.status;
@@ -117,7 +145,7 @@ int Check(const std::string& directory) {
     out += "würde die unterbrochene Konvertierung abschließen";
   else
     out += "würde konvertieren";
-  std::fputs((out + "\n").c_str(), stdout);
+  qnl::cli::Write(qnl::cli::Stream::kOutput, out + "\n");
   return ExitCode(forecast.outcome);
 }
 
@@ -127,11 +155,11 @@ namespace qnl::cli {
 
 int Run(const std::vector<std::string>& arguments, bool show_progress) {
   if (arguments.size() == 1 && AsksForHelp(arguments[0])) {
-    std::fputs(kHelp, stdout);
+    Write(Stream::kOutput, kHelp);
     return 0;
   }
   if (arguments.size() == 1 && arguments[0] == "--version") {
-    std::fputs(kVersion, stdout);
+    Write(Stream::kOutput, kVersion);
     return 0;
   }
   bool check = false;
@@ -139,8 +167,12 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
   for (const std::string& argument : arguments) {
     if ((argument == "--pruefen" || argument == "-p") && !check) {
       check = true;
-    } else if (argument.starts_with("--") || directory) {
-      std::fputs("qnlconv: unbekannter Aufruf, siehe qnlconv --help\n", stderr);
+    } else if (LooksLikeOption(argument)) {
+      Write(Stream::kErrors,
+            "qnlconv: Unbekannte Angabe „" + argument + "“. Hilfe: qnlconv --help\n");
+      return kUsageError;
+    } else if (directory) {
+      Write(Stream::kErrors, "qnlconv: Nur ein ORDNER ist möglich. Hilfe: qnlconv --help\n");
       return kUsageError;
     } else {
       directory = argument;
@@ -149,13 +181,17 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
   if (check) return ::Check(directory.value_or(""));
   CommandLineHost host(show_progress);
   DataFileConversion conversion;
+  RunLog log(NativeFileSystem(), "qnlconv " QNL_VERSION, directory.value_or(""),
+             qnl::cli::AbsoluteDirectory(directory.value_or("")));
+  host.set_log(&log);
   Outcome outcome = conversion.Run(directory.value_or(""), host);
+  log.Write(conversion, outcome, host.status());
   std::string out = host.status() + "\n";
   // The window shows the status beside its own directory; here the user may
   // have meant another one.
   if (conversion.EndedWithoutDataFile())
-    out += "Ordner: " + AbsoluteDirectory(directory.value_or("")) + "\n";
-  std::fputs(out.c_str(), stdout);
+    out += "Ordner: " + qnl::cli::AbsoluteDirectory(directory.value_or("")) + "\n";
+  Write(Stream::kOutput, out);
   return ExitCode(outcome);
 }
 

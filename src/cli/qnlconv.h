@@ -15,4 +15,9 @@ int Run(const std::vector<std::string>& arguments, bool show_progress);
 // system cannot tell. Defined beside each platform's entry point.
 std::string AbsoluteDirectory(const std::string& directory);
 
+enum class Stream { kOutput, kErrors };
+// Writes UTF-8 text to standard output or error; defined by each entry point,
+// as the platform's console wants it.
+void Write(Stream stream, const std::string& text);
+
 }  // namespace qnl::cli

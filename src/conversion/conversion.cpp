@@ -68,11 +68,13 @@ struct DataFileConversion::RunFiles {
 Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& host) {
   const RunPaths paths = PathsIn(directory);
   Outcome outcome = Outcome::kNothingChanged;
+  last_error_ = {};
   // One run at a time in a directory, a window's and the command line's alike.
   // A lock that fails for any other reason (a file system without locks)
   // leaves the run as unguarded as it was without.
   LockedDirectory locked = fs_.LockDirectory(directory);
   if (HeldByAnotherRun(locked)) {
+    NoteError(locked.error);
     host.SetStatus(status::kAnotherRun);
   } else {
     Decision decision;
@@ -84,6 +86,7 @@ Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& ho
     }
     switch (decision.action) {
       case Decision::kRefuse:
+        NoteError(decision.error);
         host.SetStatus(decision.status);
         break;
       case Decision::kResume:
@@ -166,9 +169,15 @@ const char* DataFileConversion::WriteNewFile(const RunPaths& paths, RunFiles& fi
 // Step 6: quirnel.neu becomes quirnel.qnl, durably, and both files close.
 // Returns the reason of a failure, or nullptr.
 const char* DataFileConversion::NameNewFile(const RunPaths& paths, RunFiles& files) {
-  if (fs_.RenameTo(paths.fresh, paths.data)) return status::kReasonRename;
+  if (FileError renamed = fs_.RenameTo(paths.fresh, paths.data)) {
+    NoteError(renamed);
+    return status::kReasonRename;
+  }
   files.fresh_renamed = true;
-  if (FileError synced = fs_.SyncDirectory(paths.directory)) return WriteReason(synced);
+  if (FileError synced = fs_.SyncDirectory(paths.directory)) {
+    NoteError(synced);
+    return WriteReason(synced);
+  }
   files.Close();
   if (files.fresh.Failed()) return WriteReason(files.fresh.Error());
   return nullptr;
@@ -179,14 +188,19 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
   RunFiles files(decision.source);
   const std::string& kept_as = decision.older_kept_as;
   // Nothing but quirnel.neu was touched: it goes, and the text says why.
-  auto unchanged = [&](const std::string& text) {
+  auto unchanged = [&](const std::string& text, const FileError& cause = {}) {
+    NoteError(cause);
+    NoteError(files.fresh.Error());
     files.EraseNew(fs_, paths);
     host.SetStatus(text);
     return Outcome::kNothingChanged;
   };
   // The way back, last step first: the original under its own name, the older
   // backup under its own.
-  auto failed = [&](const char* reason) {
+  auto failed = [&](const char* reason, const FileError& cause = {}) {
+    NoteError(cause);
+    NoteError(files.fresh.Error());
+    NoteError(files.source.Error());
     files.EraseNew(fs_, paths);
     const bool restored = !files.data_renamed ||
                           (!fs_.NameTaken(paths.data) && !fs_.RenameTo(paths.backup, paths.data));
@@ -213,16 +227,19 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
     if (decision.has_older_backup && decision.older_same_bytes) {
       if (FileError erased = fs_.Erase(paths.backup))
         return unchanged(KindOf(erased) == FileErrorKind::kInUse ? status::kBackupInUse
-                                                                 : status::kBackupNotErasable);
+                                                                 : status::kBackupNotErasable,
+                         erased);
       files.older_erased = true;
     } else if (decision.has_older_backup) {
       if (FileError moved = fs_.RenameTo(paths.backup, kept_as))
         return unchanged(KindOf(moved) == FileErrorKind::kInUse ? status::kBackupInUse
-                                                                : status::kBackupNotMovable);
+                                                                : status::kBackupNotMovable,
+                         moved);
       files.older_moved = true;
     }
 
     if (FileError renamed = fs_.RenameTo(paths.data, paths.backup)) {
+      NoteError(renamed);
       if (files.older_erased) {
         // An erased file can stay until its last handle closes (Windows, and
         // Wine for an immutable file); then the older backup is still there.
@@ -245,7 +262,8 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
     }
     files.data_renamed = true;
     // quirnel.qnl goes before quirnel.neu takes its name, also after a power loss.
-    if (FileError synced = fs_.SyncDirectory(paths.directory)) return failed(WriteReason(synced));
+    if (FileError synced = fs_.SyncDirectory(paths.directory))
+      return failed(WriteReason(synced), synced);
 
     if (const char* reason = NameNewFile(paths, files)) return failed(reason);
   } catch (...) {
@@ -262,6 +280,8 @@ Outcome DataFileConversion::Resume(const RunPaths& paths, Decision& decision,
                                    ConversionHost& host) {
   RunFiles files(decision.source);
   auto failed = [&](const char* reason) {
+    NoteError(files.fresh.Error());
+    NoteError(files.source.Error());
     files.EraseNew(fs_, paths);
     fs_.SyncDirectory(paths.directory);
     if (!fs_.FileExists(paths.backup)) {

@@ -44,6 +44,11 @@ class DataFileConversion {
   // that works elsewhere can say where the run looked.
   bool EndedWithoutDataFile() const { return ended_without_data_file_; }
 
+  // After Run: the first failure of the system that decided the outcome (a
+  // refused open, erase or rename, a failed read, write or sync); a default
+  // FileError when the system refused nothing.
+  const FileError& last_error() const { return last_error_; }
+
   // What a run in directory would do now, decided as the run decides, under
   // the run's lock. Changes nothing and opens no file for writing, so whether
   // the data file may be written or is held by another program shows only in
@@ -72,6 +77,10 @@ class DataFileConversion {
   RecordConverter converter_;  // its buffers carry over from run to run
   ReadBlock read_block_;
   bool ended_without_data_file_ = false;
+  FileError last_error_;
+  void NoteError(const FileError& error) {
+    if (!last_error_) last_error_ = error;
+  }
 };
 
 }  // namespace qnl

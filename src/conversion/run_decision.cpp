@@ -37,9 +37,10 @@ std::optional<std::string> SpaceRefusal(FileSystem& fs, const RunPaths& paths, s
   return status::NotEnoughSpace(needed, free);
 }
 
-Decision Refuse(std::string text) {
+Decision Refuse(std::string text, const FileError& error = {}) {
   Decision refusal;
   refusal.status = std::move(text);
+  refusal.error = error;
   return refusal;
 }
 
@@ -66,7 +67,7 @@ Decision DecideWithoutDataFile(FileSystem& fs, const RunPaths& paths, ReadBlock&
     case DataFileKind::kOldRecords:
       break;
     case DataFileKind::kUnreadable:
-      return Refuse(status::kBackupUnreadable);
+      return Refuse(status::kBackupUnreadable, decision.source.Error());
     default:
       return Refuse(status::kOnlyBackup);
   }
@@ -117,7 +118,7 @@ Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose
   data.Open(
       purpose == Purpose::kCheck ? fs.OpenForReading(paths.data) : fs.OpenForUpdate(paths.data),
       Satz3_00::kSize);
-  if (!data.IsOpen()) return Refuse(OpenRefusal(data.Error()));
+  if (!data.IsOpen()) return Refuse(OpenRefusal(data.Error()), data.Error());
   const DataFileKind kind = CheckDataFile(data, block);
 
   RecordFile backup;

@@ -7,6 +7,7 @@
 #include "dpi.h"
 #include "notes_stage.h"
 #include "ui_texts.h"
+#include "version.h"
 #include "wide_text.h"
 
 namespace qnl::ui {
@@ -22,6 +23,9 @@ constexpr int kPanel1Height = 50;
 constexpr int kButtonTop = 8, kButtonWidth = 100, kButtonHeight = 35;
 constexpr int kStatusHeight = 30;
 constexpr int kListItemHeight = 18;
+// How often the window looks whether its folder changed, in milliseconds.
+constexpr UINT_PTR kFolderTimer = 1;
+constexpr UINT kFolderTimerPeriod = 500;
 
 RECT Place(int left, int top, int width, int height) {
   return {left, top, left + width, top + height};
@@ -44,10 +48,34 @@ std::wstring CurrentDirectory() {
   return directory;
 }
 
+std::wstring LongPath(const std::wstring& path) {
+  std::wstring long_path(MAX_PATH, L'\0');
+  DWORD length = GetLongPathNameW(path.c_str(), long_path.data(), MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return path;
+  long_path.resize(length);
+  return long_path;
+}
+
+// Windows runs a program opened inside a zip from a folder under TEMP.
+bool InTemporaryFolder(const std::wstring& directory) {
+  wchar_t temp[MAX_PATH + 1] = {};
+  const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+  if (length == 0 || length > MAX_PATH) return false;
+  std::wstring base = LongPath(temp);
+  while (!base.empty() && (base.back() == L'\\' || base.back() == L'/')) base.pop_back();
+  const std::wstring dir = LongPath(directory) + L'\\';
+  return !base.empty() && dir.size() > base.size() + 1 && dir[base.size()] == L'\\' &&
+         CompareStringOrdinal(dir.c_str(), static_cast<int>(base.size()), base.c_str(),
+                              static_cast<int>(base.size()), TRUE) == CSTR_EQUAL;
+}
+
+HCURSOR SystemCursor(int id) { return LoadCursorW(nullptr, MAKEINTRESOURCEW(id)); }
+constexpr int kArrowCursor = 32512, kWaitCursor = 32514;  // IDC_ARROW, IDC_WAIT
+
 }  // namespace
 
-TForm1::TForm1(const Palette& look, std::function<Clock::time_point()> now)
-    : look_(look), now_(std::move(now)), dpi_(SystemDpi()) {
+TForm1::TForm1(const Palette& look, std::function<Clock::time_point()> now, FileSystem& fs)
+    : look_(look), now_(std::move(now)), dpi_(SystemDpi()), fs_(fs), conversion_(fs) {
   MakeFonts();
   window_brush_ = MakeBrush(look.window);
   panel_brush_ = MakeBrush(look.panel);
@@ -55,7 +83,10 @@ TForm1::TForm1(const Palette& look, std::function<Clock::time_point()> now)
 }
 
 // The controls' handlers use the members, so the window goes first.
-TForm1::~TForm1() { Destroy(); }
+TForm1::~TForm1() {
+  Destroy();
+  if (folder_change_ != INVALID_HANDLE_VALUE) FindCloseChangeNotification(folder_change_);
+}
 
 bool TForm1::CreateForm() {
   RegisterClassOnce(kClassName, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)));
@@ -69,6 +100,7 @@ bool TForm1::CreateForm() {
   CreateControls();
   Layout();
   FormCreate();
+  WatchFolder();
   return true;
 }
 
@@ -215,6 +247,16 @@ void TForm1::Layout() {
   for (HWND filling : {RzFileListBox1.hwnd(), Memo1})
     MoveWindow(filling, inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top,
                TRUE);
+  KeepHelpAboveStatusLine();
+}
+
+// The edit control sets its formatting rectangle anew whenever it is resized.
+void TForm1::KeepHelpAboveStatusLine() {
+  RECT text{}, client{};
+  SendMessageW(Memo1, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+  GetClientRect(Memo1, &client);
+  text.bottom = client.bottom - Scale(kStatusHeight);
+  if (text.bottom > text.top) SendMessageW(Memo1, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&text));
 }
 
 void TForm1::ShowState() {
@@ -235,8 +277,29 @@ void TForm1::FormCreate() {
   ShowWindow(Memo2, SW_HIDE);
   PlaceButtonsAroundTheMiddle();
   state_ = FormState();
+  state_.ListRead(RzFileListBox1.ShowsDataFile(), true, WhereText());
   OfferToFinishAnInterruptedRun(false);
   ShowState();
+}
+
+void TForm1::WatchFolder() {
+  folder_change_ = FindFirstChangeNotificationW(
+      RzFileListBox1.directory().c_str(), FALSE,
+      FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_ATTRIBUTES);
+  if (folder_change_ != INVALID_HANDLE_VALUE)
+    SetTimer(hwnd(), kFolderTimer, kFolderTimerPeriod, nullptr);
+}
+
+void TForm1::ReadListAgain() {
+  if (running_ || !RzFileListBox1.hwnd()) return;
+  const bool kept = RzFileListBox1.Reload();
+  state_.ListRead(RzFileListBox1.ShowsDataFile(), kept, WhereText());
+  ShowState();
+}
+
+std::wstring TForm1::WhereText() const {
+  return InTemporaryFolder(RzFileListBox1.directory()) ? text::kStartedFromZip
+                                                       : text::kNoDataFileHere;
 }
 
 void TForm1::Button1Click() {
@@ -257,21 +320,35 @@ void TForm1::RzFileListBox1Click() {
   ShowState();
 }
 
-// The run holds the window: it paints, but takes no input until the run ends.
+// The run holds the window: it paints, but takes no input until the run ends;
+// the buttons look disabled and the cursor waits.
 void TForm1::Daten_Konvert3_00() {
   HWND had_focus = GetFocus();
   running_ = true;
-  progress_.emplace(now_());
   EnableWindow(hwnd(), FALSE);
-  EnableWindow(Button1, FALSE);
-  const Outcome outcome = conversion_.Run(Utf8FromWide(RzFileListBox1.directory()), *this);
+  for (HWND b : {Button1, Button2, Button3}) EnableWindow(b, FALSE);
+  SetCursor(SystemCursor(kWaitCursor));
+  // The first steps wait a moment for a file that another program holds.
+  ShowStatusNow(text::kRunStarting);
+  progress_.emplace(now_());
+  const std::string directory = Utf8FromWide(RzFileListBox1.directory());
+  log_.emplace(fs_, "Zaruvaduzedodo8_00 " QNL_VERSION, directory, directory);
+  const Outcome outcome = conversion_.Run(directory, *this);
+  log_->Write(conversion_, outcome, Utf8FromWide(state_.status()));
+  log_.reset();
   // Only a failed run can leave what the next one finishes: a converted one
   // left the whole conversion, and one that changed nothing would have
   // finished it itself. Looking costs a pass over the backup, and the failed
   // run's text, which says where the original is, stays.
   if (outcome == Outcome::kFailedRestored || outcome == Outcome::kFailedNotRestored)
     OfferToFinishAnInterruptedRun(true);
-  FinishRun(had_focus);
+  FinishRun(had_focus, outcome);
+}
+
+void TForm1::ShowStatusNow(const std::wstring& text) {
+  state_.SetStatus(text);
+  SetWindowTextW(Panel3.hwnd(), state_.status().c_str());
+  UpdateWindow(Panel3.hwnd());
 }
 
 void TForm1::OfferToFinishAnInterruptedRun(bool keep_status) {
@@ -279,18 +356,22 @@ void TForm1::OfferToFinishAnInterruptedRun(bool keep_status) {
     state_.InterruptedRunFound(keep_status);
 }
 
-// Gives the window back and carries out a request to close or quit that came
-// during the run.
-void TForm1::FinishRun(HWND had_focus) {
+// Gives the window back and carries out a request to quit that came during
+// the run, and one to close unless the run failed: its text stays to be read.
+void TForm1::FinishRun(HWND had_focus, Outcome outcome) {
   running_ = false;
   progress_.reset();
   EnableWindow(hwnd(), TRUE);
+  EnableWindow(Button2, TRUE);
+  EnableWindow(Button3, TRUE);
+  SetCursor(SystemCursor(kArrowCursor));
   if (had_focus && IsWindowEnabled(had_focus) && IsWindowVisible(had_focus))
     SetFocus(had_focus);
   else if (IsWindowVisible(hwnd()))
     FocusNext(had_focus, false);
   if (quit_pending_) PostQuitMessage(*std::exchange(quit_pending_, std::nullopt));
-  if (std::exchange(close_pending_, false)) Close();
+  const bool failed = outcome == Outcome::kFailedRestored || outcome == Outcome::kFailedNotRestored;
+  if (std::exchange(close_pending_, false) && !failed) Close();
 }
 
 void TForm1::ClickWhileDisabled(UINT mouse_message) {
@@ -324,6 +405,7 @@ void TForm1::DisableConvert() {
 }
 
 void TForm1::ShowProgress(std::uint64_t done, std::uint64_t total) {
+  if (log_) log_->Progress(done, total);
   if (!progress_) return;
   if (auto text = progress_->Update(done, total, now_())) SetStatus(*text);
   PumpWhileRunning();
@@ -448,8 +530,19 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       ApplyDpi(LOWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;
     case WM_SETCURSOR:
-      if (running_ && static_cast<short>(LOWORD(lparam)) == HTERROR)
-        ClickWhileDisabled(HIWORD(lparam));
+      if (!running_) break;
+      if (static_cast<short>(LOWORD(lparam)) == HTERROR) ClickWhileDisabled(HIWORD(lparam));
+      SetCursor(SystemCursor(kWaitCursor));
+      return TRUE;
+    case WM_TIMER:
+      if (wparam == kFolderTimer && !running_ &&
+          WaitForSingleObject(folder_change_, 0) == WAIT_OBJECT_0) {
+        FindNextChangeNotification(folder_change_);
+        ReadListAgain();
+      }
+      return 0;
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) != WA_INACTIVE) ReadListAgain();
       break;
     case WM_CLOSE:
       Close();

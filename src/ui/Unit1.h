@@ -12,6 +12,7 @@
 #include "palette.h"
 #include "panel.h"
 #include "progress_display.h"
+#include "run_log.h"
 #include "window.h"
 #include "window_rules.h"
 
@@ -21,8 +22,10 @@ class TForm1 final : public Window, public ConversionHost {
  public:
   using Clock = ProgressDisplay::Clock;
 
-  // now gives the time for the progress display.
-  explicit TForm1(const Palette& look, std::function<Clock::time_point()> now = Clock::now);
+  // now gives the time for the progress display; fs the file services of the
+  // run and its log.
+  explicit TForm1(const Palette& look, std::function<Clock::time_point()> now = Clock::now,
+                  FileSystem& fs = NativeFileSystem());
   ~TForm1() override;
 
   // Creates the window and its controls in the current directory and runs
@@ -81,7 +84,18 @@ class TForm1 final : public Window, public ConversionHost {
   void PumpWhileRunning();
   // Lets "Konvertieren" finish what an interrupted run left in the directory.
   void OfferToFinishAnInterruptedRun(bool keep_status);
-  void FinishRun(HWND had_focus);
+  // Shows a status at once, before the window gets to paint again.
+  void ShowStatusNow(const std::wstring& text);
+  void FinishRun(HWND had_focus, Outcome outcome);
+  // The list follows the folder: read again when the folder changes or the
+  // window is activated, never during a run.
+  void WatchFolder();
+  void ReadListAgain();
+  // What the status says when the list shows no data file.
+  std::wstring WhereText() const;
+  // Keeps the end of the help text above the status line, which lies over
+  // Memo1's lower edge.
+  void KeepHelpAboveStatusLine();
   // A click on a window disabled by the run comes as WM_SETCURSOR; one on the
   // frame's close button asks to close like WM_CLOSE does.
   void ClickWhileDisabled(UINT mouse_message);
@@ -96,7 +110,10 @@ class TForm1 final : public Window, public ConversionHost {
   Brush window_brush_, panel_brush_, field_brush_;
 
   FormState state_;
+  FileSystem& fs_;
   DataFileConversion conversion_;
+  std::optional<RunLog> log_;
+  HANDLE folder_change_ = INVALID_HANDLE_VALUE;
   bool running_ = false;
   bool close_pending_ = false;
   std::optional<int> quit_pending_;

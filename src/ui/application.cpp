@@ -56,6 +56,18 @@ Palette StandardPalette() {
   return p;
 }
 
+bool HighContrastOn() {
+  HIGHCONTRASTW contrast{};
+  contrast.cbSize = sizeof contrast;
+  return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+         (contrast.dwFlags & HCF_HIGHCONTRASTON);
+}
+
+Palette ProgramLook(bool high_contrast, const std::wstring& style,
+                    const std::function<void(const std::wstring&)>& report) {
+  return high_contrast ? StandardPalette() : ApplyStyle(style, report);
+}
+
 std::wstring StyleNotFoundText(const std::wstring& name) {
   std::wstring text = text::kStyleNotFound;
   return text.replace(text.find(L"%s"), 2, name);

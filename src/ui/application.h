@@ -19,6 +19,12 @@ Palette ApplyStyle(const std::wstring& name,
                    const std::function<void(const std::wstring&)>& report);
 // The system colours the window shows without a style.
 Palette StandardPalette();
+// Whether the user chose a high-contrast scheme.
+bool HighContrastOn();
+// The program's look: the system's colours under a high-contrast scheme, which
+// a style would override; the named style otherwise.
+Palette ProgramLook(bool high_contrast, const std::wstring& style,
+                    const std::function<void(const std::wstring&)>& report);
 std::wstring StyleNotFoundText(const std::wstring& name);
 void ShowErrorBox(const std::wstring& text);
 

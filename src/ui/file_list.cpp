@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "path_join.h"
+#include "window_rules.h"
 
 namespace qnl::ui {
 
@@ -28,14 +29,19 @@ std::vector<std::wstring> ListFiles(const std::wstring& directory, const wchar_t
   return names;
 }
 
-FileList::~FileList() {
+FileList::~FileList() { Clear(); }
+
+void FileList::Clear() {
   for (const Entry& e : entries_)
     if (e.icon) DestroyIcon(e.icon);
+  entries_.clear();
+  if (hwnd_) SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
 }
 
 bool FileList::Create(HWND parent, RECT place, HFONT font, int item_height,
                       const std::wstring& directory, const wchar_t* mask) {
   directory_ = directory;
+  mask_ = mask;
   hwnd_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"ListBox", L"",
                           WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_CLIPSIBLINGS | LBS_NOTIFY |
                               LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT,
@@ -44,14 +50,40 @@ bool FileList::Create(HWND parent, RECT place, HFONT font, int item_height,
   if (!hwnd_) return false;
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, item_height);
-  for (std::wstring& name : ListFiles(directory, mask)) {
-    const std::wstring path = JoinPath(directory, name);
+  Fill(ListFiles(directory, mask));
+  return true;
+}
+
+void FileList::Fill(std::vector<std::wstring> names) {
+  for (std::wstring& name : names) {
+    const std::wstring path = JoinPath(directory_, name);
     SHFILEINFOW info{};
     SHGetFileInfoW(path.c_str(), 0, &info, sizeof info, SHGFI_ICON | SHGFI_SMALLICON);
     SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     entries_.push_back({std::move(name), info.hIcon});
   }
-  return true;
+}
+
+bool FileList::Reload() {
+  std::vector<std::wstring> names = ListFiles(directory_, mask_.c_str());
+  if (std::ranges::equal(names, entries_, {}, {}, &Entry::name)) return true;
+  const LRESULT index = SendMessageW(hwnd_, LB_GETCURSEL, 0, 0);
+  std::wstring selected;
+  if (index >= 0 && static_cast<std::size_t>(index) < entries_.size())
+    selected = entries_[static_cast<std::size_t>(index)].name;
+  SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+  Clear();
+  Fill(std::move(names));
+  const auto kept = std::ranges::find(entries_, selected, &Entry::name);
+  if (!selected.empty() && kept != entries_.end())
+    SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(kept - entries_.begin()), 0);
+  SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+  return selected.empty() || kept != entries_.end();
+}
+
+bool FileList::ShowsDataFile() const {
+  return std::ranges::any_of(entries_, [](const Entry& e) { return IsDataFileName(e.name); });
 }
 
 std::wstring FileList::SelectedPath() const {

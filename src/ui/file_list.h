@@ -1,6 +1,6 @@
 // RzFileListBox1: the data files of one directory, each with its small shell
-// icon, in an owner-drawn list box. The directory is read once, when the
-// control is created.
+// icon, in an owner-drawn list box. The directory is read when the control is
+// created and again on Reload.
 #pragma once
 
 #include <string>
@@ -29,6 +29,12 @@ class FileList {
   const std::wstring& directory() const { return directory_; }
   // The full path of the selected entry; empty when nothing is selected.
   std::wstring SelectedPath() const;
+  // Reads the directory again, keeping the selection where its file is still
+  // listed; false when a selected file is gone. A list that did not change is
+  // left as it is, scroll position and all.
+  bool Reload();
+  // Whether an entry is the data file.
+  bool ShowsDataFile() const;
 
   void Draw(const DRAWITEMSTRUCT& item, const Palette& palette) const;
 
@@ -37,8 +43,12 @@ class FileList {
     std::wstring name;
     HICON icon;
   };
+  void Fill(std::vector<std::wstring> names);
+  void Clear();
+
   HWND hwnd_ = nullptr;
   std::wstring directory_;
+  std::wstring mask_;
   std::vector<Entry> entries_;
 };
 

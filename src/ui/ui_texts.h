@@ -24,6 +24,16 @@ inline constexpr wchar_t kNothingSelected[] = L"Bitte zuerst quirnel.qnl ausw\u0
 inline constexpr wchar_t kInterruptedRunFound[] =
     L"Unterbrochene Konvertierung gefunden: Konvertieren stellt sie fertig.";
 
+// The list shows no quirnel.qnl: the program lies in the wrong folder, or
+// Windows started it from inside the zip, in a temporary folder.
+inline constexpr wchar_t kNoDataFileHere[] =
+    L"quirnel.qnl fehlt hier: Programm in ihren Ordner kopieren.";
+inline constexpr wchar_t kStartedFromZip[] =
+    L"Aus Zip-Datei gestartet: Programm zu quirnel.qnl kopieren.";
+// Before the run's first steps, which wait a moment for a file another
+// program holds.
+inline constexpr wchar_t kRunStarting[] = L"Bitte warten: quirnel.qnl wird gepr\u00fcft \u2026";
+
 // The operating instructions shown in Memo1 at start: the 22 lines as they
 // appear, trailing spaces included.
 inline constexpr std::array<std::wstring_view, 22> kHelpLines = {

@@ -21,10 +21,22 @@ void FormState::Select(std::wstring_view full_path) {
   status_ = selected_;
   convert_enabled_ = true;
   resume_ = false;
+  neutral_ = false;
+}
+
+void FormState::ListRead(bool shows_data_file, bool selection_kept, std::wstring_view where_text) {
+  if (!selection_kept && !selected_.empty()) {
+    // A status that only named the selection goes with it.
+    if (status_ == selected_) neutral_ = true;
+    selected_.clear();
+    convert_enabled_ = resume_;
+  }
+  if (neutral_) status_ = shows_data_file ? std::wstring(text::kStartStatus) : where_text;
 }
 
 void FormState::InterruptedRunFound(bool keep_status) {
   if (!keep_status) status_ = text::kInterruptedRunFound;
+  neutral_ = false;
   convert_enabled_ = true;
   resume_ = true;
 }
@@ -33,6 +45,7 @@ bool FormState::MayConvert() {
   convert_enabled_ = false;
   if (std::exchange(resume_, false) || IsDataFileName(selected_)) return true;
   status_ = selected_.empty() ? text::kNothingSelected : text::kOnlyDataFile;
+  neutral_ = false;
   return false;
 }
 

@@ -37,12 +37,21 @@ class FormState {
   // A later selection follows the usual rules again.
   void InterruptedRunFound(bool keep_status);
 
+  // The file list was read (again). A selection whose file is gone is
+  // dropped. While the status says nothing of a run or a selection, it says
+  // where the program is when the list shows no data file (where_text), and
+  // asks for the backup again once it does.
+  void ListRead(bool shows_data_file, bool selection_kept, std::wstring_view where_text);
+
   // A press on "Konvertieren": true when the run may start. A refusal leaves
   // its reason in the status. Either way the button ends disabled, so call
   // Converted() or nothing after a refusal.
   bool MayConvert();
   void Converted() { convert_enabled_ = false; }
-  void SetStatus(std::wstring text) { status_ = std::move(text); }
+  void SetStatus(std::wstring text) {
+    status_ = std::move(text);
+    neutral_ = false;
+  }
 
  private:
   Pane pane_ = Pane::kHelp;
@@ -50,6 +59,7 @@ class FormState {
   std::wstring status_;
   std::wstring selected_;  // bare name, empty when nothing is selected
   bool resume_ = false;    // Konvertieren finishes an interrupted run
+  bool neutral_ = true;    // the status tells of no run, selection or refusal
 };
 
 // The file name of a path without its directory.

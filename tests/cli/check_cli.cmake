@@ -18,6 +18,16 @@ function(run_qnlconv expected_code expected_output)
   endif()
 endfunction()
 
+# A usage error: nothing on standard output, the reason on standard error.
+function(run_qnlconv_refused expected_errors)
+  execute_process(COMMAND ${EMULATOR} ${QNLCONV} ${ARGN}
+                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT code EQUAL 4 OR NOT out STREQUAL "" OR NOT err MATCHES "${expected_errors}")
+    message(FATAL_ERROR "qnlconv ${ARGN}: exit ${code}, want 4\n"
+                        "output: ${out}\nerrors: ${err}\nwanted errors matching: ${expected_errors}")
+  endif()
+endfunction()
+
 function(expect_size file bytes)
   file(SIZE ${file} size)
   if(NOT size EQUAL bytes)
@@ -27,16 +37,29 @@ endfunction()
 
 if(CASE STREQUAL "help")
   foreach(option --help -h /?)
-    run_qnlconv(0 "Aufruf: qnlconv \\[--pruefen\\] \\[VERZEICHNIS\\].*quirnel.qnb.*-p, --pruefen.*4 falscher Aufruf" ${option})
+    run_qnlconv(0 "Aufruf: qnlconv \\[--pruefen\\] \\[ORDNER\\].*quirnel.qnb.*-p, --pruefen.*4 falscher Aufruf.*UTF-8" ${option})
   endforeach()
 elseif(CASE STREQUAL "version")
   string(REPLACE "." "\\." version "${VERSION}")
   run_qnlconv(0 "^qnlconv ${version}\n$" --version)
 elseif(CASE STREQUAL "bad_option")
   # A usage error has an exit code of its own: 1 means the data file was looked at.
-  run_qnlconv(4 "^$" --force)
-  run_qnlconv(4 "^$" ${arg} ${arg})
-  run_qnlconv(4 "^$" --pruefen --pruefen)
+  # Every unknown option is refused by its name, never taken for a folder.
+  set(options --force -x -v -? -)
+  if(EMULATOR)
+    list(APPEND options /x /h /help)  # on Windows a slash starts an option too
+  endif()
+  foreach(option ${options})
+    string(REGEX REPLACE "([?])" "\\\\\\1" shown "${option}")
+    run_qnlconv_refused("^qnlconv: Unbekannte Angabe „${shown}“\\. Hilfe: qnlconv --help\n$" ${option})
+    run_qnlconv_refused("Unbekannte Angabe „${shown}“" ${arg} ${option})
+  endforeach()
+  run_qnlconv_refused("Nur ein ORDNER" ${arg} ${arg})
+  run_qnlconv_refused("Unbekannte Angabe „--pruefen“" --pruefen --pruefen)
+  file(GLOB left ${dir}/*)
+  if(left)
+    message(FATAL_ERROR "a refused call left ${left}")
+  endif()
 elseif(CASE STREQUAL "missing")
   # The folder searched, absolute, whatever the separator.
   run_qnlconv(1 "^Nichts geändert: quirnel.qnl nicht gefunden.\nOrdner: [^\n]*[/\\]missing\n$" ${arg})
@@ -45,14 +68,19 @@ elseif(CASE STREQUAL "check")
   if(NOT code EQUAL 0)
     message(FATAL_ERROR "make_sample failed: ${code}")
   endif()
-  run_qnlconv(0 "^Ordner: [^\n]*[/\\]check\nquirnel.qnb: keine\nDatensätze: 10\nNeue Datei: 118.240 Bytes\nFreier Speicher: [0-9.]+ Bytes\nErgebnis: würde konvertieren\n$"
+  run_qnlconv(0 "^Ordner: [^\n]*[/\\]check\nquirnel.qnb: keine\nDatensätze: 10\nNeue Datei: 0,1 MB \\(118.240 Bytes\\)\nFreier Speicherplatz: [0-9.]+,[0-9] [MG]B \\([0-9.]+ Bytes\\)\nErgebnis: würde konvertieren\n$"
               --pruefen ${arg})
   expect_size(${dir}/quirnel.qnl 1840)
-  if(EXISTS ${dir}/quirnel.qnb)
-    message(FATAL_ERROR "the check left a backup")
+  if(EXISTS ${dir}/quirnel.qnb OR EXISTS ${dir}/quirnel-konverter.log)
+    message(FATAL_ERROR "the check left a backup or a log")
   endif()
   run_qnlconv(0 "^Datei wurde konvertiert\n$" ${arg})
   run_qnlconv(1 "quirnel.qnb: vorhanden\n.*Ergebnis: Nicht nötig: bereits konvertiert" ${arg} -p)
+  # The run left its record for support, the check none.
+  file(READ ${dir}/quirnel-konverter.log log)
+  if(NOT log MATCHES "^=== [-0-9]+ [:0-9]+  qnlconv [0-9.]+\nSystem: [^\n]+\nOrdner: [^\n]*check\nErgebnis: konvertiert\nStatuszeile: Datei wurde konvertiert\nDatensätze: 10 von 10\nquirnel.qnl: 118240 Bytes\nquirnel.qnb: 1840 Bytes\nDauer: [0-9.]+ s\n$")
+    message(FATAL_ERROR "log after one run and a check:\n${log}")
+  endif()
   # An older backup that is not a copy keeps its records under a free name, and
   # both the check and the run say so.
   file(RENAME ${dir}/quirnel.qnl ${dir}/v8.qnl)

@@ -8,7 +8,8 @@
 # goes with kFailedRestoredBefore). The window's own status texts come from
 # ui_texts.h by name: add new ones to window_status_names.
 cmake_minimum_required(VERSION 3.25)
-set(window_status_names kStartStatus kOnlyDataFile kNothingSelected kInterruptedRunFound)
+set(window_status_names kStartStatus kOnlyDataFile kNothingSelected kInterruptedRunFound
+    kNoDataFileHere kStartedFromZip kRunStarting)
 
 set(guide_path ${SOURCE}/docs/anleitung.md)
 file(READ ${guide_path} guide)
@@ -23,7 +24,7 @@ function(read_texts header prefix out)
     string(REGEX REPLACE ".* (k[A-Za-z0-9]+)\\[\\].*" "\\1" name "${definition}")
     string(REGEX REPLACE ".*\"([^\"]*)\"$" "\\1" text "${definition}")
     # The wide literals spell German letters as escapes.
-    foreach(escape_letter "u00e4;ä" "u00f6;ö" "u00fc;ü" "u00c4;Ä" "u00d6;Ö" "u00dc;Ü" "u00df;ß")
+    foreach(escape_letter "u00e4;ä" "u00f6;ö" "u00fc;ü" "u00c4;Ä" "u00d6;Ö" "u00dc;Ü" "u00df;ß" "u2026;…")
       list(GET escape_letter 0 escape)
       list(GET escape_letter 1 letter)
       string(REPLACE "\\${escape}" "${letter}" text "${text}")

@@ -2,7 +2,9 @@
 // data-file rule, the button places and the keyboard order.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <string>
 
 #include "palette.h"
 #include "ui_texts.h"
@@ -32,6 +34,49 @@ TEST(FormStateTest, ToggleAlternatesBetweenListAndHelp) {
     state.ToggleHelp();
     EXPECT_EQ(state.pane(), step.pane);
     EXPECT_EQ(state.button3_caption(), step.caption);
+  }
+}
+
+// A list read again says where the program is only while the status tells
+// nothing else: a run's or a refusal's text stays, and a selection whose file
+// is gone takes Konvertieren with it.
+TEST(FormStateTest, ReadingTheListAgainKeepsWhatTheStatusTells) {
+  constexpr wchar_t kWhere[] = L"where";
+  const struct {
+    const char* name;
+    std::function<void(FormState&)> before;
+    bool shows_data_file, selection_kept;
+    std::wstring status;
+    bool convert_enabled;
+  } cases[] = {
+      {"start, no data file", [](FormState&) {}, false, true, kWhere, false},
+      {"start, data file", [](FormState&) {}, true, true, text::kStartStatus, false},
+      {"selected, file still there", [](FormState& s) { s.Select(L"C:\\q\\quirnel.qnl"); }, true,
+       true, L"quirnel.qnl", true},
+      {"selected, file gone", [](FormState& s) { s.Select(L"C:\\q\\quirnel.qnl"); }, false, false,
+       kWhere, false},
+      {"selected, file gone, another data file",
+       [](FormState& s) { s.Select(L"C:\\q\\archiv.qnl"); }, true, false, text::kStartStatus,
+       false},
+      {"a run's text",
+       [](FormState& s) {
+         s.Select(L"quirnel.qnl");
+         s.SetStatus(L"Fehlgeschlagen");
+         s.Converted();
+       },
+       false, false, L"Fehlgeschlagen", false},
+      {"a refusal", [](FormState& s) { s.MayConvert(); }, false, true, text::kNothingSelected,
+       false},
+      {"an interrupted run", [](FormState& s) { s.InterruptedRunFound(false); }, false, true,
+       text::kInterruptedRunFound, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormState state;
+    c.before(state);
+    state.ListRead(c.shows_data_file, c.selection_kept, kWhere);
+    EXPECT_EQ(state.status(), c.status);
+    EXPECT_EQ(state.convert_enabled(), c.convert_enabled);
   }
 }
 

@@ -70,7 +70,10 @@ void ExpectFontsAt(TForm1& f, int dpi) {
 
 using MainWindowTest = WindowTest;
 
+// In the data file's folder; without one the status says where the program is
+// (WithoutADataFileTheStatusSaysWhereTheProgramIs).
 TEST_F(MainWindowTest, StartsWithHelpTextAndConvertDisabled) {
+  Write("quirnel.qnl", PlausibleOldFile(3));
   TForm1& f = Open();
   EXPECT_EQ(Text(f.hwnd()), text::kCaption);
   EXPECT_TRUE(Visible(f.Memo1));
@@ -265,7 +268,115 @@ TEST_F(MainWindowTest, DirectoryWithoutDataFilesShowsAnEmptyList) {
   SendMessageW(f.RzFileListBox1.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(20, 10));
   Pump();
   EXPECT_FALSE(Enabled(f.Button1));
+  // The tests' folders lie in the temporary folder, as a program's that
+  // Windows started from inside a zip.
+  EXPECT_EQ(Status(f), text::kStartedFromZip);
+}
+
+// Started where the list shows no data file, the status says so and what to
+// do: the program lies in the wrong folder, or in the temporary folder where
+// Windows runs a program opened inside a zip.
+TEST_F(MainWindowTest, WithoutADataFileTheStatusSaysWhereTheProgramIs) {
+  Write("archiv.qnl", PlausibleOldFile(3, 2));
+  wchar_t saved[MAX_PATH] = {};
+  const bool had_tmp = GetEnvironmentVariableW(L"TMP", saved, MAX_PATH) > 0;
+  const struct {
+    const wchar_t* tmp;  // nullptr: as the test found it
+    const wchar_t* status;
+  } cases[] = {{nullptr, text::kStartedFromZip}, {L"C:\\windows", text::kNoDataFileHere}};
+  for (const auto& c : cases) {
+    if (c.tmp) SetEnvironmentVariableW(L"TMP", c.tmp);
+    TForm1& f = Open();
+    EXPECT_EQ(Status(f), c.status);
+    EXPECT_FALSE(Enabled(f.Button1));
+    SetEnvironmentVariableW(L"TMP", had_tmp ? saved : nullptr);
+  }
+  // With the data file there, the start asks for the backup as always.
+  Write("quirnel.qnl", PlausibleOldFile(3));
+  EXPECT_EQ(Status(Open()), text::kStartStatus);
+}
+
+// The list follows the folder, on its change notification and when the window
+// is activated, and keeps the selection while its file is there: a user who
+// fixes the folder selects again and converts without a restart.
+TEST_F(MainWindowTest, TheListFollowsTheFolderAndKeepsTheSelection) {
+  Write("archiv.qnl", PlausibleOldFile(3, 2));
+  TForm1& f = Open();
+  Click(f.Button3);
+  EXPECT_EQ(Status(f), text::kStartedFromZip);
+
+  Write("quirnel.qnl", PlausibleOldFile(10));
+  for (int waited = 0; ListEntries().size() < 2 && waited < 5000; waited += 50) {
+    Sleep(50);
+    Pump();
+  }
+  EXPECT_EQ(ListEntries(), (std::vector<std::wstring>{L"archiv.qnl", L"quirnel.qnl"}))
+      << "the folder's change was not noticed";
   EXPECT_EQ(Status(f), text::kStartStatus);
+
+  ClickEntry(L"quirnel.qnl");
+  Write("beleg.qnl", PlausibleOldFile(3, 3));
+  SendMessageW(f.hwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(ListEntries(),
+            (std::vector<std::wstring>{L"archiv.qnl", L"beleg.qnl", L"quirnel.qnl"}));
+  EXPECT_TRUE(f.RzFileListBox1.SelectedPath().ends_with(L"quirnel.qnl"));
+  EXPECT_EQ(Status(f), L"quirnel.qnl");
+  EXPECT_TRUE(Enabled(f.Button1));
+
+  // The selected file goes: so do the selection and Konvertieren.
+  std::filesystem::rename(std::filesystem::u8path(dir_ / "quirnel.qnl"),
+                          std::filesystem::u8path(dir_ / "quirnel.alt"));
+  SendMessageW(f.hwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(ListEntries(), (std::vector<std::wstring>{L"archiv.qnl", L"beleg.qnl"}));
+  EXPECT_EQ(f.RzFileListBox1.SelectedPath(), L"");
+  EXPECT_FALSE(Enabled(f.Button1));
+  EXPECT_EQ(Status(f), text::kStartedFromZip);
+
+  // Back under its name, it is selected and converted without a restart.
+  std::filesystem::rename(std::filesystem::u8path(dir_ / "quirnel.alt"),
+                          std::filesystem::u8path(dir_ / "quirnel.qnl"));
+  SendMessageW(f.hwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
+  ClickEntry(L"quirnel.qnl");
+  Click(f.Button1);
+  EXPECT_EQ(Status(f), L"Datei wurde konvertiert");
+  EXPECT_EQ(File("quirnel.qnl").size(), 10u * Satz8_00::kSize);
+}
+
+// A run's text stays when the list is read again, even where the run left no
+// data file to list.
+TEST_F(MainWindowTest, ReadingTheListAgainKeepsARunsText) {
+  Write("quirnel.qnl", "not an old data file, not a multiple of 184 bytes");
+  TForm1& f = Open();
+  Click(f.Button3);
+  ClickEntry(L"quirnel.qnl");
+  Click(f.Button1);
+  const std::wstring refusal = Status(f);
+  ASSERT_TRUE(refusal.starts_with(L"Nichts ge\u00e4ndert")) << refusal;
+  std::filesystem::remove(std::filesystem::u8path(dir_ / "quirnel.qnl"));
+  SendMessageW(f.hwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_TRUE(ListEntries().empty());
+  EXPECT_EQ(Status(f), refusal);
+}
+
+// The help text's last line, scrolled to the end, lies above the status line
+// that covers the lower edge of Memo1.
+TEST_F(MainWindowTest, TheHelpTextEndsAboveTheStatusLine) {
+  TForm1& f = Open();
+  SendMessageW(f.Memo1, WM_VSCROLL, SB_BOTTOM, 0);
+  Pump();
+  RECT status{};
+  GetWindowRect(f.Panel3.hwnd(), &status);
+  MapWindowPoints(nullptr, f.Memo1, reinterpret_cast<POINT*>(&status), 2);
+  const auto last = static_cast<WPARAM>(GetWindowTextLengthW(f.Memo1) - 1);
+  const LRESULT at = SendMessageW(f.Memo1, EM_POSFROMCHAR, last, 0);
+  TEXTMETRICW metrics{};
+  HDC dc = GetDC(f.Memo1);
+  auto old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(f.Memo1, WM_GETFONT, 0, 0)));
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(f.Memo1, dc);
+  EXPECT_LE(static_cast<short>(HIWORD(at)) + metrics.tmHeight, status.top);
+  EXPECT_GE(static_cast<short>(HIWORD(at)), 0) << "the last line is scrolled into view";
 }
 
 TEST_F(MainWindowTest, SelectionShowsBareNameAndConvertConvertsIt) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -13,17 +14,17 @@
 
 namespace {
 
-std::wstring ProgramPath() {
+std::wstring ProgramPath(const wchar_t* name = L"Zaruvaduzedodo8_00.exe") {
   wchar_t self[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, self, MAX_PATH);
-  return (std::filesystem::path(self).parent_path() / L"Zaruvaduzedodo8_00.exe").wstring();
+  return (std::filesystem::path(self).parent_path() / name).wstring();
 }
 
 // A loaded copy of the program's resources.
 class ProgramResources {
  public:
-  ProgramResources()
-      : module_(LoadLibraryExW(ProgramPath().c_str(), nullptr,
+  explicit ProgramResources(const wchar_t* name = L"Zaruvaduzedodo8_00.exe")
+      : module_(LoadLibraryExW(ProgramPath(name).c_str(), nullptr,
                                LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
   ~ProgramResources() {
     if (module_) FreeLibrary(module_);
@@ -43,45 +44,73 @@ class ProgramResources {
   HMODULE module_;
 };
 
+// Both programs carry a manifest, an icon and a version, filed as German.
 TEST(ProgramTest, CarriesManifestStyleIconAndGermanVersion) {
-  ProgramResources program;
-  ASSERT_TRUE(program.module());
-  const std::string manifest = program.Get(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
-  for (const char* part :
-       {"Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"", "level=\"asInvoker\"",
-        "PerMonitorV2", "Zaruvaduzedodo8_00\" version=\"" QNL_FILE_VERSION "\""})
-    EXPECT_NE(manifest.find(part), std::string::npos) << part;
-  // Windows 7, 8, 8.1 and 10/11: without its entry a Windows runs the
-  // program in the compatibility mode of an older one.
-  for (const char* os :
-       {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
-        "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
-    EXPECT_NE(manifest.find("<supportedOS Id=\"" + std::string(os) + "\"/>"), std::string::npos)
-        << os;
-  EXPECT_NE(program.Get(L"Lavender Classico", L"VISUALSTYLE").find("window"), std::string::npos);
-  EXPECT_TRUE(LoadIconW(program.module(), MAKEINTRESOURCEW(1)));
+  const struct {
+    const wchar_t* file;
+    const char* identity;
+    bool window;
+  } programs[] = {{L"Zaruvaduzedodo8_00.exe", "Zaruvaduzedodo8_00", true},
+                  {L"qnlconv.exe", "qnlconv", false}};
+  for (const auto& p : programs) {
+    SCOPED_TRACE(std::filesystem::path(p.file).string());
+    ProgramResources program(p.file);
+    ASSERT_TRUE(program.module());
+    const std::string manifest = program.Get(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
+    EXPECT_NE(manifest.find(std::string(p.identity) + "\" version=\"" QNL_FILE_VERSION "\""),
+              std::string::npos);
+    if (p.window) {
+      for (const char* part :
+           {"Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"", "PerMonitorV2"})
+        EXPECT_NE(manifest.find(part), std::string::npos) << part;
+    }
+    // Windows 7, 8, 8.1 and 10/11: without its entry a Windows runs the
+    // program in the compatibility mode of an older one.
+    for (const char* os :
+         {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+          "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
+      EXPECT_NE(manifest.find("<supportedOS Id=\"" + std::string(os) + "\"/>"), std::string::npos)
+          << os;
+    if (p.window) {
+      EXPECT_NE(program.Get(L"Lavender Classico", L"VISUALSTYLE").find("window"),
+                std::string::npos);
+    }
+    EXPECT_TRUE(LoadIconW(program.module(), MAKEINTRESOURCEW(1)));
+    // Filed as German (Germany), not as the resource compiler's default English.
+    const WORD german = MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN);
+    for (const wchar_t* type : {RT_VERSION, RT_MANIFEST, RT_GROUP_ICON})
+      EXPECT_TRUE(FindResourceExW(program.module(), type, MAKEINTRESOURCEW(1), german))
+          << reinterpret_cast<std::uintptr_t>(type);
 
-  const std::wstring path = ProgramPath();
-  DWORD ignored = 0;
-  std::string version(GetFileVersionInfoSizeW(path.c_str(), &ignored), '\0');
-  ASSERT_FALSE(version.empty());
-  ASSERT_TRUE(
-      GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(version.size()), version.data()));
-  wchar_t* description = nullptr;
-  UINT length = 0;
-  ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\040704B0\\FileDescription",
-                             reinterpret_cast<void**>(&description), &length));
-  EXPECT_EQ(std::wstring(description).rfind(L"Konvertiert Datendateien", 0), 0u);
-  // The version written once in CMakeLists.txt, in the text and in the numbers.
-  wchar_t* file_version = nullptr;
-  ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\040704B0\\FileVersion",
-                             reinterpret_cast<void**>(&file_version), &length));
-  EXPECT_EQ(std::wstring(file_version), L"" QNL_FILE_VERSION);
-  VS_FIXEDFILEINFO* fixed = nullptr;
-  ASSERT_TRUE(VerQueryValueW(version.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-  const unsigned numbers[] = {QNL_FILE_VERSION_NUMBERS};
-  EXPECT_EQ(fixed->dwFileVersionMS, (numbers[0] << 16) | numbers[1]);
-  EXPECT_EQ(fixed->dwFileVersionLS, (numbers[2] << 16) | numbers[3]);
+    const std::wstring path = ProgramPath(p.file);
+    DWORD ignored = 0;
+    std::string version(GetFileVersionInfoSizeW(path.c_str(), &ignored), '\0');
+    ASSERT_FALSE(version.empty());
+    ASSERT_TRUE(
+        GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(version.size()), version.data()));
+    wchar_t* description = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\040704B0\\FileDescription",
+                               reinterpret_cast<void**>(&description), &length));
+    EXPECT_EQ(std::wstring(description).rfind(L"Konvertiert Datendateien", 0), 0u);
+    WORD* translation = nullptr;
+    ASSERT_TRUE(VerQueryValueW(version.data(), L"\\VarFileInfo\\Translation",
+                               reinterpret_cast<void**>(&translation), &length));
+    ASSERT_GE(length, 4u);
+    EXPECT_EQ(translation[0], 0x0407);
+    EXPECT_EQ(translation[1], 1200);
+    // The version written once in CMakeLists.txt, in the text and in the numbers.
+    wchar_t* file_version = nullptr;
+    ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\040704B0\\FileVersion",
+                               reinterpret_cast<void**>(&file_version), &length));
+    EXPECT_EQ(std::wstring(file_version), L"" QNL_FILE_VERSION);
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    ASSERT_TRUE(VerQueryValueW(version.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    const unsigned numbers[] = {QNL_FILE_VERSION_NUMBERS};
+    EXPECT_EQ(fixed->dwFileVersionMS, (numbers[0] << 16) | numbers[1]);
+    EXPECT_EQ(fixed->dwFileVersionLS, (numbers[2] << 16) | numbers[3]);
+  }
 }
 
 struct ProcessWindows {

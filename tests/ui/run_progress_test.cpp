@@ -4,8 +4,12 @@
 
 #include <filesystem>
 
+#include "faulty_file_system.h"
 #include "records.h"
+#include "status_texts.h"
 #include "sample_records.h"
+#include "ui_texts.h"
+#include "wide_text.h"
 #include "window_fixture.h"
 
 namespace qnl::ui::testing {
@@ -149,6 +153,58 @@ TEST_F(RunProgressTest, CloseDuringTheRunHappensAfterIt) {
     MSG msg;
     EXPECT_EQ(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), c.closes) << c.what;
   }
+}
+
+// A close asked for during a run that fails is not carried out: the failure's
+// text stays on screen, where the user can read where the data are.
+TEST_F(RunProgressTest, CloseDuringAFailedRunLeavesTheWindowWithItsText) {
+  qnl::testing::FaultyFileSystem fs;
+  fs.FailAt(FileOp::kWrite, 5);
+  file_system_ = &fs;
+  TForm1& f = Start(200ms, 1000);
+  HWND window = f.hwnd();
+  observer_.during = [window] { PostMessageW(window, WM_CLOSE, 0, 0); };
+  Click(f.Button1);
+  ASSERT_TRUE(IsWindow(window));
+  EXPECT_EQ(Text(f.Panel3.hwnd()), WideFromUtf8(status::FailedRestored(status::kReasonWrite)));
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  // The record for support names the failing operation and the system's code.
+  const std::string log = File("quirnel-konverter.log");
+  EXPECT_NE(log.find("Fehler: Schreiben, Systemcode " +
+                     std::to_string(qnl::testing::IoErrorCode()) + ": "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Zaruvaduzedodo8_00 "), std::string::npos) << log;
+  EXPECT_TRUE(Enabled(f.Button2)) << "Beenden still closes";
+  Click(f.Button2);
+  EXPECT_FALSE(IsWindow(window));
+}
+
+// During the run the buttons look disabled and the cursor waits; the status
+// asks to wait before the first steps, which may wait for a held file.
+TEST_F(RunProgressTest, DuringTheRunButtonsAreDisabledAndTheCursorWaits) {
+  TForm1& f = Start(200ms, 1000);
+  const HCURSOR wait = LoadCursorW(nullptr, MAKEINTRESOURCEW(32514));
+  bool buttons_enabled = true;
+  HCURSOR during_run = nullptr;
+  std::wstring first_status;
+  observer_.during = [&] {
+    buttons_enabled = Enabled(f.Button1) || Enabled(f.Button2) || Enabled(f.Button3);
+    during_run = GetCursor();
+    first_status = Text(f.Panel3.hwnd());
+  };
+  Click(f.Button1);
+  EXPECT_FALSE(buttons_enabled);
+  EXPECT_EQ(during_run, wait);
+  EXPECT_EQ(first_status, text::kRunStarting);
+  EXPECT_EQ(observer_.statuses.front(), text::kRunStarting);
+  // Over a window that no longer holds, the cursor is no longer the wait cursor.
+  EXPECT_NE(GetCursor(), wait);
+  EXPECT_TRUE(Enabled(f.Button2));
+  EXPECT_TRUE(Enabled(f.Button3));
+  EXPECT_FALSE(Enabled(f.Button1));
+  EXPECT_EQ(Text(f.Panel3.hwnd()), L"Datei wurde konvertiert");
 }
 
 }  // namespace

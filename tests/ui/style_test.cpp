@@ -85,6 +85,33 @@ TEST_F(StyleTest, AnAbsentStyleIsReportedAndTheStandardLookTaken) {
   EXPECT_EQ(Text(f.Button3), L"Hilfe");
 }
 
+// Under a high-contrast scheme the window takes the system's colours and
+// buttons: the style would override the scheme the user needs.
+TEST_F(StyleTest, AHighContrastSchemeGetsTheSystemsColours) {
+  int reports = 0;
+  auto report = [&](const std::wstring&) { ++reports; };
+  const Palette contrast = ProgramLook(true, L"Lavender Classico", report);
+  EXPECT_FALSE(contrast.draws_buttons);
+  EXPECT_EQ(contrast.window, GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(contrast.text, GetSysColor(COLOR_BTNTEXT));
+  EXPECT_EQ(contrast.field_text, GetSysColor(COLOR_WINDOWTEXT));
+  EXPECT_TRUE(ProgramLook(false, L"Lavender Classico", report).draws_buttons);
+  EXPECT_EQ(reports, 0);
+
+  // The scheme as the system reports it, where it lets a program switch it.
+  HIGHCONTRASTW before{};
+  before.cbSize = sizeof before;
+  SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof before, &before, 0);
+  HIGHCONTRASTW on = before;
+  on.dwFlags |= HCF_HIGHCONTRASTON;
+  if (!SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof on, &on, 0))
+    GTEST_SKIP() << "the system does not switch to high contrast here";
+  const bool seen = HighContrastOn();
+  SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof before, &before, 0);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(HighContrastOn(), (before.dwFlags & HCF_HIGHCONTRASTON) != 0);
+}
+
 // The core's outcome texts must show whole in the 433-pixel status line: a
 // text cut at both ends would hide what happened to the data.
 TEST_F(StyleTest, EveryStatusTextShowsWhole) {
@@ -131,6 +158,9 @@ TEST_F(StyleTest, EveryStatusTextShowsWhole) {
       status::FailedOlderKept("quirnel-999.qnb"),
       status::kOriginalGone,
       Utf8FromWide(text::kInterruptedRunFound),
+      Utf8FromWide(text::kNoDataFileHere),
+      Utf8FromWide(text::kStartedFromZip),
+      Utf8FromWide(text::kRunStarting),
   };
   for (const char* reason : {status::kReasonWrite, status::kReasonDiskFull, status::kReasonRead,
                              status::kReasonUnexpected, status::kReasonRename}) {

@@ -3,7 +3,8 @@
 //   toggle          presses Button3
 //   select INDEX    clicks the list's entry INDEX
 //   convert         presses Button1
-//   close           closes the window by its frame
+//   close           closes the window by its frame, once a run has ended
+//   wait            returns once the window is shown, within 30 s
 #include <windows.h>
 
 #include <cwchar>
@@ -15,10 +16,13 @@ using qnl::ui::testing::FindControl;
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
-  HWND form = nullptr;
-  for (int i = 0; i < 100 && !form; ++i, Sleep(100)) form = FindWindowW(L"TForm1", nullptr);
-  if (!form) return 1;
   const std::wstring command = argv[1];
+  HWND form = nullptr;
+  const int tries = command == L"wait" ? 300 : 100;
+  for (int i = 0; i < tries && !(form && IsWindowVisible(form)); ++i, Sleep(100))
+    form = FindWindowW(L"TForm1", nullptr);
+  if (!form) return 1;
+  if (command == L"wait") return IsWindowVisible(form) ? 0 : 1;
   if (command == L"toggle") {
     HWND b = FindControl(form, L"Button", L"Zur\u00fcck");
     if (!b) b = FindControl(form, L"Button", L"Hilfe");
@@ -28,7 +32,12 @@ int wmain(int argc, wchar_t** argv) {
     HWND b = FindControl(form, L"Button", L"Konvertieren");
     return b && PostMessageW(b, BM_CLICK, 0, 0) ? 0 : 1;
   }
-  if (command == L"close") return PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+  if (command == L"close") {
+    // A window held by a run ignores the system menu, as on Windows: wait
+    // (up to a minute) until it takes input again.
+    for (int i = 0; i < 600 && !IsWindowEnabled(form); ++i) Sleep(100);
+    return PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+  }
   if (command == L"select" && argc == 3) {
     HWND list = FindControl(form, L"ListBox", nullptr);
     const int height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));

@@ -43,6 +43,7 @@ class WindowTest : public ::testing::Test {
 
   qnl::testing::ScratchDirectory dir_;
   std::function<TForm1::Clock::time_point()> clock_ = TForm1::Clock::now;
+  qnl::FileSystem* file_system_ = &qnl::NativeFileSystem();  // the run's and its log's
 
  private:
   std::wstring previous_directory_;
