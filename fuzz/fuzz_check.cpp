@@ -90,7 +90,8 @@ void RunAndCheck(const std::uint8_t* bytes, std::size_t size, FileSystem& file_s
               "the backup holds the original", status);
       break;
     case Outcome::kNothingChanged:
-      Require(status.starts_with("Nichts geändert: "), "a nothing-changed text", status);
+      Require(status.starts_with("Nichts geändert: ") || status.starts_with("Nicht nötig: "),
+              "a nothing-changed text", status);
       Require(data == before.data && backup == before.backup, "nothing changed", status);
       break;
     case Outcome::kFailedRestored:

@@ -22,7 +22,20 @@ inline constexpr wchar_t kNothingSelected[] = L"Bitte zuerst quirnel.qnl ausw\u0
 // At start and after a run, when the directory holds what an interrupted run
 // left.
 inline constexpr wchar_t kInterruptedRunFound[] =
-    L"Unterbrochene Konvertierung gefunden: Konvertieren stellt sie fertig.";
+    L"Konvertierung unterbrochen: Bitte \u201eKonvertieren\u201c klicken.";
+
+// The window's own texts for the status line, beside the run's
+// (all_status_texts.h): the size test and the guide check read this list.
+struct NamedStatus {
+  const char* name;
+  const wchar_t* text;
+};
+inline constexpr NamedStatus kStatusTexts[] = {
+    {"kStartStatus", kStartStatus},
+    {"kOnlyDataFile", kOnlyDataFile},
+    {"kNothingSelected", kNothingSelected},
+    {"kInterruptedRunFound", kInterruptedRunFound},
+};
 
 // The operating instructions shown in Memo1 at start: the 22 lines as they
 // appear, trailing spaces included.

@@ -95,7 +95,8 @@ void ExpectKeptPromise(const Start& start, const Result& r) {
       EXPECT_TRUE(r.backup == original) << "the original in the backup";
       break;
     case Outcome::kNothingChanged:
-      EXPECT_TRUE(status.starts_with("Nichts geändert: ")) << status;
+      EXPECT_TRUE(status.starts_with("Nichts geändert: ") || status.starts_with("Nicht nötig: "))
+          << status;
       EXPECT_TRUE(r.data == before_data) << "quirnel.qnl as before";
       EXPECT_TRUE(r.backup == before_backup) << "quirnel.qnb as before";
       break;

@@ -200,7 +200,7 @@ cat "$out.1" "$out.2"
     endif()
     execute_process(COMMAND sh ${dir}.sh ${dir}.out ${qnlconv} OUTPUT_VARIABLE out)
     if(NOT out MATCHES "^(0 1|1 0)\n" OR NOT out MATCHES "Datei wurde konvertiert"
-       OR NOT out MATCHES "(läuft hier bereits|bereits konvertiert)")
+       OR NOT out MATCHES "(läuft schon eine|Bereits konvertiert)")
       message(FATAL_ERROR "round ${round}: ${out}")
     endif()
     file(SIZE ${backup} old_size)
