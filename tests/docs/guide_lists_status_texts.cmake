@@ -4,7 +4,8 @@
 # that prints the list of all status texts) and EMULATOR (empty for native).
 #
 # A text counts as quoted between "…" or „…“. The list is checked for gaps
-# too: every text constant in status_texts.h has to be part of a listed text.
+# too: every text constant in status_texts.h has to be part of a listed text,
+# and every window text but the few that are not status texts is listed.
 cmake_minimum_required(VERSION 3.25)
 
 set(guide_path ${SOURCE}/docs/anleitung.md)
@@ -52,6 +53,19 @@ foreach(definition IN LISTS definitions)
   string(FIND "${all_texts}" "${text}" at)
   if(at EQUAL -1)
     list(APPEND problems "${name}: missing from all_status_texts.cpp")
+  endif()
+endforeach()
+
+# Every wide text of the window is a status text in the list, except the
+# window's other texts.
+set(not_status kCaption kConvert kQuit kHelp kBack kMemo2 kStyleNotFound)
+file(READ ${SOURCE}/src/ui/ui_texts.h window_header)
+string(REGEX MATCHALL "constexpr wchar_t k[A-Za-z0-9]+\\[\\]" window_definitions
+       "${window_header}")
+foreach(definition IN LISTS window_definitions)
+  string(REGEX REPLACE ".* (k[A-Za-z0-9]+)\\[\\]" "\\1" name "${definition}")
+  if(NOT name IN_LIST not_status AND NOT "${listing}" MATCHES "(^|\n)${name}\t")
+    list(APPEND problems "${name}: missing from kStatusTexts in ui_texts.h")
   endif()
 endforeach()
 
