@@ -17,7 +17,7 @@ int Percent(std::uint64_t done, std::uint64_t total) {
   return static_cast<int>(whole * 100 / total);
 }
 
-std::string Text(int percent) { return "Konvertiere … " + std::to_string(percent) + " %"; }
+std::string Text(int percent) { return "Konvertierung läuft … " + std::to_string(percent) + " %"; }
 
 }  // namespace
 

@@ -24,7 +24,7 @@ class ProgressDisplay {
   int shown_ = -1;
 };
 
-// "Konvertiere … 37 %", rounded down so that 100 % means done.
+// "Konvertierung läuft … 37 %", rounded down so that 100 % means done.
 std::string ProgressText(std::uint64_t done, std::uint64_t total);
 
 }  // namespace qnl

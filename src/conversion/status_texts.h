@@ -1,6 +1,9 @@
-// The texts a conversion run leaves in the status line (UTF-8).
+// The texts a conversion run leaves in the status line (UTF-8). Each fits the
+// status line at full size: the cause first, then the next step where there is
+// room. Every text, in its longest form, is also listed in all_status_texts.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -9,104 +12,100 @@ namespace qnl::status {
 inline constexpr char kConverted[] = "Datei wurde konvertiert";
 // Converted; the older quirnel.qnb held other bytes than the data file and
 // now lies under a free name beside it.
-inline constexpr char kConvertedOlderKeptBefore[] = "Datei wurde konvertiert, ältere .qnb jetzt ";
+inline constexpr char kConvertedOlderKeptBefore[] = "Konvertiert. Ältere .qnb heißt jetzt ";
 inline constexpr char kConvertedOlderKeptAfter[] = ".";
 inline std::string ConvertedOlderKept(const std::string& kept_as) {
   return kConvertedOlderKeptBefore + kept_as + kConvertedOlderKeptAfter;
 }
 
 // Nothing was changed; each text says why.
-inline constexpr char kNoDataFile[] = "Nichts geändert: quirnel.qnl nicht gefunden.";
-inline constexpr char kAnotherRun[] = "Nichts geändert: eine Konvertierung läuft hier bereits.";
+inline constexpr char kNoDataFile[] = "Nichts geändert: quirnel.qnl ist nicht in diesem Ordner.";
+inline constexpr char kAnotherRun[] = "Nichts geändert: Es läuft schon eine Konvertierung.";
 // No data file, and a backup that is not an old data file.
-inline constexpr char kOnlyBackup[] =
-    "Nichts geändert: quirnel.qnl fehlt, Original in quirnel.qnb?";
-inline constexpr char kDataNotAFile[] = "Nichts geändert: quirnel.qnl ist keine Datei.";
-inline constexpr char kDataLocked[] =
-    "Nichts geändert: quirnel.qnl ist schreibgeschützt oder in Gebrauch.";
+inline constexpr char kOnlyBackup[] = "Nichts geändert: quirnel.qnl fehlt, nur quirnel.qnb ist da.";
+// A folder or a symbolic link of that name.
+inline constexpr char kDataNotAFile[] = "Nichts geändert: quirnel.qnl ist keine normale Datei.";
+inline constexpr char kDataLocked[] = "Nichts geändert: quirnel.qnl lässt sich nicht öffnen.";
 // The open of the data file failed and the system said why.
 inline constexpr char kDataReadOnly[] = "Nichts geändert: quirnel.qnl ist schreibgeschützt.";
 // Held open after the retries: mostly the old program, on this or another
 // workstation of the office.
-inline constexpr char kDataInUse[] =
-    "Nichts geändert: quirnel.qnl geöffnet, Programm überall beenden.";
+inline constexpr char kDataInUse[] = "Nichts geändert: quirnel.qnl geöffnet, an allen PCs beenden.";
 inline constexpr char kDataUnreadable[] = "Nichts geändert: quirnel.qnl ist nicht lesbar.";
-inline constexpr char kBackupNotAFile[] = "Nichts geändert: quirnel.qnb ist keine Datei.";
-inline constexpr char kSameFile[] =
-    "Nichts geändert: quirnel.qnl und quirnel.qnb sind dieselbe Datei.";
+inline constexpr char kBackupNotAFile[] = "Nichts geändert: quirnel.qnb ist keine normale Datei.";
+inline constexpr char kSameFile[] = "Nichts geändert: .qnl und .qnb sind dieselbe Datei.";
 // Version 8 beside an old backup: what a finished run leaves.
 inline constexpr char kAlreadyConverted[] =
-    "Nicht nötig: bereits konvertiert, Original in quirnel.qnb.";
+    "Nicht nötig: Bereits konvertiert, Original in quirnel.qnb.";
 inline constexpr char kVersion8[] = "Nicht nötig: quirnel.qnl ist schon im Format der Version 8.";
 inline constexpr char kVersion8BackupUnreadable[] =
-    "Nicht nötig: schon Version 8, quirnel.qnb nicht lesbar.";
+    "Nicht nötig: Schon Version 8, quirnel.qnb nicht lesbar.";
 // Most records keep the version-8 layout, some do not, or the end is torn off.
 inline constexpr char kVersion8Damaged[] =
-    "Nichts geändert: quirnel.qnl ist Version 8, aber beschädigt.";
+    "Nichts geändert: quirnel.qnl ist Version 8, beschädigt.";
 // No data file, and a backup that will not open or read.
 inline constexpr char kBackupUnreadable[] =
-    "Nichts geändert: quirnel.qnl fehlt, quirnel.qnb nicht lesbar.";
+    "Nichts geändert: quirnel.qnl fehlt, .qnb nicht lesbar.";
 // Something other than a stale new file of an interrupted run is in its way.
 inline constexpr char kNewFileNotAFile[] = "Nichts geändert: quirnel.neu ist keine normale Datei.";
 // quirnel-1.qnb to quirnel-999.qnb are all taken.
 inline constexpr char kNoNameForOlderBackup[] =
-    "Nichts geändert: kein freier Name quirnel-N.qnb für ältere .qnb.";
+    "Nichts geändert: Kein freier Name für ältere .qnb.";
 inline constexpr char kBackupNotMovable[] =
-    "Nichts geändert: Ältere quirnel.qnb lässt sich nicht umbenennen.";
-inline constexpr char kNotOldRecords[] =
-    "Nichts geändert: quirnel.qnl ist keine Datei von 3.xx/4.xx.";
+    "Nichts geändert: Ältere .qnb lässt sich nicht umbenennen.";
+inline constexpr char kNotOldRecords[] = "Nichts geändert: quirnel.qnl stammt nicht aus 3.xx/4.xx.";
 inline constexpr char kUnknownWithBackup[] =
-    "Nichts geändert: quirnel.qnl unbekannt, Original in quirnel.qnb.";
-// Erasing the older backup could remove a file elsewhere, or leave its name
-// taken until another program lets go of it.
-inline constexpr char kBackupIsLink[] =
-    "Nichts geändert: alte Sicherung quirnel.qnb ist eine Verknüpfung.";
-inline constexpr char kBackupInUse[] =
-    "Nichts geändert: alte Sicherung quirnel.qnb ist in Gebrauch.";
+    "Nichts geändert: quirnel.qnl hat ein unbekanntes Format.";
+// Erasing the older backup could remove a file elsewhere (a symbolic link), or
+// leave its name taken until another program lets go of it.
+inline constexpr char kBackupIsLink[] = "Nichts geändert: quirnel.qnb ist ein Verweis.";
+inline constexpr char kBackupInUse[] = "Nichts geändert: Ältere quirnel.qnb ist noch geöffnet.";
 // Another file answers to the name when case is ignored (QUIRNEL.QNL beside
 // quirnel.qnl): it could be overwritten, or keep the original from going back.
-inline constexpr char kDataNameTwice[] =
-    "Nichts geändert: quirnel.qnl gibt es zweimal (Groß-/Kleinschreibung).";
+inline constexpr char kDataNameTwice[] = "Nichts geändert: quirnel.qnl gibt es zweimal im Ordner.";
 inline constexpr char kBackupNameTwice[] =
-    "Nichts geändert: quirnel.qnb gibt es zweimal (Groß-/Kleinschreibung).";
+    "Nichts geändert: quirnel.qnb gibt es zweimal im Ordner.";
 inline constexpr char kBackupNotErasable[] =
-    "Nichts geändert: alte Sicherung quirnel.qnb nicht löschbar.";
+    "Nichts geändert: Ältere .qnb lässt sich nicht löschen.";
 // The working directory lies in a Program Files folder and Windows kept the
 // user's current data file in the matching VirtualStore folder.
-inline constexpr char kInVirtualStore[] =
-    "Nichts geändert: aktuelle Daten in AppData\\Local\\VirtualStore, erst hierher.";
+inline constexpr char kInVirtualStore[] = "Nichts geändert: Neuere quirnel.qnl im VirtualStore.";
 // The rename was refused for lack of rights (Program Files without elevation).
-inline constexpr char kNoWriteRights[] =
-    "Nichts geändert: keine Schreibrechte im Verzeichnis (als Admin starten).";
+inline constexpr char kNoWriteRights[] = "Nichts geändert: Keine Schreibrechte im Ordner.";
 // A check failed in a way nobody foresaw, before anything was touched.
-inline constexpr char kUnexpectedBeforeChange[] = "Nichts geändert: unerwarteter Fehler.";
-inline constexpr char kNotRenamable[] =
-    "Nichts geändert: quirnel.qnl nicht in quirnel.qnb umbenennbar.";
+inline constexpr char kUnexpectedBeforeChange[] =
+    "Nichts geändert: Interner Fehler. Bitte erneut versuchen.";
+inline constexpr char kNotRenamable[] = "Nichts geändert: quirnel.qnl lässt sich nicht umbenennen.";
 
-// The new file would not fit beside the backup; sizes in MB of 2^20 bytes, the
-// need rounded up and the free space down.
+// The new file would not fit beside the backup: what is missing, in MB of 2^20
+// bytes rounded up (never "0 MB"), with a dot between thousands.
 inline std::string NotEnoughSpace(std::uint64_t needed_bytes, std::uint64_t free_bytes) {
   constexpr std::uint64_t kMB = std::uint64_t{1} << 20;
-  return "Nichts geändert: zu wenig Speicherplatz (" +
-         std::to_string((needed_bytes + kMB - 1) / kMB) + " MB nötig, " +
-         std::to_string(free_bytes / kMB) + " MB frei).";
+  const std::uint64_t missing = needed_bytes > free_bytes ? needed_bytes - free_bytes : 1;
+  const std::string digits = std::to_string((missing + kMB - 1) / kMB);
+  std::string figure;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) figure += '.';
+    figure += digits[i];
+  }
+  return "Nichts geändert: Es fehlen " + figure + " MB Speicherplatz.";
 }
 
 // The run failed after the rename and put the original back; the reason goes
 // between the two parts.
-inline constexpr char kFailedRestoredBefore[] = "Konvertierung fehlgeschlagen (";
-inline constexpr char kFailedRestoredAfter[] = "), quirnel.qnl ist unverändert.";
+inline constexpr char kFailedRestoredBefore[] = "Fehlgeschlagen (";
+inline constexpr char kFailedRestoredAfter[] = "). Daten unverändert.";
 inline constexpr char kReasonWrite[] = "Schreibfehler";
 inline constexpr char kReasonDiskFull[] = "Datenträger voll";
 inline constexpr char kReasonRead[] = "Lesefehler";
-inline constexpr char kReasonUnexpected[] = "unerwarteter Fehler";
+inline constexpr char kReasonUnexpected[] = "interner Fehler";
 // The rename failed after the older backup had been erased.
-inline constexpr char kReasonRename[] = "Umbenennungsfehler";
+inline constexpr char kReasonRename[] = "Umbenennen";
 
-// The same, when the run had erased an older backup before.
+// The same, when the run had erased an older backup before; quirnel.qnl is
+// back as it was.
 inline constexpr char kFailedOlderErasedBefore[] = "Fehlgeschlagen (";
-inline constexpr char kFailedOlderErasedAfter[] =
-    "), quirnel.qnl unverändert, quirnel.qnb gelöscht.";
+inline constexpr char kFailedOlderErasedAfter[] = "). Ältere .qnb gelöscht.";
 
 inline std::string FailedRestored(const char* reason, bool older_backup_erased = false) {
   if (older_backup_erased)
@@ -115,26 +114,23 @@ inline std::string FailedRestored(const char* reason, bool older_backup_erased =
 }
 // The run failed after it had renamed the older backup, and could not give it
 // its name back; the data file is unchanged.
-inline constexpr char kFailedOlderKeptBefore[] =
-    "Fehlgeschlagen, quirnel.qnl unverändert, ältere .qnb in ";
+inline constexpr char kFailedOlderKeptBefore[] = "Fehlgeschlagen. Ältere .qnb heißt jetzt ";
 inline constexpr char kFailedOlderKeptAfter[] = ".";
 inline std::string FailedOlderKept(const std::string& kept_as) {
   return kFailedOlderKeptBefore + kept_as + kFailedOlderKeptAfter;
 }
 // A run that finished an interrupted one failed; the backup is as it was.
-inline constexpr char kFailedResumedAfter[] = "), Original in quirnel.qnb.";
+inline constexpr char kFailedResumedAfter[] = "). Original in quirnel.qnb.";
 inline std::string FailedResumed(const char* reason) {
   return std::string(kFailedRestoredBefore) + reason + kFailedResumedAfter;
 }
 // Another program removed the data file during the run, after the older backup
-// had been erased.
-inline constexpr char kDataVanished[] =
-    "Abgebrochen: quirnel.qnl ist während des Laufs verschwunden, quirnel.qnb gelöscht.";
+// had been erased: the data are only in the user's own backup.
+inline constexpr char kDataVanished[] = "Abgebrochen! Daten fehlen: aus Datensicherung holen.";
 // The run failed and could not put the original back; the backup is there.
 inline constexpr char kFailedNotRestored[] =
-    "Konvertierung fehlgeschlagen! Die Originaldaten liegen in quirnel.qnb.";
+    "Fehlgeschlagen! Ihre Originaldaten liegen in quirnel.qnb.";
 // The run failed, and another program took the backup away meanwhile.
-inline constexpr char kOriginalGone[] =
-    "Fehlgeschlagen! Das Original ist weder in quirnel.qnl noch in quirnel.qnb.";
+inline constexpr char kOriginalGone[] = "Fehlgeschlagen! Daten fehlen: aus Datensicherung holen.";
 
 }  // namespace qnl::status

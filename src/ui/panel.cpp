@@ -52,11 +52,24 @@ void Panel::Paint(HDC dc) const {
   const int length = static_cast<int>(caption.size());
   if (length == 0) return;
   RECT text = InnerRect();
-  // A text wider than the panel steps down in size rather than losing its ends.
+  auto old_font = SelectObject(dc, font_);
+  const Font smaller = FittingFont(dc, caption);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, look_.text);
+  DrawTextW(dc, caption.c_str(), length, &text,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old_font);
+}
+
+// A text wider than the panel steps down in size rather than losing its ends;
+// no font where the panel's own fits. Expects the panel's font selected in dc
+// and leaves the font to draw with selected.
+Font Panel::FittingFont(HDC dc, const std::wstring& caption) const {
+  const RECT text = InnerRect();
+  const int length = static_cast<int>(caption.size());
   LOGFONTW lf{};
   GetObjectW(font_, sizeof lf, &lf);
   Font smaller;
-  auto old_font = SelectObject(dc, font_);
   for (int height = -lf.lfHeight; height > 8; --height) {
     SIZE size{};
     GetTextExtentPoint32W(dc, caption.c_str(), length, &size);
@@ -66,11 +79,18 @@ void Panel::Paint(HDC dc) const {
     SelectObject(dc, next.get());
     smaller = std::move(next);
   }
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, look_.text);
-  DrawTextW(dc, caption.c_str(), length, &text,
-            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  return smaller;
+}
+
+int Panel::CaptionHeight() const {
+  HDC dc = GetDC(hwnd());
+  auto old_font = SelectObject(dc, font_);
+  const Font smaller = FittingFont(dc, WindowText(hwnd()));
+  LOGFONTW lf{};
+  GetObjectW(smaller.get() ? smaller.get() : font_, sizeof lf, &lf);
   SelectObject(dc, old_font);
+  ReleaseDC(hwnd(), dc);
+  return -lf.lfHeight;
 }
 
 LRESULT Panel::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -23,12 +23,16 @@ class Panel final : public Window {
   bool Create(HWND parent, RECT place, const PanelLook& look, HFONT font, const wchar_t* caption);
   // The area inside the bevels, where controls that fill the panel go.
   RECT InnerRect() const;
+  // The character height in pixels the caption is drawn at: the font's own
+  // unless the caption is too wide for it.
+  int CaptionHeight() const;
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
   void Paint(HDC dc) const;
+  Font FittingFont(HDC dc, const std::wstring& caption) const;
   int BevelWidth() const { return look_.inner_lowered ? 2 : 1; }
 
   PanelLook look_{};

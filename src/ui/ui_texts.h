@@ -22,17 +22,30 @@ inline constexpr wchar_t kNothingSelected[] = L"Bitte zuerst quirnel.qnl ausw\u0
 // At start and after a run, when the directory holds what an interrupted run
 // left.
 inline constexpr wchar_t kInterruptedRunFound[] =
-    L"Unterbrochene Konvertierung gefunden: Konvertieren stellt sie fertig.";
+    L"Konvertierung unterbrochen: Bitte \u201eKonvertieren\u201c klicken.";
 
 // The list shows no quirnel.qnl: the program lies in the wrong folder, or
 // Windows started it from inside the zip, in a temporary folder.
 inline constexpr wchar_t kNoDataFileHere[] =
-    L"quirnel.qnl fehlt hier: Programm in ihren Ordner kopieren.";
+    L"quirnel.qnl fehlt hier: Programm in Ihren Ordner kopieren.";
 inline constexpr wchar_t kStartedFromZip[] =
     L"Aus Zip-Datei gestartet: Programm zu quirnel.qnl kopieren.";
 // Before the run's first steps, which wait a moment for a file another
 // program holds.
 inline constexpr wchar_t kRunStarting[] = L"Bitte warten: quirnel.qnl wird gepr\u00fcft \u2026";
+
+// The window's own texts for the status line, beside the run's
+// (all_status_texts.h): the size test and the guide check read this list.
+struct NamedStatus {
+  const char* name;
+  const wchar_t* text;
+};
+inline constexpr NamedStatus kStatusTexts[] = {
+    {"kStartStatus", kStartStatus},         {"kOnlyDataFile", kOnlyDataFile},
+    {"kNothingSelected", kNothingSelected}, {"kInterruptedRunFound", kInterruptedRunFound},
+    {"kNoDataFileHere", kNoDataFileHere},   {"kStartedFromZip", kStartedFromZip},
+    {"kRunStarting", kRunStarting},
+};
 
 // The operating instructions shown in Memo1 at start: the 22 lines as they
 // appear, trailing spaces included.

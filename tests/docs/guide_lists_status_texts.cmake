@@ -1,100 +1,91 @@
 # Fails naming every status text the program can show that docs/anleitung.md
-# does not quote. Called by CTest with SOURCE, the project's source directory.
+# does not quote, and every quoted status text the program cannot show. Called
+# by CTest with SOURCE (the project's source directory), LISTER (the program
+# that prints the list of all status texts) and EMULATOR (empty for native).
 #
-# Every "k...[] = "..."" in status_texts.h counts, except the parts around a
-# reason: each kReason... counts in its composed form "Konvertierung
-# fehlgeschlagen (<reason>), quirnel.qnl ist unverändert.", and every other
-# kXBefore/kXAfter pair with "…" for the reason (an After without its own Before
-# goes with kFailedRestoredBefore). The window's own status texts come from
-# ui_texts.h by name: add new ones to window_status_names.
+# A text counts as quoted between "…" or „…“. The list is checked for gaps
+# too: every text constant in status_texts.h has to be part of a listed text,
+# and every window text but the few that are not status texts is listed.
 cmake_minimum_required(VERSION 3.25)
-set(window_status_names kStartStatus kOnlyDataFile kNothingSelected kInterruptedRunFound
-    kNoDataFileHere kStartedFromZip kRunStarting)
 
 set(guide_path ${SOURCE}/docs/anleitung.md)
 file(READ ${guide_path} guide)
 
-# Each definition as name;text, from one header.
-function(read_texts header prefix out)
-  file(READ ${header} source)
-  string(REGEX MATCHALL "constexpr [a-z_]+ k[A-Za-z0-9]+\\[\\] =[ \n]*${prefix}\"[^\"]*\""
-         definitions "${source}")
-  set(pairs)
-  foreach(definition IN LISTS definitions)
-    string(REGEX REPLACE ".* (k[A-Za-z0-9]+)\\[\\].*" "\\1" name "${definition}")
-    string(REGEX REPLACE ".*\"([^\"]*)\"$" "\\1" text "${definition}")
-    # The wide literals spell German letters as escapes.
-    foreach(escape_letter "u00e4;ä" "u00f6;ö" "u00fc;ü" "u00c4;Ä" "u00d6;Ö" "u00dc;Ü" "u00df;ß" "u2026;…")
-      list(GET escape_letter 0 escape)
-      list(GET escape_letter 1 letter)
-      string(REPLACE "\\${escape}" "${letter}" text "${text}")
-    endforeach()
-    string(REPLACE "\\\\" "\\" text "${text}")
-    list(APPEND pairs "${name}=${text}")
-  endforeach()
-  set(${out} ${pairs} PARENT_SCOPE)
-endfunction()
-
-read_texts(${SOURCE}/src/conversion/status_texts.h "" core)
-read_texts(${SOURCE}/src/ui/ui_texts.h "L" window)
-
-set(expected)
-set(before)
-set(after)
-foreach(pair IN LISTS core)
-  string(REGEX REPLACE "=.*" "" name "${pair}")
-  string(REGEX REPLACE "^[^=]*=" "" text "${pair}")
-  if(name STREQUAL "kFailedRestoredBefore")
-    set(before "${text}")
-  elseif(name STREQUAL "kFailedRestoredAfter")
-    set(after "${text}")
-  elseif(name MATCHES "^k[A-Za-z0-9]+(Before|After)$")
-    set(part_${name} "${text}")
-  elseif(NOT name MATCHES "^kReason")
-    list(APPEND expected "${name}=${text}")
-  endif()
-endforeach()
-foreach(pair IN LISTS core)
-  if(pair MATCHES "^(k[A-Za-z0-9]+)After=" AND NOT CMAKE_MATCH_1 STREQUAL "kFailedRestored")
-    set(stem ${CMAKE_MATCH_1})
-    set(opening "${before}")
-    if(DEFINED part_${stem}Before)
-      set(opening "${part_${stem}Before}")
-    endif()
-    list(APPEND expected "${stem}=${opening}…${part_${stem}After}")
-  endif()
-endforeach()
-foreach(pair IN LISTS core)
-  if(pair MATCHES "^(kReason[A-Za-z0-9]*)=(.*)$")
-    list(APPEND expected "${CMAKE_MATCH_1}=${before}${CMAKE_MATCH_2}${after}")
-  endif()
-endforeach()
-foreach(pair IN LISTS window)
-  string(REGEX REPLACE "=.*" "" name "${pair}")
-  if(name IN_LIST window_status_names)
-    list(APPEND expected "${pair}")
-    list(REMOVE_ITEM window_status_names ${name})
-  endif()
-endforeach()
+execute_process(COMMAND ${EMULATOR} ${LISTER} OUTPUT_VARIABLE listing RESULT_VARIABLE code)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "${LISTER} failed: ${code}")
+endif()
+string(REPLACE "\r" "" listing "${listing}")
+# CMake lists split at ";", which no status text holds.
+string(REGEX REPLACE "\n$" "" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
 
 set(problems)
-if(NOT before OR NOT after OR NOT core MATCHES "kConverted=")
-  list(APPEND problems "status_texts.h no longer reads as this check expects")
-endif()
-foreach(name IN LISTS window_status_names)
-  list(APPEND problems "${name}: not found in ui_texts.h")
-endforeach()
-foreach(pair IN LISTS expected)
-  string(REGEX REPLACE "=.*" "" name "${pair}")
-  string(REGEX REPLACE "^[^=]*=" "" text "${pair}")
-  string(FIND "${guide}" "\"${text}\"" at)
-  if(at EQUAL -1)
-    list(APPEND problems "${name}: \"${text}\"")
+set(all_texts "")
+set(quoted_forms)
+foreach(line IN LISTS lines)
+  if(NOT line MATCHES "^([^\t]+)\t([^\t]+)\t([^\t]+)$")
+    list(APPEND problems "unreadable line from the list: ${line}")
+    continue()
+  endif()
+  set(name "${CMAKE_MATCH_1}")
+  set(quoted "${CMAKE_MATCH_3}")
+  string(APPEND all_texts "${CMAKE_MATCH_2}\n")
+  list(APPEND quoted_forms "${quoted}")
+  string(FIND "${guide}" "\"${quoted}\"" straight)
+  string(FIND "${guide}" "„${quoted}“" german)
+  if(straight EQUAL -1 AND german EQUAL -1)
+    list(APPEND problems "${name}: not quoted: \"${quoted}\"")
   endif()
 endforeach()
-if(problems)
-  list(JOIN problems "\n  " listed)
-  message(FATAL_ERROR "${guide_path} does not quote:\n  ${listed}")
+
+# Every literal in status_texts.h is in the list, whole or as part of a
+# composed text.
+file(READ ${SOURCE}/src/conversion/status_texts.h header)
+string(REGEX MATCHALL "constexpr char k[A-Za-z0-9]+\\[\\] =[ \n]*\"[^\"]*\"" definitions
+       "${header}")
+if(NOT definitions)
+  list(APPEND problems "status_texts.h no longer reads as this check expects")
 endif()
-list(LENGTH expected count)
+foreach(definition IN LISTS definitions)
+  string(REGEX REPLACE ".* (k[A-Za-z0-9]+)\\[\\].*" "\\1" name "${definition}")
+  string(REGEX REPLACE ".*\"([^\"]*)\"$" "\\1" text "${definition}")
+  string(FIND "${all_texts}" "${text}" at)
+  if(at EQUAL -1)
+    list(APPEND problems "${name}: missing from all_status_texts.cpp")
+  endif()
+endforeach()
+
+# Every wide text of the window is a status text in the list, except the
+# window's other texts.
+set(not_status kCaption kConvert kQuit kHelp kBack kMemo2 kStyleNotFound)
+file(READ ${SOURCE}/src/ui/ui_texts.h window_header)
+string(REGEX MATCHALL "constexpr wchar_t k[A-Za-z0-9]+\\[\\]" window_definitions
+       "${window_header}")
+foreach(definition IN LISTS window_definitions)
+  string(REGEX REPLACE ".* (k[A-Za-z0-9]+)\\[\\]" "\\1" name "${definition}")
+  if(NOT name IN_LIST not_status AND NOT "${listing}" MATCHES "(^|\n)${name}\t")
+    list(APPEND problems "${name}: missing from kStatusTexts in ui_texts.h")
+  endif()
+endforeach()
+
+# What the guide quotes as a status text: a quotation opening as the run's
+# texts open.
+set(openings "Nichts geändert: |Nicht nötig: |Fehlgeschlagen|Abgebrochen|Konvertierung läuft")
+string(REPLACE "„" "\"" plain_quotes "${guide}")
+string(REPLACE "“" "\"" plain_quotes "${plain_quotes}")
+string(REGEX MATCHALL "\"(${openings})[^\"\n]*\"" quotations "${plain_quotes}")
+foreach(quotation IN LISTS quotations)
+  string(REGEX REPLACE "^\"(.*)\"$" "\\1" text "${quotation}")
+  if(NOT text IN_LIST quoted_forms)
+    list(APPEND problems "quoted, but the program never shows it: \"${text}\"")
+  endif()
+endforeach()
+
+if(problems)
+  list(REMOVE_DUPLICATES problems)
+  list(JOIN problems "\n  " listed)
+  message(FATAL_ERROR "${guide_path}:\n  ${listed}")
+endif()
+list(LENGTH quoted_forms count)
 message(STATUS "${count} status texts quoted in ${guide_path}")

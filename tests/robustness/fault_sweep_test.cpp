@@ -132,11 +132,11 @@ void ExpectKeptPromise(const Start& start, const Result& r) {
         EXPECT_TRUE(r.data == original) << "the original under its own name";
         EXPECT_TRUE(r.kept == before_backup) << "the older backup where the status says";
       } else {
-        const bool erased = status.starts_with(status::kFailedOlderErasedBefore);
+        // Both frames open alike; their ends tell them apart.
+        const bool erased = status.ends_with(status::kFailedOlderErasedAfter);
         EXPECT_TRUE(!erased || older_copy) << status;
-        EXPECT_TRUE(status.ends_with(erased ? status::kFailedOlderErasedAfter
-                                            : status::kFailedRestoredAfter))
-            << status;
+        EXPECT_TRUE(status.starts_with(status::kFailedRestoredBefore)) << status;
+        EXPECT_TRUE(erased || status.ends_with(status::kFailedRestoredAfter)) << status;
         EXPECT_TRUE(r.data == original) << "the original under its own name";
         EXPECT_TRUE(r.backup == (erased ? std::string(kAbsent) : before_backup)) << "quirnel.qnb";
       }

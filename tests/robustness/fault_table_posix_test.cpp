@@ -214,8 +214,7 @@ TEST(FaultTablePosix, DiskFullOnASmallTmpfs) {
       EXPECT_TRUE(data == ReferenceConversion(original));
       EXPECT_TRUE(backup == original);
     } else if (row.outcome == Outcome::kNothingChanged) {
-      EXPECT_TRUE(host.status.starts_with("Nichts geändert: zu wenig Speicherplatz ("))
-          << host.status;
+      EXPECT_TRUE(host.status.starts_with("Nichts geändert: Es fehlen ")) << host.status;
       EXPECT_TRUE(data == original);
       EXPECT_EQ(backup, kAbsent);
     } else {

@@ -150,13 +150,19 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
   EXPECT_EQ(skipped.size(), 1u);
 }
 
-TEST(StatusTexts, NotEnoughSpaceGivesBothFiguresInWholeMB) {
+TEST(StatusTexts, NotEnoughSpaceSaysWhatIsMissingInWholeMB) {
   constexpr std::uint64_t kMB = 1 << 20;
-  EXPECT_EQ(status::NotEnoughSpace(4800 * 11824, 160 * 1024),
-            "Nichts geändert: zu wenig Speicherplatz (55 MB nötig, 0 MB frei).");
-  EXPECT_EQ(status::NotEnoughSpace(10 * kMB + 1, 10 * kMB),
-            "Nichts geändert: zu wenig Speicherplatz (11 MB nötig, 10 MB frei).")
-      << "need up, free down: never the same figure twice";
+  const struct {
+    std::uint64_t needed, free;
+    const char* text;
+  } cases[] = {
+      {4800 * 11824, 160 * 1024, "Nichts geändert: Es fehlen 54 MB Speicherplatz."},
+      // One byte short is never "0 MB".
+      {10 * kMB + 1, 10 * kMB, "Nichts geändert: Es fehlen 1 MB Speicherplatz."},
+      {1255 * kMB, 0, "Nichts geändert: Es fehlen 1.255 MB Speicherplatz."},
+      {1'234'567 * kMB, 0, "Nichts geändert: Es fehlen 1.234.567 MB Speicherplatz."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(status::NotEnoughSpace(c.needed, c.free), c.text);
 }
 
 }  // namespace

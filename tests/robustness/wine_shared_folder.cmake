@@ -78,7 +78,7 @@ function(expect_one_outcome code out others)
     endif()
     execute_process(COMMAND ${EMULATOR} ${QNLCONV} -p Z:${dir} OUTPUT_VARIABLE check)
     file(SIZE ${data} size)
-    if(NOT check MATCHES "bereits konvertiert" OR NOT size EQUAL new_size)
+    if(NOT check MATCHES "Bereits konvertiert" OR NOT size EQUAL new_size)
       message(FATAL_ERROR "converted, but quirnel.qnl (${size} bytes, want ${new_size}) is not "
                           "the conversion of quirnel.qnb\n${out}\n${check}")
     endif()
@@ -174,7 +174,7 @@ ${other_line}; echo \"exit \$?\"
 wait
 ")
   execute_process(COMMAND sh ${dir}.sh OUTPUT_VARIABLE out)
-  if(NOT out MATCHES "^Nichts geändert: eine Konvertierung läuft hier bereits.\nexit 1\n$")
+  if(NOT out MATCHES "^Nichts geändert: Es läuft schon eine Konvertierung.\nexit 1\n$")
     message(FATAL_ERROR "the lock file did not keep the other workstation out\n${out}")
   endif()
   expect_one_outcome(1 "${out}" 0)
@@ -189,7 +189,7 @@ echo \"\$first \$second\"
 cat ${dir}.1 ${dir}.2
 ")
     execute_process(COMMAND sh ${dir}.sh OUTPUT_VARIABLE out)
-    if(NOT out MATCHES "^0 1\n" OR NOT out MATCHES "(läuft hier bereits|bereits konvertiert)")
+    if(NOT out MATCHES "^0 1\n" OR NOT out MATCHES "(Es läuft schon eine Konvertierung|Bereits konvertiert)")
       message(FATAL_ERROR "${first} then ${second}: not one conversion\n${out}")
     endif()
     expect_one_outcome(0 "${out}" 0)

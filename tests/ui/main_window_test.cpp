@@ -451,7 +451,7 @@ TEST_F(MainWindowTest, WorkInVersion8IsNeverOfferedAsAnInterruptedRun) {
   Click(f.Button3);
   ClickEntry(L"quirnel.qnl");
   Click(f.Button1);
-  EXPECT_EQ(Status(f), L"Nicht n\u00f6tig: bereits konvertiert, Original in quirnel.qnb.");
+  EXPECT_EQ(Status(f), L"Nicht n\u00f6tig: Bereits konvertiert, Original in quirnel.qnb.");
   EXPECT_TRUE(File("quirnel.qnl") == worked);
   EXPECT_EQ(File("quirnel.qnb"), original);
 }

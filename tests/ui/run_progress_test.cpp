@@ -51,7 +51,8 @@ class RunProgressTest : public WindowTest {
   std::vector<std::wstring> ProgressShown() const {
     std::vector<std::wstring> shown;
     for (const auto& s : observer_.statuses)
-      if (s.starts_with(L"Konvertiere") && (shown.empty() || shown.back() != s)) shown.push_back(s);
+      if (s.starts_with(L"Konvertierung l\u00e4uft") && (shown.empty() || shown.back() != s))
+        shown.push_back(s);
     return shown;
   }
 
@@ -66,14 +67,14 @@ TEST_F(RunProgressTest, ALongRunShowsRisingPercentagesAndHoldsTheWindow) {
   ASSERT_GE(shown.size(), 3u);
   int last = -1;
   for (const auto& s : shown) {
-    int percent = std::stoi(s.substr(std::wstring(L"Konvertiere \u2026 ").size()));
+    int percent = std::stoi(s.substr(std::wstring(L"Konvertierung l\u00e4uft \u2026 ").size()));
     EXPECT_GT(percent, last) << s.size();
     EXPECT_TRUE(s.ends_with(L" %"));
     last = percent;
   }
   // Nothing shows before half a second: the first readings are at 0.2 and 0.4 s.
-  EXPECT_FALSE(observer_.statuses.at(1).starts_with(L"Konvertiere"));
-  EXPECT_FALSE(observer_.statuses.at(2).starts_with(L"Konvertiere"));
+  EXPECT_FALSE(observer_.statuses.at(1).starts_with(L"Konvertierung l\u00e4uft"));
+  EXPECT_FALSE(observer_.statuses.at(2).starts_with(L"Konvertierung l\u00e4uft"));
   for (std::size_t i = 1; i < observer_.enabled.size(); ++i)
     EXPECT_FALSE(observer_.enabled[i]) << i;
   EXPECT_EQ(Text(f.Panel3.hwnd()), L"Datei wurde konvertiert");

@@ -5,41 +5,12 @@
 #include <vector>
 
 #include "application.h"
-#include "status_texts.h"
+#include "painted.h"
 #include "ui_texts.h"
-#include "wide_text.h"
 #include "window_fixture.h"
 
 namespace qnl::ui::testing {
 namespace {
-
-// What a panel paints, drawn into a bitmap of our own.
-class Painted {
- public:
-  explicit Painted(HWND panel) : screen_(GetDC(nullptr)), dc_(CreateCompatibleDC(screen_)) {
-    GetClientRect(panel, &size_);
-    bitmap_ = CreateCompatibleBitmap(screen_, size_.right, size_.bottom);
-    old_ = SelectObject(dc_, bitmap_);
-    SendMessageW(panel, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_), PRF_CLIENT);
-  }
-  ~Painted() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-    ReleaseDC(nullptr, screen_);
-  }
-  Painted(const Painted&) = delete;
-  Painted& operator=(const Painted&) = delete;
-
-  COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
-  const RECT& size() const { return size_; }
-
- private:
-  HDC screen_, dc_;
-  RECT size_{};
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ old_ = nullptr;
-};
 
 COLORREF PaintedAt(HWND panel, POINT at) { return Painted(panel).At(at.x, at.y); }
 
@@ -110,76 +81,6 @@ TEST_F(StyleTest, AHighContrastSchemeGetsTheSystemsColours) {
   SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof before, &before, 0);
   EXPECT_TRUE(seen);
   EXPECT_EQ(HighContrastOn(), (before.dwFlags & HCF_HIGHCONTRASTON) != 0);
-}
-
-// The core's outcome texts must show whole in the 433-pixel status line: a
-// text cut at both ends would hide what happened to the data.
-TEST_F(StyleTest, EveryStatusTextShowsWhole) {
-  auto restored = [](const char* reason) { return status::FailedRestored(reason); };
-  std::vector<std::string> texts = {
-      status::kConverted,
-      status::kNoDataFile,
-      status::kOnlyBackup,
-      status::kDataNotAFile,
-      status::kDataLocked,
-      status::kDataReadOnly,
-      status::kDataInUse,
-      status::kDataUnreadable,
-      status::kBackupNotAFile,
-      status::kSameFile,
-      status::kAlreadyConverted,
-      status::kVersion8,
-      status::kNotOldRecords,
-      status::kUnknownWithBackup,
-      status::kBackupNotErasable,
-      status::kNotRenamable,
-      status::kInVirtualStore,
-      status::kNoWriteRights,
-      status::kBackupIsLink,
-      status::kBackupInUse,
-      status::kDataNameTwice,
-      status::kBackupNameTwice,
-      status::NotEnoughSpace(99999ull << 20, 99999ull << 20),
-      status::kDataVanished,
-      status::kFailedNotRestored,
-      restored(status::kReasonWrite),
-      restored(status::kReasonDiskFull),
-      restored(status::kReasonRead),
-      restored(status::kReasonUnexpected),
-      restored(status::kReasonRename),
-      status::kAnotherRun,
-      status::kVersion8BackupUnreadable,
-      status::kVersion8Damaged,
-      status::kBackupUnreadable,
-      status::kNewFileNotAFile,
-      status::kNoNameForOlderBackup,
-      status::kBackupNotMovable,
-      status::ConvertedOlderKept("quirnel-999.qnb"),
-      status::FailedOlderKept("quirnel-999.qnb"),
-      status::kOriginalGone,
-      Utf8FromWide(text::kInterruptedRunFound),
-      Utf8FromWide(text::kNoDataFileHere),
-      Utf8FromWide(text::kStartedFromZip),
-      Utf8FromWide(text::kRunStarting),
-  };
-  for (const char* reason : {status::kReasonWrite, status::kReasonDiskFull, status::kReasonRead,
-                             status::kReasonUnexpected, status::kReasonRename}) {
-    texts.push_back(status::FailedRestored(reason, true));
-    texts.push_back(status::FailedResumed(reason));
-  }
-  TForm1& f = Open();
-  for (const std::string& text : texts) {
-    f.SetStatus(text);
-    Painted painted(f.Panel3.hwnd());
-    const int last = painted.size().right - 1, height = painted.size().bottom;
-    int ink = 0;
-    for (int y = 2; y < height - 2; ++y) {
-      for (int x : {1, 2, last - 2, last - 1})
-        EXPECT_EQ(painted.At(x, y), f.look().window) << text << " at " << x << "," << y;
-      for (int x = 1; x < last; ++x) ink += painted.At(x, y) != f.look().window;
-    }
-    EXPECT_GT(ink, 100) << text;
-  }
 }
 
 // The program's own error box, as the user sees it.
