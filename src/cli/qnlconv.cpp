@@ -2,7 +2,6 @@
 // "Konvertieren" had been pressed in that directory with quirnel.qnl selected.
 // With --pruefen it tells what such a run would do and changes nothing.
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -84,27 +83,26 @@ int ExitCode(qnl::Outcome outcome) {
   return 3;
 }
 
-// The directory as an absolute path, as far as the system can tell.
+// The directory as an absolute path, as far as the system can tell, without a
+// separator at the end unless it is a root ("/", "C:\\").
 std::string AbsoluteDirectory(const std::string& directory) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  fs::path path =
-      directory.empty()
-          ? fs::current_path(error)
-          : fs::absolute(fs::path(std::u8string(directory.begin(), directory.end())), error);
-  if (error) return directory;
-  path = path.lexically_normal();
-  if (path.has_relative_path() && !path.has_filename()) path = path.parent_path();
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
+  std::string path = qnl::cli::FullPath(directory.empty() ? "." : directory);
+  if (path.empty()) return directory;
+  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\') &&
+         path[path.size() - 2] != ':')
+    path.pop_back();
+  return path;
 }
 
 // 1234567 as "1.234.567".
 std::string GroupedDigits(std::uint64_t number) {
-  std::string digits = std::to_string(number);
-  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3)
-    digits.insert(static_cast<std::size_t>(at), ".");
-  return digits;
+  const std::string digits = std::to_string(number);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += '.';
+    grouped += digits[i];
+  }
+  return grouped;
 }
 
 // What a run would do, one fact a line.
