@@ -20,6 +20,7 @@ TEST(ProgressDisplayTest, ShowsNothingInTheFirstHalfSecondAndEachPercentOnce) {
 
 TEST(ProgressDisplayTest, PercentRoundsDownAndNeverOverflows) {
   constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
+  constexpr std::uint64_t kFourGiB = std::uint64_t{1} << 32;  // where 32-bit counts end
   const struct {
     std::uint64_t done, total;
     const char* text;
@@ -27,7 +28,7 @@ TEST(ProgressDisplayTest, PercentRoundsDownAndNeverOverflows) {
       {0, 40000, "Konvertiere … 0 %"},       {39999, 40000, "Konvertiere … 99 %"},
       {40000, 40000, "Konvertiere … 100 %"}, {kMax / 2, kMax, "Konvertiere … 49 %"},
       {kMax, kMax, "Konvertiere … 100 %"},   {5, 0, "Konvertiere … 100 %"},
-      {7, 3, "Konvertiere … 100 %"},
+      {7, 3, "Konvertiere … 100 %"},         {3 * kFourGiB, 4 * kFourGiB, "Konvertiere … 75 %"},
   };
   for (const auto& c : cases) EXPECT_EQ(ProgressText(c.done, c.total), c.text) << c.done;
 }

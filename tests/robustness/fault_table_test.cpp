@@ -129,6 +129,9 @@ TEST(StatusTexts, NotEnoughSpaceGivesBothFiguresInWholeMB) {
   EXPECT_EQ(status::NotEnoughSpace(10 * kMB + 1, 10 * kMB),
             "Nichts geändert: zu wenig Speicherplatz (11 MB nötig, 10 MB frei).")
       << "need up, free down: never the same figure twice";
+  EXPECT_EQ(status::NotEnoughSpace(363300 * std::uint64_t{11824}, 3 * (std::uint64_t{1} << 30)),
+            "Nichts geändert: zu wenig Speicherplatz (4097 MB nötig, 3072 MB frei).")
+      << "past 4 GiB";
 }
 
 }  // namespace
