@@ -32,8 +32,9 @@ int main(int argc, char** argv) {
     if (got != want) {
       std::size_t at = 0;
       while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+      const std::uint64_t differing = record + at / 11824;
       std::fprintf(stderr, "compare_conversion: differs in record %llu\n",
-                   static_cast<unsigned long long>(record + at / 11824));
+                   static_cast<unsigned long long>(differing));
       return 1;
     }
     record += old_bytes / 184;
