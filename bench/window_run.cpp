@@ -27,7 +27,7 @@ struct ProcessForm {
 HWND FormOf(DWORD process) {
   ProcessForm search{process};
   EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
+      [](HWND window, LPARAM param) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<ProcessForm*>(param);
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);

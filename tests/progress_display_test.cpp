@@ -20,14 +20,19 @@ TEST(ProgressDisplayTest, ShowsNothingInTheFirstHalfSecondAndEachPercentOnce) {
 
 TEST(ProgressDisplayTest, PercentRoundsDownAndNeverOverflows) {
   constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
+  constexpr std::uint64_t kFourGiB = std::uint64_t{1} << 32;  // where 32-bit counts end
   const struct {
     std::uint64_t done, total;
     const char* text;
   } cases[] = {
-      {0, 40000, "Konvertierung läuft … 0 %"},       {39999, 40000, "Konvertierung läuft … 99 %"},
-      {40000, 40000, "Konvertierung läuft … 100 %"}, {kMax / 2, kMax, "Konvertierung läuft … 49 %"},
-      {kMax, kMax, "Konvertierung läuft … 100 %"},   {5, 0, "Konvertierung läuft … 100 %"},
+      {0, 40000, "Konvertierung läuft … 0 %"},
+      {39999, 40000, "Konvertierung läuft … 99 %"},
+      {40000, 40000, "Konvertierung läuft … 100 %"},
+      {kMax / 2, kMax, "Konvertierung läuft … 49 %"},
+      {kMax, kMax, "Konvertierung läuft … 100 %"},
+      {5, 0, "Konvertierung läuft … 100 %"},
       {7, 3, "Konvertierung läuft … 100 %"},
+      {3 * kFourGiB, 4 * kFourGiB, "Konvertierung läuft … 75 %"},
   };
   for (const auto& c : cases) EXPECT_EQ(ProgressText(c.done, c.total), c.text) << c.done;
 }

@@ -1,6 +1,6 @@
 # Runs qnlconv in a scratch directory and checks its exit code and output.
-# Called by CTest with QNLCONV, MAKE_SAMPLE, EMULATOR (empty for native), WORK,
-# VERSION (the project's), CASE.
+# Called by CTest with QNLCONV, MAKE_SAMPLE, COMPARE (compare_conversion),
+# EMULATOR (empty for native), WORK, VERSION (the project's), CASE.
 set(dir ${WORK}/${CASE})
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
@@ -113,4 +113,36 @@ elseif(CASE MATCHES "^unusual-[0-9]+$")
   expect_size(${dir}/quirnel.qnb ${old_size})
   math(EXPR new_size "${old_size} / 184 * 11824")
   expect_size(${dir}/quirnel.qnl ${new_size})
+elseif(CASE STREQUAL "past_4_gib")
+  # 363,242 records are the first whose conversion passes 4 GiB. Every size,
+  # offset and count on the way must be 64 bits wide in a 32-bit program too:
+  # the check's figures, the space check, the writes and the result.
+  execute_process(COMMAND df --output=avail -B1 ${dir} OUTPUT_VARIABLE df_out)
+  string(REGEX MATCH "[0-9]+" available "${df_out}")
+  if(available LESS 8589934592)
+    message("SKIPPED: less than 8 GiB free here")
+    return()
+  endif()
+  execute_process(COMMAND ${EMULATOR} ${MAKE_SAMPLE} 363300 ${arg}/quirnel.qnl RESULT_VARIABLE code)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "make_sample failed: ${code}")
+  endif()
+  run_qnlconv(0 "Datensätze: 363.300\nNeue Datei: 4.295.659.200 Bytes\nFreier Speicher: [0-9.]+ Bytes\nErgebnis: würde konvertieren\n$"
+              --pruefen ${arg})
+  execute_process(COMMAND ${EMULATOR} ${QNLCONV} --pruefen ${arg} OUTPUT_VARIABLE out)
+  string(REGEX MATCH "Freier Speicher: ([0-9.]+)" ignored "${out}")
+  string(REPLACE "." "" shown "${CMAKE_MATCH_1}")
+  math(EXPR difference "${shown} - ${available}")
+  if(difference GREATER 1073741824 OR difference LESS -1073741824)
+    message(FATAL_ERROR "free space shown: ${shown} bytes, the system says ${available}")
+  endif()
+  run_qnlconv(0 "^Datei wurde konvertiert\n$" ${arg})
+  expect_size(${dir}/quirnel.qnb 66847200)
+  expect_size(${dir}/quirnel.qnl 4295659200)
+  execute_process(COMMAND ${EMULATOR} ${COMPARE} ${arg}/quirnel.qnb ${arg}/quirnel.qnl
+                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  file(REMOVE_RECURSE ${dir})
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "the new file is not the conversion: ${out}${err}")
+  endif()
 endif()

@@ -113,9 +113,16 @@ elseif(CASE STREQUAL "backup_link")
   if(NOT EXISTS ${dir}/elsewhere.dat OR NOT IS_SYMLINK ${backup})
     message(FATAL_ERROR "the link or its target is gone")
   endif()
-elseif(CASE STREQUAL "virtual_store")
+elseif(CASE MATCHES "^virtual_store")
   # An old program wrote the current data into the VirtualStore; qnlconv runs in
-  # the installation folder in Program Files and changes nothing.
+  # the installation folder in Program Files and changes nothing. The prefix is
+  # a 64-bit Windows: a 32-bit qnlconv.exe sees its ProgramFiles as Program
+  # Files (x86), and the old installation may lie in either folder.
+  if(CASE STREQUAL "virtual_store_x86")
+    set(program_files "Program Files (x86)")
+  else()
+    set(program_files "Program Files")
+  endif()
   function(unix_path windows_path out)
     execute_process(COMMAND ${EMULATOR} winepath -u ${windows_path} OUTPUT_VARIABLE path
                     OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -123,8 +130,8 @@ elseif(CASE STREQUAL "virtual_store")
   endfunction()
   execute_process(COMMAND ${EMULATOR} cmd /c echo %LOCALAPPDATA% OUTPUT_VARIABLE local
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
-  unix_path("C:\\Program Files\\qnl-wine-faults" install)
-  unix_path("${local}\\VirtualStore\\Program Files\\qnl-wine-faults" stored)
+  unix_path("C:\\${program_files}\\qnl-wine-faults" install)
+  unix_path("${local}\\VirtualStore\\${program_files}\\qnl-wine-faults" stored)
   file(REMOVE_RECURSE ${install} ${stored})
   file(MAKE_DIRECTORY ${install} ${stored})
   set(data ${install}/quirnel.qnl)
@@ -132,7 +139,7 @@ elseif(CASE STREQUAL "virtual_store")
   sample(10 ${data})
   sample(3 ${stored}/quirnel.qnl)
   set(WANT "Neuere quirnel.qnl im VirtualStore\\.")
-  expect_unchanged(1 ${EMULATOR} ${QNLCONV} "C:\\Program Files\\qnl-wine-faults")
+  expect_unchanged(1 ${EMULATOR} ${QNLCONV} "C:\\${program_files}\\qnl-wine-faults")
   file(REMOVE_RECURSE ${install} ${stored})
 elseif(CASE STREQUAL "immutable_data")
   sample(10 ${data})

@@ -19,6 +19,10 @@ constexpr Slot kSlots[] = {{0, 26, 0, 40},       {26, 26, 41, 40},     {52, 26, 
 
 std::string ReferenceConversion(const std::string& old_file) {
   std::string target(11824, '\0');
+  return ReferenceConversion(old_file, target);
+}
+
+std::string ReferenceConversion(const std::string& old_file, std::string& target) {
   std::string out;
   for (std::size_t at = 0; at + 184 <= old_file.size(); at += 184) {
     const char* source = &old_file[at];

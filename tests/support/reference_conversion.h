@@ -8,6 +8,9 @@
 namespace qnl::testing {
 
 std::string ReferenceConversion(const std::string& old_file);
+// The same in pieces, for files too large to hold: target is the kept buffer,
+// 11824 zero bytes before the first piece, carried from piece to piece.
+std::string ReferenceConversion(const std::string& old_records, std::string& target);
 
 // What a run writing conversion may leave after a crash or power loss: no more
 // bytes than it, and in each 4096-byte block its bytes up to a 512-byte

@@ -19,7 +19,7 @@ inline HWND FindControl(HWND window, const wchar_t* class_name, const wchar_t* t
   } search{class_name, text};
   EnumChildWindows(
       window,
-      [](HWND child, LPARAM param) -> BOOL {
+      [](HWND child, LPARAM param) CALLBACK -> BOOL {
         auto* s = reinterpret_cast<Search*>(param);
         wchar_t buffer[256] = {};
         GetClassNameW(child, buffer, 256);

@@ -90,7 +90,7 @@ TEST(StyleErrorBoxTest, ShowsTheTextInAnErrorBox) {
   } seen;
   HANDLE thread = CreateThread(
       nullptr, 0,
-      [](void* param) -> DWORD {
+      [](void* param) CALLBACK -> DWORD {
         auto* s = static_cast<Seen*>(param);
         for (int i = 0; i < 200; ++i) {
           if (HWND box = FindWindowW(L"#32770", L"Zaruvaduzedodo8_00")) {
@@ -99,7 +99,7 @@ TEST(StyleErrorBoxTest, ShowsTheTextInAnErrorBox) {
             s->caption = buffer;
             EnumChildWindows(
                 box,
-                [](HWND child, LPARAM p) -> BOOL {
+                [](HWND child, LPARAM p) CALLBACK -> BOOL {
                   wchar_t b[256] = {};
                   GetWindowTextW(child, b, 256);
                   if (std::wstring(b).find(L"Stil") == 0) reinterpret_cast<Seen*>(p)->text = b;
