@@ -11,6 +11,7 @@
 #include "path_join.h"
 #include "progress_display.h"
 #include "run_log.h"
+#include "status_texts.h"
 #include "version.h"
 
 namespace {
@@ -95,16 +96,7 @@ int ExitCode(qnl::Outcome outcome) {
   return 3;
 }
 
-// 1234567 as "1.234.567".
-std::string GroupedDigits(std::uint64_t number) {
-  const std::string digits = std::to_string(number);
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += '.';
-    grouped += digits[i];
-  }
-  return grouped;
-}
+using qnl::status::GroupedDigits;
 
 // 14780000 as "14,1 MB (14.780.000 Bytes)": MB and GB of 2^20 and 2^30 bytes,
 // as the window counts them.

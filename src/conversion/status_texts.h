@@ -77,18 +77,24 @@ inline constexpr char kUnexpectedBeforeChange[] =
     "Nichts geändert: Interner Fehler. Bitte erneut versuchen.";
 inline constexpr char kNotRenamable[] = "Nichts geändert: quirnel.qnl lässt sich nicht umbenennen.";
 
+// 1234567 as "1.234.567", as German texts write figures.
+inline std::string GroupedDigits(std::uint64_t number) {
+  const std::string digits = std::to_string(number);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += '.';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
 // The new file would not fit beside the backup: what is missing, in MB of 2^20
-// bytes rounded up (never "0 MB"), with a dot between thousands.
+// bytes rounded up (never "0 MB").
 inline std::string NotEnoughSpace(std::uint64_t needed_bytes, std::uint64_t free_bytes) {
   constexpr std::uint64_t kMB = std::uint64_t{1} << 20;
   const std::uint64_t missing = needed_bytes > free_bytes ? needed_bytes - free_bytes : 1;
-  const std::string digits = std::to_string((missing + kMB - 1) / kMB);
-  std::string figure;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) figure += '.';
-    figure += digits[i];
-  }
-  return "Nichts geändert: Es fehlen " + figure + " MB Speicherplatz.";
+  return "Nichts geändert: Es fehlen " + GroupedDigits((missing + kMB - 1) / kMB) +
+         " MB Speicherplatz.";
 }
 
 // The run failed after the rename and put the original back; the reason goes
