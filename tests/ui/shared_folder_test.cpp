@@ -1,0 +1,184 @@
+// The window in a data folder that others use too: a run of qnlconv.exe or of
+// another workstation at the same time, and a folder on a share.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+
+#include "reference_conversion.h"
+#include "sample_records.h"
+#include "status_texts.h"
+#include "ui_texts.h"
+#include "wide_text.h"
+#include "window_fixture.h"
+
+namespace qnl::ui::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::wstring BesideTheTests(const wchar_t* name) {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  return (std::filesystem::path(self).parent_path() / name).wstring();
+}
+
+// A program built beside the tests, its output read through a pipe; one still
+// running at the end is ended with this object.
+class Helper {
+ public:
+  Helper(const wchar_t* program, const std::wstring& arguments, const std::wstring& directory) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE write = nullptr;
+    if (!CreatePipe(&read_, &write, &inherit, 0)) return;
+    SetHandleInformation(read_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = write;
+    startup.hStdError = write;
+    std::wstring command = L"\"" + BesideTheTests(program) + L"\" " + arguments;
+    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                              nullptr, directory.c_str(), &startup, &info_);
+    CloseHandle(write);
+  }
+  ~Helper() {
+    if (started_) {
+      if (WaitForSingleObject(info_.hProcess, 0) != WAIT_OBJECT_0)
+        TerminateProcess(info_.hProcess, 99);
+      WaitForSingleObject(info_.hProcess, 10000);
+      CloseHandle(info_.hThread);
+      CloseHandle(info_.hProcess);
+    }
+    if (read_) CloseHandle(read_);
+  }
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
+
+  bool started() const { return started_; }
+  // What it wrote up to the end of the next line, or up to its end.
+  std::string Line() { return Read(true); }
+  // Waits for its end: its exit code, and the rest of what it wrote.
+  std::pair<DWORD, std::string> Finish() {
+    std::string rest = Read(false);
+    WaitForSingleObject(info_.hProcess, 60000);
+    DWORD code = 99;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return {code, rest};
+  }
+
+ private:
+  std::string Read(bool one_line) {
+    std::string text;
+    char c;
+    DWORD got = 0;
+    while (ReadFile(read_, &c, 1, &got, nullptr) && got == 1) {
+      text += c;
+      if (one_line && c == '\n') break;
+    }
+    return text;
+  }
+
+  HANDLE read_ = nullptr;
+  PROCESS_INFORMATION info_{};
+  bool started_ = false;
+};
+
+std::wstring Status(TForm1& form) { return WindowTest::Text(form.Panel3.hwnd()); }
+
+class SharedFolderTest : public WindowTest {
+ protected:
+  std::wstring Directory() const { return std::filesystem::u8path(dir_.path()).wstring(); }
+  // A share staged for the test goes once the window is closed: its list
+  // watches the folder.
+  void TearDown() override {
+    WindowTest::TearDown();
+    std::error_code ignored;
+    if (!staged_share_.empty()) std::filesystem::remove_all(staged_share_, ignored);
+  }
+  void Convert() {
+    Click(form().Button3);
+    ClickEntry(L"quirnel.qnl");
+    Click(form().Button1);
+  }
+
+  std::filesystem::path staged_share_;
+};
+
+// A run elsewhere holds the folder, as qnlconv.exe or the window at another
+// workstation does from its start to its end: Konvertieren changes nothing and
+// says why.
+TEST_F(SharedFolderTest, TheWindowLeavesTheFolderToARunInProgress) {
+  const std::string original = qnl::testing::PlausibleOldFile(50, 5);
+  Write("quirnel.qnl", original);
+  Helper holder(L"hold_file.exe", L"--lock \"" + Directory() + L"\" 60", Directory());
+  ASSERT_TRUE(holder.started());
+  ASSERT_EQ(holder.Line(), "held\r\n");
+  Open();
+  Convert();
+  EXPECT_EQ(Status(form()), WideFromUtf8(status::kAnotherRun));
+  EXPECT_EQ(File("quirnel.qnl"), original);
+  EXPECT_FALSE(Has("quirnel.qnb"));
+  EXPECT_FALSE(Has("quirnel.neu"));
+}
+
+// qnlconv.exe started in the folder while the window's run is in progress
+// changes nothing and says why; the window's run converts.
+TEST_F(SharedFolderTest, QnlconvLeavesTheFolderToTheWindowsRun) {
+  const std::string original = qnl::testing::PlausibleOldFile(2000, 5);
+  Write("quirnel.qnl", original);
+  // The run reads the clock once before it takes the folder, then after every
+  // batch of records: qnlconv.exe starts at the second reading.
+  int readings = 0;
+  bool running = false;
+  std::pair<DWORD, std::string> other{99, "not started"};
+  TForm1::Clock::time_point now{};
+  clock_ = [&] {
+    if (running && ++readings == 2) {
+      EXPECT_TRUE(Has("quirnel.lck"));
+      Helper qnlconv(L"qnlconv.exe", L"\"" + Directory() + L"\"", Directory());
+      if (qnlconv.started()) other = qnlconv.Finish();
+    }
+    return now += 10ms;
+  };
+  Open();
+  running = true;
+  Convert();
+  EXPECT_EQ(other.first, 1u) << other.second;
+  EXPECT_EQ(other.second, std::string(status::kAnotherRun) + "\r\n");
+  EXPECT_EQ(Status(form()), L"Datei wurde konvertiert");
+  EXPECT_EQ(File("quirnel.qnb"), original);
+  EXPECT_TRUE(File("quirnel.qnl") == qnl::testing::ReferenceConversion(original));
+  EXPECT_FALSE(Has("quirnel.lck"));
+}
+
+// Explorer starts a program on a share with the share's folder as its current
+// directory. Under Wine, \\server\SHARE is the prefix's dosdevices/unc/server/SHARE.
+TEST_F(SharedFolderTest, StartedInAFolderOnAShareItListsAndConverts) {
+  wchar_t prefix[MAX_PATH] = {};
+  if (!GetEnvironmentVariableW(L"WINEPREFIX", prefix, MAX_PATH))
+    GTEST_SKIP() << "a share is staged under Wine only";
+  const std::filesystem::path servers =
+      std::filesystem::path(L"Z:" + std::wstring(prefix)) / L"dosdevices" / L"unc" / L"server";
+  const std::wstring share = L"qnltest" + std::to_wstring(GetCurrentProcessId());
+  staged_share_ = servers / share;
+  std::filesystem::create_directories(staged_share_ / L"Quirnel");
+  const std::wstring folder = L"\\\\server\\" + share + L"\\Quirnel";
+  const std::string data = Utf8FromWide(folder + L"\\quirnel.qnl");
+  const std::string original = qnl::testing::PlausibleOldFile(300, 7);
+  qnl::testing::WriteBytes(data, original);
+  ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+
+  TForm1& f = Open();
+  EXPECT_EQ(Status(f), text::kStartStatus);
+  Click(f.Button3);
+  EXPECT_EQ(ListEntries(), std::vector<std::wstring>{L"quirnel.qnl"});
+  ClickEntry(L"quirnel.qnl");
+  Click(f.Button1);
+  EXPECT_EQ(Status(f), L"Datei wurde konvertiert");
+  EXPECT_EQ(qnl::testing::ReadBytes(Utf8FromWide(folder + L"\\quirnel.qnb")), original);
+  EXPECT_TRUE(qnl::testing::ReadBytes(data) == qnl::testing::ReferenceConversion(original));
+}
+
+}  // namespace
+}  // namespace qnl::ui::testing
