@@ -89,7 +89,7 @@ RunPaths PathsIn(const std::string& directory) {
 
 std::string FreeBackupName(FileSystem& fs, const std::string& directory) {
   for (int n = 1; n < 1000; ++n) {
-    const std::string name = JoinPath(directory, "quirnel-" + std::to_string(n) + ".qnb");
+    std::string name = JoinPath(directory, "quirnel-" + std::to_string(n) + ".qnb");
     if (!fs.NameTaken(name) && !fs.NameAmbiguous(name)) return name;
   }
   return "";

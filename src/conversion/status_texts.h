@@ -30,7 +30,7 @@ inline constexpr char kDataLocked[] = "Nichts geändert: quirnel.qnl lässt sich
 inline constexpr char kDataReadOnly[] = "Nichts geändert: quirnel.qnl ist schreibgeschützt.";
 // Held open after the retries: mostly the old program, on this or another
 // workstation of the office.
-inline constexpr char kDataInUse[] = "Nichts geändert: quirnel.qnl geöffnet, an allen PCs beenden.";
+inline constexpr char kDataInUse[] = "Nichts geändert: quirnel.qnl offen, an allen PCs beenden.";
 inline constexpr char kDataUnreadable[] = "Nichts geändert: quirnel.qnl ist nicht lesbar.";
 inline constexpr char kBackupNotAFile[] = "Nichts geändert: quirnel.qnb ist keine normale Datei.";
 inline constexpr char kSameFile[] = "Nichts geändert: .qnl und .qnb sind dieselbe Datei.";

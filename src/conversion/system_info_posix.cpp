@@ -29,7 +29,7 @@ std::string SystemErrorMessage(int code) {
   if constexpr (std::is_same_v<decltype(result), char*>)
     return result;
   else
-    return result == 0 ? buffer : "unbekannter Fehler";
+    return result == 0 ? std::string(buffer) : std::string("unbekannter Fehler");
 }
 
 }  // namespace qnl

@@ -29,7 +29,7 @@ inline constexpr wchar_t kInterruptedRunFound[] =
 inline constexpr wchar_t kNoDataFileHere[] =
     L"quirnel.qnl fehlt hier: Programm in Ihren Ordner kopieren.";
 inline constexpr wchar_t kStartedFromZip[] =
-    L"Aus Zip-Datei gestartet: Programm zu quirnel.qnl kopieren.";
+    L"Aus Zip gestartet: Programm zu quirnel.qnl kopieren.";
 // Before the run's first steps, which wait a moment for a file another
 // program holds.
 inline constexpr wchar_t kRunStarting[] = L"Bitte warten: quirnel.qnl wird gepr\u00fcft \u2026";

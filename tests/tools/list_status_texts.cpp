@@ -5,27 +5,17 @@
 #include <string>
 
 #include "all_status_texts.h"
+#include "codepage.h"
 #include "ui_texts.h"
 
 namespace {
 
-// The window's texts are wide literals of the Basic Multilingual Plane.
+// The window's texts are wide literals of the Basic Multilingual Plane, one
+// UTF-16 unit a character on every platform.
 std::string Utf8(const wchar_t* text) {
-  std::string out;
-  for (; *text; ++text) {
-    const auto c = static_cast<unsigned>(*text);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  std::u16string units;
+  for (; *text; ++text) units += static_cast<char16_t>(*text);
+  return qnl::Utf16ToUtf8(units);
 }
 
 void Print(const std::string& name, const std::string& text, const std::string& quoted) {
