@@ -1,4 +1,6 @@
-// When and what a front end shows of a running conversion (UTF-8 text).
+// When and what a front end shows of a running conversion (UTF-8 text). It
+// lives in the core because both front ends, the window and qnlconv, show the
+// same text at the same moments, and it needs nothing of Windows.
 #pragma once
 
 #include <chrono>

@@ -13,16 +13,11 @@
 #include <string>
 
 #include "conversion_stream.h"
+#include "data_file_names.h"
 #include "file_system.h"
 #include "record_file.h"
 
 namespace qnl {
-
-inline constexpr char kDataFileName[] = "quirnel.qnl";
-inline constexpr char kBackupFileName[] = "quirnel.qnb";
-// The new file until it is complete: the file list (*.*qnl) does not show it
-// and the old program does not open it.
-inline constexpr char kNewFileName[] = "quirnel.neu";
 
 struct RunPaths {
   std::string directory, data, backup, fresh;

@@ -117,10 +117,13 @@ std::string FormatRunLogEntry(const RunLogEntry& e) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", e.seconds);
   text += std::string("Dauer: ") + seconds + " s\n";
-  if (e.error)
-    text += std::string("Fehler: ") + OperationText(e.error.op) + ", Systemcode " +
-            std::to_string(e.error.code) + ": " + SystemErrorMessage(e.error.code) + "\n";
+  if (e.error) text += "Fehler: " + DescribeFailure(e.error) + "\n";
   return text;
+}
+
+std::string DescribeFailure(const FileError& error) {
+  return std::string(OperationText(error.op)) + ", Systemcode " + std::to_string(error.code) +
+         ": " + SystemErrorMessage(error.code);
 }
 
 bool AppendToRunLog(FileSystem& fs, const std::string& path, const std::string& block,

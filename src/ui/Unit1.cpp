@@ -14,6 +14,8 @@ namespace qnl::ui {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TForm1";
+// Lists every data file, also a renamed one such as Zeta.xqnl, so that the user
+// sees what lies in the folder; only quirnel.qnl can be converted.
 constexpr wchar_t kMask[] = L"*.*qnl";
 constexpr DWORD kFormStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 

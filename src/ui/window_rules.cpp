@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "conversion.h"
+#include "data_file_names.h"
 #include "ui_texts.h"
 
 namespace qnl::ui {

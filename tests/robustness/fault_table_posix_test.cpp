@@ -255,6 +255,9 @@ TEST(FaultTablePosix, FileSizeLimit) {
     } else {
       // The limit shows as EFBIG, which reads as a full disk.
       EXPECT_EQ(exit.output, status::FailedRestored(status::kReasonDiskFull) + "\n");
+      // The cause for whoever helps: the failed write and the system's EFBIG.
+      EXPECT_EQ(exit.errors.rfind("qnlconv: Ursache: Schreiben, Systemcode 27: ", 0), 0u)
+          << exit.errors;
       EXPECT_TRUE(data == Original());
       EXPECT_EQ(backup, kAbsent);
     }

@@ -12,7 +12,7 @@ namespace {
 
 // Between fork and exec only async-signal-safe calls. The child gets SIGPIPE
 // at its default, as from a shell, whatever the test runner ignores.
-pid_t Start(const std::string& dir, rlim_t file_size_limit, int output_fd) {
+pid_t Start(const std::string& dir, rlim_t file_size_limit, int output_fd, int errors_fd = -1) {
   const char* argv[] = {QNL_QNLCONV, dir.c_str(), nullptr};
   pid_t pid = ::fork();
   if (pid != 0) return pid;
@@ -20,6 +20,7 @@ pid_t Start(const std::string& dir, rlim_t file_size_limit, int output_fd) {
   if (file_size_limit != RLIM_INFINITY && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
   ::signal(SIGPIPE, SIG_DFL);
   ::dup2(output_fd, STDOUT_FILENO);
+  if (errors_fd >= 0) ::dup2(errors_fd, STDERR_FILENO);
   ::execv(argv[0], const_cast<char* const*>(argv));
   ::_exit(127);
 }
@@ -52,22 +53,33 @@ Exit RunQnlconvIntoClosedPipe(const std::string& dir) {
   return pid < 0 ? Exit{} : Wait(pid);
 }
 
-Exit RunQnlconv(const std::string& dir, rlim_t file_size_limit) {
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return {};
-  pid_t pid = Start(dir, file_size_limit, pipe_fds[1]);
-  ::close(pipe_fds[1]);
-  std::string output;
+// Reads fd to its end and closes it.
+std::string ReadAll(int fd) {
+  std::string text;
   char chunk[512];
   for (;;) {
-    ssize_t got = ::read(pipe_fds[0], chunk, sizeof chunk);
+    ssize_t got = ::read(fd, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
-    output.append(chunk, static_cast<std::size_t>(got));
+    text.append(chunk, static_cast<std::size_t>(got));
   }
-  ::close(pipe_fds[0]);
+  ::close(fd);
+  return text;
+}
+
+Exit RunQnlconv(const std::string& dir, rlim_t file_size_limit) {
+  int output_fds[2], errors_fds[2];
+  if (::pipe2(output_fds, O_CLOEXEC) != 0) return {};
+  if (::pipe2(errors_fds, O_CLOEXEC) != 0) return {};
+  pid_t pid = Start(dir, file_size_limit, output_fds[1], errors_fds[1]);
+  ::close(output_fds[1]);
+  ::close(errors_fds[1]);
+  // The few lines qnlconv writes fit in either pipe: one read after the other.
+  std::string output = ReadAll(output_fds[0]);
+  std::string errors = ReadAll(errors_fds[0]);
   Exit exit = pid < 0 ? Exit{} : Wait(pid);
   exit.output = output;
+  exit.errors = errors;
   return exit;
 }
 

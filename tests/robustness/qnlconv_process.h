@@ -12,6 +12,7 @@ struct Exit {
   int code = -1;  // the exit code, or -1 when a signal ended the process
   int signal = 0;
   std::string output;  // standard output
+  std::string errors;  // standard error, where RunQnlconv reads it
 };
 
 // Runs qnlconv in dir to its end, with a limit on the size of the files it
