@@ -1,7 +1,6 @@
 #include <sys/utsname.h>
 
 #include <cstring>
-#include <type_traits>
 #include <ctime>
 
 #include "system_info.h"
@@ -22,14 +21,21 @@ std::string SystemVersion() {
   return std::string(name.sysname) + " " + name.release;
 }
 
+namespace {
+
+// strerror_r comes in two variants: the XSI one fills the buffer and returns 0,
+// the GNU one may return a static text instead. The overload for its result
+// takes the text from where that variant put it.
+[[maybe_unused]] std::string ErrorText(int result, const char* buffer) {
+  return result == 0 ? buffer : "unbekannter Fehler";
+}
+[[maybe_unused]] std::string ErrorText(const char* result, const char*) { return result; }
+
+}  // namespace
+
 std::string SystemErrorMessage(int code) {
   char buffer[256] = "";
-  // The GNU variant may return a static text instead of filling the buffer.
-  const auto result = strerror_r(code, buffer, sizeof buffer);
-  if constexpr (std::is_same_v<decltype(result), char*>)
-    return result;
-  else
-    return result == 0 ? std::string(buffer) : std::string("unbekannter Fehler");
+  return ErrorText(strerror_r(code, buffer, sizeof buffer), buffer);
 }
 
 }  // namespace qnl
