@@ -3,12 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <cerrno>
-#endif
-
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +10,7 @@
 #include <utility>
 
 #include "faulty_file_system.h"
+#include "os_errors.h"
 #include "recording_host.h"
 #include "reference_conversion.h"
 #include "sample_records.h"
@@ -27,6 +22,14 @@ namespace {
 
 using testing::Exists;
 using testing::FaultyFileSystem;
+using testing::kDenied;
+using testing::kDiskFull;
+using testing::kFullForFile;
+using testing::kInUse;
+using testing::kLocked;
+using testing::kNotFound;
+using testing::kPlain;
+using testing::kWriteProtected;
 using testing::PlausibleOldFile;
 using testing::ReadBytes;
 using testing::RecordingHost;
@@ -290,17 +293,6 @@ TEST_F(ConversionTest, AnInterruptedRunIsConvertedAgainFromTheUntouchedBackup) {
   EXPECT_TRUE(Files(dir) == (std::map<std::string, std::string>{{kDataFileName, converted},
                                                                 {kBackupFileName, original}}));
 }
-
-// The operating system's codes as each backend gets them.
-#ifdef _WIN32
-constexpr int kDenied = ERROR_ACCESS_DENIED, kWriteProtected = ERROR_WRITE_PROTECT,
-              kInUse = ERROR_SHARING_VIOLATION, kLocked = ERROR_LOCK_VIOLATION,
-              kNotFound = ERROR_FILE_NOT_FOUND, kDiskFull = ERROR_DISK_FULL,
-              kFullForFile = ERROR_HANDLE_DISK_FULL, kPlain = ERROR_GEN_FAILURE;
-#else
-constexpr int kDenied = EACCES, kWriteProtected = EROFS, kInUse = EBUSY, kLocked = ETXTBSY,
-              kNotFound = ENOENT, kDiskFull = ENOSPC, kFullForFile = EFBIG, kPlain = EIO;
-#endif
 
 // The system's reason for a failure chooses the text. Calls are counted in a
 // run on a data file alone: open 1 is the data file, held to the end; reads 1

@@ -120,7 +120,7 @@ TEST(RecordFile, RemembersTheFirstFailureAndItsCauseUntilReopened) {
   file.AppendRecords("cd", 1);
   EXPECT_TRUE(file.Failed());
   EXPECT_EQ(file.Error().op, FileOp::kWrite);
-  EXPECT_EQ(file.Error().code, testing::IoErrorCode());
+  EXPECT_EQ(file.Error().code, testing::kPlain);
   EXPECT_EQ(file.SizeInRecords(), 1) << "a failed append does not count";
   char byte;
   file.ReadBytesAt(0, &byte, 1);

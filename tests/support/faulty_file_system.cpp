@@ -1,11 +1,5 @@
 #include "faulty_file_system.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <cerrno>
-#endif
-
 #include <memory>
 #include <utility>
 
@@ -75,14 +69,6 @@ class FaultyFile final : public FileHandle {
 };
 
 }  // namespace
-
-int IoErrorCode() {
-#ifdef _WIN32
-  return ERROR_GEN_FAILURE;
-#else
-  return EIO;
-#endif
-}
 
 FileError FaultyFileSystem::Call(FileOp op) {
   std::size_t n = ++calls_[Index(op)];

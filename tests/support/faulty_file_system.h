@@ -10,24 +10,22 @@
 #include <string>
 
 #include "file_system.h"
+#include "os_errors.h"
 
 namespace qnl::testing {
 
 inline constexpr std::size_t kFileOps = static_cast<std::size_t>(FileOp::kLock) + 1;
 
-// A plain input/output error of the platform (EIO, ERROR_GEN_FAILURE).
-int IoErrorCode();
-
 class FaultyFileSystem final : public FileSystem {
  public:
   // Fails call number `nth` (counted from 1) of op with code; with `sticky`,
   // every later call of op fails too. Faults add up, one per operation.
-  void FailAt(FileOp op, std::size_t nth, bool sticky = false, int code = IoErrorCode()) {
+  void FailAt(FileOp op, std::size_t nth, bool sticky = false, int code = kPlain) {
     faults_[Index(op)] = {nth, sticky, code};
   }
   // Fails call number `nth` of op and every file call after it, of any
   // operation: the disk went away.
-  void FailEverythingFrom(FileOp op, std::size_t nth, int code = IoErrorCode()) {
+  void FailEverythingFrom(FileOp op, std::size_t nth, int code = kPlain) {
     breaking_ = {op, nth, code};
   }
   std::size_t Calls(FileOp op) const { return calls_[Index(op)]; }

@@ -6,11 +6,9 @@
 #include <random>
 #include <set>
 
-namespace qnl::testing {
+#include "os_errors.h"
 
-// ENOENT and ERROR_FILE_NOT_FOUND are both 2; EEXIST stands for any refusal.
-constexpr int kNotFound = 2;
-constexpr int kExists = 17;
+namespace qnl::testing {
 
 class MemoryFile final : public FileHandle {
  public:
