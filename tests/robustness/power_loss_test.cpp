@@ -41,7 +41,7 @@ void CutEveryCallOfARun(Durability durability) {
   const std::string original = PlausibleOldFile(180);  // three writes of the new file
   const std::string conversion = ReferenceConversion(original);
   std::string torn = conversion.substr(0, 100 * 11824);
-  std::fill(torn.begin() + 4096 * 40, torn.begin() + 4096 * 90, '\0');
+  std::fill(torn.begin() + LossModel::kBlock * 40, torn.begin() + LossModel::kBlock * 90, '\0');
   const std::string older = PlausibleOldFile(20, 5);
   struct Scenario {
     const char* name;

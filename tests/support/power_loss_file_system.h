@@ -24,6 +24,13 @@
 
 namespace qnl::testing {
 
+// The units an unsynced write is lost in: blocks of the cache, each of which
+// may never reach the disk, and sectors, which the disk writes whole.
+struct LossModel {
+  static constexpr std::uint64_t kBlock = 4096;
+  static constexpr std::uint64_t kSector = 512;
+};
+
 // What lies in the directory: name to bytes.
 using FileState = std::map<std::string, std::string>;
 
