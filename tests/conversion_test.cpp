@@ -468,13 +468,11 @@ TEST_F(ConversionTest, ABackupThatCannotBeReadIsSaidSo) {
   struct Case {
     const char* name;
     std::map<std::string, std::string> files;
-    std::size_t open;  // the backup's open
     const char* status;
   } cases[] = {
-      {"no data file", {{kBackupFileName, original}}, 1, status::kBackupUnreadable},
+      {"no data file", {{kBackupFileName, original}}, status::kBackupUnreadable},
       {"version 8 beside it",
        {{kDataFileName, ReferenceConversion(original)}, {kBackupFileName, original}},
-       2,
        status::kVersion8BackupUnreadable},
   };
   for (const Case& c : cases) {
@@ -482,7 +480,7 @@ TEST_F(ConversionTest, ABackupThatCannotBeReadIsSaidSo) {
     ScratchDirectory dir;
     for (const auto& [name, bytes] : c.files) WriteBytes(dir / name, bytes);
     FaultyFileSystem fs;
-    fs.FailAt(FileOp::kOpen, c.open, false, kDenied);
+    fs.FailOn(FileOp::kOpen, kBackupFileName, kDenied);
     RecordingHost host;
     EXPECT_EQ(DataFileConversion(fs).Run(dir.path(), host), Outcome::kNothingChanged);
     EXPECT_EQ(host.status, c.status);
