@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "directory_state.h"
 #include "faulty_file_system.h"
 #include "os_errors.h"
 #include "recording_host.h"
@@ -22,6 +23,7 @@ namespace {
 
 using testing::Exists;
 using testing::FaultyFileSystem;
+using testing::FileState;
 using testing::kDenied;
 using testing::kDiskFull;
 using testing::kFullForFile;
@@ -35,6 +37,7 @@ using testing::ReadBytes;
 using testing::RecordingHost;
 using testing::ReferenceConversion;
 using testing::ScratchDirectory;
+using testing::Snapshot;
 using testing::WriteBytes;
 
 class ConversionTest : public ::testing::Test {
@@ -46,15 +49,8 @@ class ConversionTest : public ::testing::Test {
     return conversion.Run(dir_.path(), host_);
   }
   // What lies in the directory, name by name.
-  std::map<std::string, std::string> Files() const { return Files(dir_); }
-  static std::map<std::string, std::string> Files(const ScratchDirectory& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::u8path(dir.path())))
-      files[entry.path().filename().string()] =
-          entry.is_regular_file() ? ReadBytes(entry.path().generic_string()) : "<directory>";
-    return files;
-  }
+  FileState Files() const { return Files(dir_); }
+  static FileState Files(const ScratchDirectory& dir) { return Snapshot(dir); }
 
   ScratchDirectory dir_;
   RecordingHost host_;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "directory_state.h"
 #include "file_system.h"
 
 namespace qnl::testing {
@@ -30,9 +31,6 @@ struct LossModel {
   static constexpr std::uint64_t kBlock = 4096;
   static constexpr std::uint64_t kSector = 512;
 };
-
-// What lies in the directory: name to bytes.
-using FileState = std::map<std::string, std::string>;
 
 class PowerLossFileSystem final : public FileSystem {
  public:
