@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iterator>
 #include <map>
 #include <string>
 
 #include "conversion.h"
+#include "directory_state.h"
 #include "faulty_file_system.h"
 #include "recording_host.h"
 #include "reference_conversion.h"
@@ -28,11 +28,7 @@ void Put(const ScratchDirectory& dir, const Files& files) {
 
 // Exactly these files, with these bytes, lie in the directory.
 void ExpectOnly(const ScratchDirectory& dir, const Files& files) {
-  const auto entries =
-      std::distance(std::filesystem::directory_iterator(std::filesystem::u8path(dir.path())), {});
-  EXPECT_EQ(static_cast<std::size_t>(entries), files.size());
-  for (const auto& [name, bytes] : files)
-    EXPECT_TRUE(Exists(dir / name) && ReadBytes(dir / name) == bytes) << name;
+  EXPECT_TRUE(Snapshot(dir) == files);
 }
 
 // The command line names the directory after these runs; the status line of

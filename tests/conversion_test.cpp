@@ -3,19 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <cerrno>
-#endif
-
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <utility>
 
+#include "directory_state.h"
 #include "faulty_file_system.h"
+#include "os_errors.h"
 #include "recording_host.h"
 #include "reference_conversion.h"
 #include "sample_records.h"
@@ -27,11 +23,21 @@ namespace {
 
 using testing::Exists;
 using testing::FaultyFileSystem;
+using testing::FileState;
+using testing::kDenied;
+using testing::kDiskFull;
+using testing::kFullForFile;
+using testing::kInUse;
+using testing::kLocked;
+using testing::kNotFound;
+using testing::kPlain;
+using testing::kWriteProtected;
 using testing::PlausibleOldFile;
 using testing::ReadBytes;
 using testing::RecordingHost;
 using testing::ReferenceConversion;
 using testing::ScratchDirectory;
+using testing::Snapshot;
 using testing::WriteBytes;
 
 class ConversionTest : public ::testing::Test {
@@ -43,15 +49,8 @@ class ConversionTest : public ::testing::Test {
     return conversion.Run(dir_.path(), host_);
   }
   // What lies in the directory, name by name.
-  std::map<std::string, std::string> Files() const { return Files(dir_); }
-  static std::map<std::string, std::string> Files(const ScratchDirectory& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::filesystem::u8path(dir.path())))
-      files[entry.path().filename().string()] =
-          entry.is_regular_file() ? ReadBytes(entry.path().generic_string()) : "<directory>";
-    return files;
-  }
+  FileState Files() const { return Files(dir_); }
+  static FileState Files(const ScratchDirectory& dir) { return Snapshot(dir); }
 
   ScratchDirectory dir_;
   RecordingHost host_;
@@ -291,17 +290,6 @@ TEST_F(ConversionTest, AnInterruptedRunIsConvertedAgainFromTheUntouchedBackup) {
                                                                 {kBackupFileName, original}}));
 }
 
-// The operating system's codes as each backend gets them.
-#ifdef _WIN32
-constexpr int kDenied = ERROR_ACCESS_DENIED, kWriteProtected = ERROR_WRITE_PROTECT,
-              kInUse = ERROR_SHARING_VIOLATION, kLocked = ERROR_LOCK_VIOLATION,
-              kNotFound = ERROR_FILE_NOT_FOUND, kDiskFull = ERROR_DISK_FULL,
-              kFullForFile = ERROR_HANDLE_DISK_FULL, kPlain = ERROR_GEN_FAILURE;
-#else
-constexpr int kDenied = EACCES, kWriteProtected = EROFS, kInUse = EBUSY, kLocked = ETXTBSY,
-              kNotFound = ENOENT, kDiskFull = ENOSPC, kFullForFile = EFBIG, kPlain = EIO;
-#endif
-
 // The system's reason for a failure chooses the text. Calls are counted in a
 // run on a data file alone: open 1 is the data file, held to the end; reads 1
 // to 4 check it as version-8 records, read 5 as old ones, read 6 is the
@@ -476,13 +464,11 @@ TEST_F(ConversionTest, ABackupThatCannotBeReadIsSaidSo) {
   struct Case {
     const char* name;
     std::map<std::string, std::string> files;
-    std::size_t open;  // the backup's open
     const char* status;
   } cases[] = {
-      {"no data file", {{kBackupFileName, original}}, 1, status::kBackupUnreadable},
+      {"no data file", {{kBackupFileName, original}}, status::kBackupUnreadable},
       {"version 8 beside it",
        {{kDataFileName, ReferenceConversion(original)}, {kBackupFileName, original}},
-       2,
        status::kVersion8BackupUnreadable},
   };
   for (const Case& c : cases) {
@@ -490,7 +476,7 @@ TEST_F(ConversionTest, ABackupThatCannotBeReadIsSaidSo) {
     ScratchDirectory dir;
     for (const auto& [name, bytes] : c.files) WriteBytes(dir / name, bytes);
     FaultyFileSystem fs;
-    fs.FailAt(FileOp::kOpen, c.open, false, kDenied);
+    fs.FailOn(FileOp::kOpen, kBackupFileName, kDenied);
     RecordingHost host;
     EXPECT_EQ(DataFileConversion(fs).Run(dir.path(), host), Outcome::kNothingChanged);
     EXPECT_EQ(host.status, c.status);

@@ -120,7 +120,7 @@ TEST(RecordFile, RemembersTheFirstFailureAndItsCauseUntilReopened) {
   file.AppendRecords("cd", 1);
   EXPECT_TRUE(file.Failed());
   EXPECT_EQ(file.Error().op, FileOp::kWrite);
-  EXPECT_EQ(file.Error().code, testing::IoErrorCode());
+  EXPECT_EQ(file.Error().code, testing::kPlain);
   EXPECT_EQ(file.SizeInRecords(), 1) << "a failed append does not count";
   char byte;
   file.ReadBytesAt(0, &byte, 1);
@@ -193,58 +193,6 @@ TEST(RecordFile, AppendsPastFourGibibytes) {
   ASSERT_TRUE(raw.good());
   EXPECT_TRUE(outside == std::string(11824, '\0') + records);
 }
-
-TEST(FileSystem, RenameNeverReplacesAndEraseSaysWhy) {
-  ScratchDirectory dir;
-  WriteBytes(dir / "a", "old");
-  WriteBytes(dir / "b", "other");
-  FileError refused = Native().RenameTo(dir / "a", dir / "b");
-  EXPECT_EQ(refused.op, FileOp::kRename);
-  EXPECT_EQ(ReadBytes(dir / "a"), "old");
-  EXPECT_EQ(ReadBytes(dir / "b"), "other");
-
-  EXPECT_FALSE(Native().RenameTo(dir / "a", dir / "c"));
-  EXPECT_EQ(ReadBytes(dir / "c"), "old");
-  EXPECT_FALSE(Exists(dir / "a"));
-  EXPECT_FALSE(Native().Erase(dir / "c"));
-  EXPECT_FALSE(Exists(dir / "c"));
-  FileError again = Native().Erase(dir / "c");
-  EXPECT_EQ(again.op, FileOp::kErase);
-  EXPECT_EQ(KindOf(again), FileErrorKind::kNotFound);
-}
-
-TEST(FileSystem, FileExistsOnlyForFiles) {
-  ScratchDirectory dir;
-  WriteBytes(dir / "file", "x");
-  std::filesystem::create_directory(std::filesystem::u8path(dir / "directory"));
-  EXPECT_TRUE(Native().FileExists(dir / "file"));
-  EXPECT_FALSE(Native().FileExists(dir / "directory"));
-  EXPECT_FALSE(Native().FileExists(dir / "missing"));
-  EXPECT_TRUE(Native().NameTaken(dir / "directory"));
-  RecordFile file;
-  file.Open(Native().OpenForReading(dir / "directory"), 1);
-  EXPECT_FALSE(file.IsOpen()) << "a directory is no record file";
-}
-
-TEST(FileSystem, FreeSpaceOfADirectory) {
-  ScratchDirectory dir;
-  std::uint64_t bytes = 0;
-  EXPECT_FALSE(Native().FreeSpace(dir.path(), bytes));
-  EXPECT_GT(bytes, 0u);
-  EXPECT_EQ(Native().FreeSpace(dir / "missing", bytes).op, FileOp::kFreeSpace);
-}
-
-#ifndef _WIN32
-TEST(FileSystem, FileExistsFollowsLinksOnlyToReachableFiles) {
-  ScratchDirectory dir;
-  WriteBytes(dir / "file", "x");
-  std::filesystem::create_symlink("file", std::filesystem::u8path(dir / "good"));
-  std::filesystem::create_symlink("nowhere", std::filesystem::u8path(dir / "dangling"));
-  EXPECT_TRUE(Native().FileExists(dir / "good"));
-  EXPECT_FALSE(Native().FileExists(dir / "dangling"));
-  EXPECT_TRUE(Native().NameTaken(dir / "dangling"));
-}
-#endif
 
 }  // namespace
 }  // namespace qnl

@@ -18,7 +18,7 @@ namespace {
 
 using testing::Exists;
 using testing::FaultyFileSystem;
-using testing::IoErrorCode;
+using testing::kPlain;
 using testing::PlausibleOldFile;
 using testing::ReadBytes;
 using testing::RecordingHost;
@@ -77,12 +77,11 @@ TEST(RunLogTest, AFailedRunNamesTheOperationAndTheSystemErrorCode) {
     const LoggedRun run = RunAndLog(fs, dir);
     EXPECT_EQ(run.outcome, c.outcome);
     EXPECT_EQ(run.error.op, c.op);
-    EXPECT_EQ(run.error.code, IoErrorCode());
+    EXPECT_EQ(run.error.code, kPlain);
     ASSERT_TRUE(run.logged);
     const std::string log = ReadBytes(dir / kRunLogName);
     const std::string failure = std::string("Fehler: ") + c.operation + ", Systemcode " +
-                                std::to_string(IoErrorCode()) + ": " +
-                                SystemErrorMessage(IoErrorCode()) + "\n";
+                                std::to_string(kPlain) + ": " + SystemErrorMessage(kPlain) + "\n";
     EXPECT_NE(log.find(failure), std::string::npos) << log;
     EXPECT_NE(log.find("Ordner: " + dir.path() + "\n"), std::string::npos) << log;
   }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <iterator>
 #include <map>
 #include <string>
@@ -16,8 +15,6 @@
 
 namespace qnl::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Start {
   const char* name;
@@ -81,8 +78,7 @@ Result RunIn(const Start& start, FaultyFileSystem& fs) {
   result.backup = Describe(dir / kBackupFileName);
   result.kept = Describe(dir / kOlderKeptAs);
   result.fresh = Describe(dir / kNewFileName);
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(fs::u8path(dir.path())))
-    ++result.entries;
+  result.entries = Snapshot(dir).size();
   return result;
 }
 

@@ -24,24 +24,11 @@ using Durability = PowerLossFileSystem::Durability;
 // Unsynced changes drawn at random for each cut, on top of the fixed states.
 constexpr std::size_t kSampledStates = 32;
 
-std::string Describe(const FileState& files, const std::string& original,
-                     const std::string& conversion) {
-  std::string text;
-  for (const auto& [name, bytes] : files) {
-    text += name + ": " + std::to_string(bytes.size()) + " bytes";
-    if (bytes == original) text += " (the original)";
-    if (bytes == conversion) text += " (the conversion)";
-    if (LeftByInterruptedRun(bytes, conversion)) text += " (left by a run)";
-    text += "; ";
-  }
-  return text;
-}
-
 void CutEveryCallOfARun(Durability durability) {
   const std::string original = PlausibleOldFile(180);  // three writes of the new file
   const std::string conversion = ReferenceConversion(original);
   std::string torn = conversion.substr(0, 100 * 11824);
-  std::fill(torn.begin() + 4096 * 40, torn.begin() + 4096 * 90, '\0');
+  std::fill(torn.begin() + LossModel::kBlock * 40, torn.begin() + LossModel::kBlock * 90, '\0');
   const std::string older = PlausibleOldFile(20, 5);
   struct Scenario {
     const char* name;

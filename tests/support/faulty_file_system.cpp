@@ -1,11 +1,6 @@
 #include "faulty_file_system.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <cerrno>
-#endif
-
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -76,14 +71,6 @@ class FaultyFile final : public FileHandle {
 
 }  // namespace
 
-int IoErrorCode() {
-#ifdef _WIN32
-  return ERROR_GEN_FAILURE;
-#else
-  return EIO;
-#endif
-}
-
 FileError FaultyFileSystem::Call(FileOp op) {
   std::size_t n = ++calls_[Index(op)];
   broken_ = broken_ || (op == breaking_.op && n == breaking_.nth);
@@ -97,36 +84,48 @@ FileError FaultyFileSystem::Call(FileOp op) {
   return fail ? FileError{op, rule.code} : FileError{};
 }
 
+FileError FaultyFileSystem::Call(FileOp op, const std::string& path) {
+  if (FileError error = Call(op)) return error;
+  const std::string name = path.substr(path.find_last_of("/\\") + 1);
+  auto fault = std::find_if(named_faults_.begin(), named_faults_.end(),
+                            [&](const NamedFault& f) { return f.op == op && f.name == name; });
+  if (fault == named_faults_.end()) return {};
+  const FileError error{op, fault->code};
+  named_faults_.erase(fault);
+  injected_ = true;
+  return error;
+}
+
 OpenedFile FaultyFileSystem::Wrap(OpenedFile opened) {
   if (opened.handle) opened.handle = std::make_unique<FaultyFile>(std::move(opened.handle), *this);
   return opened;
 }
 
 OpenedFile FaultyFileSystem::OpenForReading(const std::string& name) {
-  if (FileError error = Call(FileOp::kOpen)) return {nullptr, error};
+  if (FileError error = Call(FileOp::kOpen, name)) return {nullptr, error};
   return Wrap(real_.OpenForReading(name));
 }
 
 OpenedFile FaultyFileSystem::OpenForUpdate(const std::string& name) {
   ++update_opens_;
-  if (FileError error = Call(FileOp::kOpen)) return {nullptr, error};
+  if (FileError error = Call(FileOp::kOpen, name)) return {nullptr, error};
   return Wrap(real_.OpenForUpdate(name));
 }
 
 OpenedFile FaultyFileSystem::CreateNew(const std::string& name) {
   if (before_create) before_create(name);
-  if (FileError error = Call(FileOp::kCreate)) return {nullptr, error};
+  if (FileError error = Call(FileOp::kCreate, name)) return {nullptr, error};
   return Wrap(real_.CreateNew(name));
 }
 
 FileError FaultyFileSystem::Erase(const std::string& name) {
-  if (FileError error = Call(FileOp::kErase)) return error;
+  if (FileError error = Call(FileOp::kErase, name)) return error;
   return real_.Erase(name);
 }
 
 FileError FaultyFileSystem::RenameTo(const std::string& from, const std::string& to) {
   if (before_rename) before_rename(from);
-  if (FileError error = Call(FileOp::kRename)) return error;
+  if (FileError error = Call(FileOp::kRename, from)) return error;
   FileError error = real_.RenameTo(from, to);
   if (!error && after_rename) after_rename(from);
   return error;

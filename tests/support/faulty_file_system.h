@@ -1,34 +1,40 @@
 // Wraps the native file services and fails chosen calls: the Nth call of one
-// operation, once or from then on, with an operating-system error code. Counts
-// every operation that can fail, so a test can first count a clean run and then
-// fail each call of it in turn. A test can also act right before a rename.
+// operation, once or from then on, or the next one on a name, with an
+// operating-system error code. Counts every operation that can fail, so a test
+// can first count a clean run and then fail each call of it in turn. A test can
+// also act right before a rename.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "file_system.h"
+#include "os_errors.h"
 
 namespace qnl::testing {
 
 inline constexpr std::size_t kFileOps = static_cast<std::size_t>(FileOp::kLock) + 1;
 
-// A plain input/output error of the platform (EIO, ERROR_GEN_FAILURE).
-int IoErrorCode();
-
 class FaultyFileSystem final : public FileSystem {
  public:
   // Fails call number `nth` (counted from 1) of op with code; with `sticky`,
   // every later call of op fails too. Faults add up, one per operation.
-  void FailAt(FileOp op, std::size_t nth, bool sticky = false, int code = IoErrorCode()) {
+  void FailAt(FileOp op, std::size_t nth, bool sticky = false, int code = kPlain) {
     faults_[Index(op)] = {nth, sticky, code};
   }
   // Fails call number `nth` of op and every file call after it, of any
   // operation: the disk went away.
-  void FailEverythingFrom(FileOp op, std::size_t nth, int code = IoErrorCode()) {
+  void FailEverythingFrom(FileOp op, std::size_t nth, int code = kPlain) {
     breaking_ = {op, nth, code};
+  }
+  // Fails the next open, creation, erasure or rename of the file called name,
+  // in whatever directory, with code. Such calls are counted all the same.
+  void FailOn(FileOp op, std::string name, int code = kPlain) {
+    named_faults_.push_back({op, std::move(name), code});
   }
   std::size_t Calls(FileOp op) const { return calls_[Index(op)]; }
   bool Injected() const { return injected_; }
@@ -62,6 +68,8 @@ class FaultyFileSystem final : public FileSystem {
 
   // Counts a call of op; the injected failure, or success.
   FileError Call(FileOp op);
+  // The same for a call on the file at path.
+  FileError Call(FileOp op, const std::string& path);
 
  private:
   static std::size_t Index(FileOp op) { return static_cast<std::size_t>(op); }
@@ -75,6 +83,12 @@ class FaultyFileSystem final : public FileSystem {
     int code = 0;
   };
   std::array<Rule, kFileOps> faults_{};
+  struct NamedFault {
+    FileOp op;
+    std::string name;
+    int code;
+  };
+  std::vector<NamedFault> named_faults_;
   struct Breaking {
     FileOp op = FileOp::kNone;
     std::size_t nth = 0;

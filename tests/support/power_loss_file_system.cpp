@@ -6,11 +6,9 @@
 #include <random>
 #include <set>
 
-namespace qnl::testing {
+#include "os_errors.h"
 
-// ENOENT and ERROR_FILE_NOT_FOUND are both 2; EEXIST stands for any refusal.
-constexpr int kNotFound = 2;
-constexpr int kExists = 17;
+namespace qnl::testing {
 
 class MemoryFile final : public FileHandle {
  public:
@@ -86,6 +84,7 @@ void ApplyName(Names& names, const Change& change) {
 
 // Applies a write as its fate says; random decides the details.
 void ApplyData(std::string& bytes, const Change& change, Fate fate, std::mt19937& random) {
+  constexpr std::uint64_t kBlock = LossModel::kBlock, kSector = LossModel::kSector;
   const std::uint64_t begin = change.offset, end = begin + change.bytes.size();
   auto copy = [&](std::uint64_t from, std::uint64_t to, bool zero) {
     if (bytes.size() < to) bytes.resize(to, '\0');
@@ -101,13 +100,13 @@ void ApplyData(std::string& bytes, const Change& change, Fate fate, std::mt19937
       copy(begin, end, true);
       break;
     case Fate::kSomeBlocksZeroed:
-      for (std::uint64_t block = begin / 4096 * 4096; block < end; block += 4096)
-        copy(std::max(block, begin), std::min(block + 4096, end), random() % 2 == 0);
+      for (std::uint64_t block = begin / kBlock * kBlock; block < end; block += kBlock)
+        copy(std::max(block, begin), std::min(block + kBlock, end), random() % 2 == 0);
       break;
     case Fate::kTorn: {
-      const std::uint64_t first = (begin / 512 + 1) * 512;
-      const std::uint64_t sectors = end > first ? (end - first + 511) / 512 : 0;
-      const std::uint64_t tear = sectors == 0 ? begin : first + 512 * (random() % sectors);
+      const std::uint64_t first = (begin / kSector + 1) * kSector;
+      const std::uint64_t sectors = end > first ? (end - first + kSector - 1) / kSector : 0;
+      const std::uint64_t tear = sectors == 0 ? begin : first + kSector * (random() % sectors);
       copy(begin, std::min(tear, end), false);
       break;
     }

@@ -20,12 +20,17 @@
 #include <string>
 #include <vector>
 
+#include "directory_state.h"
 #include "file_system.h"
 
 namespace qnl::testing {
 
-// What lies in the directory: name to bytes.
-using FileState = std::map<std::string, std::string>;
+// The units an unsynced write is lost in: blocks of the cache, each of which
+// may never reach the disk, and sectors, which the disk writes whole.
+struct LossModel {
+  static constexpr std::uint64_t kBlock = 4096;
+  static constexpr std::uint64_t kSector = 512;
+};
 
 class PowerLossFileSystem final : public FileSystem {
  public:

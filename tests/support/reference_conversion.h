@@ -14,7 +14,9 @@ std::string ReferenceConversion(const std::string& old_records, std::string& tar
 
 // What a run writing conversion may leave after a crash or power loss: no more
 // bytes than it, and in each 4096-byte block its bytes up to a 512-byte
-// boundary, zeros behind it.
+// boundary, zeros behind it. The figures are written out here rather than
+// taken from the power-loss model, so that the model is checked against an
+// oracle of its own, as the conversion is against ReferenceConversion.
 bool LeftByInterruptedRun(const std::string& file, const std::string& conversion);
 
 }  // namespace qnl::testing

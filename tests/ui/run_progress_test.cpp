@@ -172,9 +172,9 @@ TEST_F(RunProgressTest, CloseDuringAFailedRunLeavesTheWindowWithItsText) {
   EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   // The record for support names the failing operation and the system's code.
   const std::string log = File("quirnel-konverter.log");
-  EXPECT_NE(log.find("Fehler: Schreiben, Systemcode " +
-                     std::to_string(qnl::testing::IoErrorCode()) + ": "),
-            std::string::npos)
+  EXPECT_NE(
+      log.find("Fehler: Schreiben, Systemcode " + std::to_string(qnl::testing::kPlain) + ": "),
+      std::string::npos)
       << log;
   EXPECT_NE(log.find("Zaruvaduzedodo8_00 "), std::string::npos) << log;
   EXPECT_TRUE(Enabled(f.Button2)) << "Beenden still closes";
