@@ -127,10 +127,10 @@ elseif(CASE STREQUAL "past_4_gib")
   if(NOT code EQUAL 0)
     message(FATAL_ERROR "make_sample failed: ${code}")
   endif()
-  run_qnlconv(0 "Datensätze: 363.300\nNeue Datei: 4.295.659.200 Bytes\nFreier Speicher: [0-9.]+ Bytes\nErgebnis: würde konvertieren\n$"
+  run_qnlconv(0 "Datensätze: 363.300\nNeue Datei: 4,0 GB \\(4.295.659.200 Bytes\\)\nFreier Speicherplatz: [0-9.]+,[0-9] [MG]B \\([0-9.]+ Bytes\\)\nErgebnis: würde konvertieren\n$"
               --pruefen ${arg})
   execute_process(COMMAND ${EMULATOR} ${QNLCONV} --pruefen ${arg} OUTPUT_VARIABLE out)
-  string(REGEX MATCH "Freier Speicher: ([0-9.]+)" ignored "${out}")
+  string(REGEX MATCH "Freier Speicherplatz: [^(]*\\(([0-9.]+) Bytes" ignored "${out}")
   string(REPLACE "." "" shown "${CMAKE_MATCH_1}")
   math(EXPR difference "${shown} - ${available}")
   if(difference GREATER 1073741824 OR difference LESS -1073741824)

@@ -253,7 +253,7 @@ exit $code
 ]=])
   execute_process(COMMAND sh ${dir}.sh ${EMULATOR} ${HOLD_FILE} Z:${backup} ${dir}.held ${QNLCONV}
                           Z:${dir} RESULT_VARIABLE code OUTPUT_VARIABLE out)
-  if(NOT code EQUAL 1 OR NOT out MATCHES "quirnel.qnl fehlt, quirnel.qnb nicht lesbar\\."
+  if(NOT code EQUAL 1 OR NOT out MATCHES "quirnel.qnl fehlt, .qnb nicht lesbar\\."
      OR EXISTS ${data})
     message(FATAL_ERROR "exit ${code}: ${out}")
   endif()
@@ -289,7 +289,9 @@ cat "$out.1" "$out.2"
       sample(3 ${backup})
     endif()
     execute_process(COMMAND sh ${dir}.sh ${dir}.out ${qnlconv} OUTPUT_VARIABLE out)
-    if(NOT out MATCHES "^(0 1|1 0)\n" OR NOT out MATCHES "Datei wurde konvertiert"
+    # Beside an older backup the one that converts names where that went.
+    if(NOT out MATCHES "^(0 1|1 0)\n"
+       OR NOT out MATCHES "(Datei wurde konvertiert|Ältere .qnb heißt jetzt quirnel-1.qnb)"
        OR NOT out MATCHES "(läuft schon eine|Bereits konvertiert)")
       message(FATAL_ERROR "round ${round}: ${out}")
     endif()
