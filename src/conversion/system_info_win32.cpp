@@ -27,12 +27,22 @@ std::string SystemVersion() {
   OSVERSIONINFOW info{};
   info.dwOSVersionInfoSize = sizeof info;
   if (!get_version || get_version(&info) != 0) return "Windows (Version unbekannt)";
-  std::string text = "Windows " + std::to_string(info.dwMajorVersion) + "." +
-                     std::to_string(info.dwMinorVersion) + "." + std::to_string(info.dwBuildNumber);
-  if (info.szCSDVersion[0]) text += " " + Utf8FromWide(info.szCSDVersion);
+  // Appends only: a literal put before a temporary string trips GCC 12's
+  // -Wrestrict false alarm in optimised 32-bit builds.
+  std::string text = "Windows ";
+  text += std::to_string(info.dwMajorVersion) + "." + std::to_string(info.dwMinorVersion) + "." +
+          std::to_string(info.dwBuildNumber);
+  if (info.szCSDVersion[0]) {
+    text += ' ';
+    text += Utf8FromWide(info.szCSDVersion);
+  }
   auto wine_version = reinterpret_cast<WineVersionFn>(
       reinterpret_cast<void*>(GetProcAddress(ntdll, "wine_get_version")));
-  if (wine_version) text += std::string(" (Wine ") + wine_version() + ")";
+  if (wine_version) {
+    text += " (Wine ";
+    text += wine_version();
+    text += ')';
+  }
   return text;
 }
 
