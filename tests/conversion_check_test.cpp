@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "conversion.h"
@@ -58,8 +59,8 @@ TEST(ConversionResult, TellsWhetherTheRunEndedWithoutADataFile) {
     Put(dir, c.files);
     if (c.data_is_directory)
       std::filesystem::create_directory(std::filesystem::u8path(dir / kDataFileName));
-    LockedDirectory other;
-    if (c.held_by_another_run) other = NativeFileSystem().LockDirectory(dir.path());
+    std::optional<LockedDirectory> other;
+    if (c.held_by_another_run) other.emplace(NativeFileSystem().LockDirectory(dir.path()));
     RecordingHost host;
     DataFileConversion conversion;
     conversion.Run(dir.path(), host);
@@ -172,13 +173,13 @@ TEST(ConversionCheck, WhileARunHoldsTheDirectoryTellsSo) {
   const Files files = {{kDataFileName, PlausibleOldFile(3)}};
   Put(dir, files);
   LockedDirectory run = NativeFileSystem().LockDirectory(dir.path());
-  ASSERT_FALSE(run.error);
+  ASSERT_TRUE(run);
   const DataFileConversion::Forecast forecast = DataFileConversion().Check(dir.path());
   EXPECT_EQ(forecast.outcome, Outcome::kNothingChanged);
   EXPECT_EQ(forecast.status, status::kAnotherRun);
   // The run's lock file lies beside the data until the run ends.
   EXPECT_TRUE(Exists(dir / kLockFileName));
-  run.lock.reset();
+  run->reset();
   ExpectOnly(dir, files);
 }
 

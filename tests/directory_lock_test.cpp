@@ -38,17 +38,17 @@ TEST(DirectoryLock, OneHolderAtATimeAndALeftLockFileLocksNothing) {
     if (c.left) WriteBytes(dir / kLockFileName, c.left);
     {
       LockedDirectory first = NativeFileSystem().LockDirectory(dir.path());
-      ASSERT_FALSE(first.error) << first.error.code;
+      ASSERT_TRUE(first) << first.error().code;
       EXPECT_TRUE(Exists(dir / kLockFileName));
       LockedDirectory second = NativeFileSystem().LockDirectory(dir.path());
-      EXPECT_FALSE(second.lock);
-      EXPECT_EQ(second.error.op, FileOp::kLock);
-      EXPECT_EQ(KindOf(second.error), FileErrorKind::kInUse) << second.error.code;
+      EXPECT_FALSE(second);
+      EXPECT_EQ(second.error().op, FileOp::kLock);
+      EXPECT_EQ(KindOf(second.error()), FileErrorKind::kInUse) << second.error().code;
       EXPECT_TRUE(Exists(dir / kLockFileName)) << "a refused lock removes nothing";
     }
     EXPECT_FALSE(Exists(dir / kLockFileName)) << "the lock file goes with the lock";
     LockedDirectory again = NativeFileSystem().LockDirectory(dir.path());
-    EXPECT_FALSE(again.error) << again.error.code;
+    EXPECT_TRUE(again) << again.error().code;
   }
 }
 
@@ -102,7 +102,7 @@ TEST(DirectoryLock, ARecordLockOfAnotherProcessKeepsTheRunOut) {
   char step = 0;
   ASSERT_EQ(::read(ready[0], &step, 1), 1);
   LockedDirectory run = NativeFileSystem().LockDirectory(dir.path());
-  EXPECT_FALSE(run.error) << run.error.code;
+  EXPECT_TRUE(run) << run.error().code;
   (void)!::write(done[1], "g", 1);
   char refused = 0;
   EXPECT_EQ(::read(ready[0], &refused, 1), 1);

@@ -30,10 +30,10 @@ TEST(FileSystem, RenameNeverReplacesAndEraseSaysWhy) {
   EXPECT_EQ(ReadBytes(dir / "a"), "old");
   EXPECT_EQ(ReadBytes(dir / "b"), "other");
 
-  EXPECT_FALSE(Native().RenameTo(dir / "a", dir / "c"));
+  EXPECT_EQ(Native().RenameTo(dir / "a", dir / "c").op, FileOp::kNone);
   EXPECT_EQ(ReadBytes(dir / "c"), "old");
   EXPECT_FALSE(Exists(dir / "a"));
-  EXPECT_FALSE(Native().Erase(dir / "c"));
+  EXPECT_EQ(Native().Erase(dir / "c").op, FileOp::kNone);
   EXPECT_FALSE(Exists(dir / "c"));
   FileError again = Native().Erase(dir / "c");
   EXPECT_EQ(again.op, FileOp::kErase);
@@ -55,10 +55,12 @@ TEST(FileSystem, FileExistsOnlyForFiles) {
 
 TEST(FileSystem, FreeSpaceOfADirectory) {
   ScratchDirectory dir;
-  std::uint64_t bytes = 0;
-  EXPECT_FALSE(Native().FreeSpace(dir.path(), bytes));
-  EXPECT_GT(bytes, 0u);
-  EXPECT_EQ(Native().FreeSpace(dir / "missing", bytes).op, FileOp::kFreeSpace);
+  const FileResult<std::uint64_t> free = Native().FreeSpace(dir.path());
+  ASSERT_TRUE(free) << free.error().code;
+  EXPECT_GT(*free, 0u);
+  const FileResult<std::uint64_t> missing = Native().FreeSpace(dir / "missing");
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(missing.error().op, FileOp::kFreeSpace);
 }
 
 #ifndef _WIN32

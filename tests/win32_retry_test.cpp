@@ -38,15 +38,16 @@ TEST(Win32Retry, TransfersInPiecesOfAtMostFourMiBAndRepeatsAFailedPieceWhole) {
     int failures;         // times in a row
     DWORD error;
     DWORD result;
+    DWORD waited_ms;  // the pauses before the attempts that followed a failure
     std::size_t done;
     std::size_t attempts;
   } cases[] = {
-      {"nothing", 0, 0, 0, 0, ERROR_SUCCESS, 0, 0},
-      {"one piece", 4 * kMiB, 0, 0, 0, ERROR_SUCCESS, 4 * kMiB, 1},
-      {"three pieces", 9 * kMiB, 0, 0, 0, ERROR_SUCCESS, 9 * kMiB, 3},
-      {"the network drops twice", 9 * kMiB, 2, 2, ERROR_NETNAME_DELETED, ERROR_SUCCESS, 9 * kMiB,
-       5},
-      {"a full disk is no passing error", 9 * kMiB, 2, 1, ERROR_DISK_FULL, ERROR_DISK_FULL,
+      {"nothing", 0, 0, 0, 0, ERROR_SUCCESS, 0, 0, 0},
+      {"one piece", 4 * kMiB, 0, 0, 0, ERROR_SUCCESS, 0, 4 * kMiB, 1},
+      {"three pieces", 9 * kMiB, 0, 0, 0, ERROR_SUCCESS, 0, 9 * kMiB, 3},
+      {"the network drops twice", 9 * kMiB, 2, 2, ERROR_NETNAME_DELETED, ERROR_SUCCESS,
+       kFirstPauseMs * 3, 9 * kMiB, 5},
+      {"a full disk is no passing error", 9 * kMiB, 2, 1, ERROR_DISK_FULL, ERROR_DISK_FULL, 0,
        4 * kMiB, 2},
   };
   for (const Case& c : cases) {
@@ -54,7 +55,7 @@ TEST(Win32Retry, TransfersInPiecesOfAtMostFourMiBAndRepeatsAFailedPieceWhole) {
     std::vector<Attempt> attempts;
     int failed = 0;
     std::size_t done = 0;
-    const DWORD result =
+    const Retried result =
         TransferInPieces(c.size, done, [&](std::size_t at, DWORD ask, DWORD& moved) -> DWORD {
           attempts.push_back({at, ask});
           if (attempts.size() >= c.fail_at && c.fail_at != 0 && failed < c.failures) {
@@ -65,7 +66,8 @@ TEST(Win32Retry, TransfersInPiecesOfAtMostFourMiBAndRepeatsAFailedPieceWhole) {
           moved = ask;
           return ERROR_SUCCESS;
         });
-    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(result.error, c.result);
+    EXPECT_EQ(result.waited_ms, c.waited_ms);
     EXPECT_EQ(done, c.done);
     ASSERT_EQ(attempts.size(), c.attempts);
     std::size_t expected_at = 0;
@@ -87,20 +89,21 @@ TEST(Win32Retry, StopsAtTheEndOfTheFileAndGivesUpAfterTheBound) {
                              [&](std::size_t, DWORD ask, DWORD& moved) -> DWORD {
                                moved = ++calls == 1 ? ask - 4 : 0;
                                return ERROR_SUCCESS;
-                             }),
+                             })
+                .error,
             ERROR_SUCCESS);
   EXPECT_EQ(done, 6u);
   EXPECT_EQ(calls, 2);
 
   const auto start = std::chrono::steady_clock::now();
   calls = 0;
-  EXPECT_EQ(TransferInPieces(10, done,
-                             [&](std::size_t, DWORD, DWORD&) -> DWORD {
-                               ++calls;
-                               return ERROR_SEM_TIMEOUT;
-                             }),
-            ERROR_SEM_TIMEOUT);
+  const Retried gone = TransferInPieces(10, done, [&](std::size_t, DWORD, DWORD&) -> DWORD {
+    ++calls;
+    return ERROR_SEM_TIMEOUT;
+  });
   const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(gone.error, ERROR_SEM_TIMEOUT);
+  EXPECT_EQ(gone.waited_ms, kRetryBoundMs);  // what the cause line reports
   EXPECT_EQ(done, 0u);
   EXPECT_GE(waited, std::chrono::milliseconds(kRetryBoundMs));
   EXPECT_LT(waited, std::chrono::milliseconds(kRetryBoundMs + 1500));

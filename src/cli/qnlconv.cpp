@@ -187,7 +187,7 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
   // A failure's cause for whoever helps: what the system refused, in its words.
   const bool failed = outcome == Outcome::kFailedRestored || outcome == Outcome::kFailedNotRestored;
   if (failed && conversion.last_error())
-    Write(Stream::kErrors, "qnlconv: Ursache: " + DescribeFailure(conversion.last_error()) + "\n");
+    Write(Stream::kErrors, "qnlconv: Ursache: " + Describe(conversion.last_error()) + "\n");
   return ExitCode(outcome);
 }
 

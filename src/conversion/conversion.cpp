@@ -25,11 +25,18 @@ namespace {
 
 // A second run would take the first one's files for an interrupted run.
 bool HeldByAnotherRun(const LockedDirectory& locked) {
-  return KindOf(locked.error) == FileErrorKind::kInUse;
+  return KindOf(locked.error()) == FileErrorKind::kInUse;
 }
 
 const char* WriteReason(const FileError& error) {
   return KindOf(error) == FileErrorKind::kDiskFull ? status::kReasonDiskFull : status::kReasonWrite;
+}
+
+// Gives a file back its earlier name, when that is free; true when it did.
+bool PutBack(FileSystem& fs, const std::string& from, const std::string& to) {
+  if (fs.NameTaken(to)) return false;
+  if (FileError e = fs.RenameTo(from, to)) return false;
+  return true;
 }
 
 // The last name of a path, as the status names it.
@@ -74,7 +81,7 @@ Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& ho
   // leaves the run as unguarded as it was without.
   LockedDirectory locked = fs_.LockDirectory(directory);
   if (HeldByAnotherRun(locked)) {
-    NoteError(locked.error);
+    NoteError(locked.error());
     host.SetStatus(status::kAnotherRun);
   } else {
     Decision decision;
@@ -133,8 +140,7 @@ DataFileConversion::Forecast DataFileConversion::Check(const std::string& direct
     }
   }
   forecast.has_backup = fs_.FileExists(paths.backup);
-  std::uint64_t free_bytes = 0;
-  if (!fs_.FreeSpace(directory, free_bytes)) forecast.free_bytes = free_bytes;
+  if (const FileResult<std::uint64_t> space = fs_.FreeSpace(directory)) forecast.free_bytes = *space;
   return forecast;
 }
 
@@ -202,10 +208,9 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
     NoteError(files.fresh.Error());
     NoteError(files.source.Error());
     files.EraseNew(fs_, paths);
-    const bool restored = !files.data_renamed ||
-                          (!fs_.NameTaken(paths.data) && !fs_.RenameTo(paths.backup, paths.data));
-    const bool older_back = !files.older_moved || (restored && !fs_.NameTaken(paths.backup) &&
-                                                   !fs_.RenameTo(kept_as, paths.backup));
+    const bool restored = !files.data_renamed || PutBack(fs_, paths.backup, paths.data);
+    const bool older_back =
+        !files.older_moved || (restored && PutBack(fs_, kept_as, paths.backup));
     fs_.SyncDirectory(paths.directory);
     if (!restored) {
       host.SetStatus(fs_.FileExists(paths.backup) ? status::kFailedNotRestored
@@ -253,8 +258,7 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
         return failed(status::kReasonRename);
       }
       if (files.older_moved) {
-        if (fs_.NameTaken(paths.backup) || fs_.RenameTo(kept_as, paths.backup))
-          return failed(status::kReasonRename);
+        if (!PutBack(fs_, kept_as, paths.backup)) return failed(status::kReasonRename);
         files.older_moved = false;
       }
       return unchanged(KindOf(renamed) == FileErrorKind::kAccessDenied ? status::kNoWriteRights

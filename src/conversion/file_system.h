@@ -15,43 +15,13 @@
 #include <memory>
 #include <string>
 
+#include "file_error.h"
+
 namespace qnl {
 
 // The run's lock file beside the data file. The window lists *.*qnl and never
 // shows it; the old program does not know it.
 inline constexpr char kLockFileName[] = "quirnel.lck";
-
-// The call that failed.
-enum class FileOp : unsigned char {
-  kNone,
-  kOpen,
-  kCreate,
-  kSize,
-  kRead,
-  kWrite,
-  kSync,
-  kClose,
-  kErase,
-  kRename,
-  kSyncDirectory,
-  kFreeSpace,
-  kLock,
-};
-
-// A failure and its cause: the call and the operating system's error code (errno
-// on POSIX, GetLastError() on Windows; 0 where the system reported none, as for a
-// file shorter than expected). A default FileError means success.
-struct FileError {
-  FileOp op = FileOp::kNone;
-  int code = 0;
-  explicit operator bool() const { return op != FileOp::kNone; }
-};
-
-// What a run tells its user about a failure.
-enum class FileErrorKind { kNone, kNotFound, kAccessDenied, kInUse, kDiskFull, kOther };
-
-// Reads the platform's error code; defined by each backend.
-FileErrorKind KindOf(const FileError& error);
 
 // One open file: reads and writes at explicit offsets. Closes itself when
 // destroyed, ignoring a failure there; whoever cares calls Close first.
@@ -66,7 +36,7 @@ class FileHandle {
   // Writes all size bytes at offset; on failure some of them may be written.
   virtual FileError WriteAt(std::uint64_t offset, const void* buffer, std::size_t size) = 0;
   // The file's length in bytes.
-  virtual FileError Size(std::uint64_t& size) = 0;
+  virtual FileResult<std::uint64_t> Size() = 0;
   // Flushes the file's data to stable storage.
   virtual FileError Sync() = 0;
   // Releases the handle, also when it reports a failure; later calls fail.
@@ -74,10 +44,7 @@ class FileHandle {
 };
 
 // An open that either gave a handle or failed.
-struct OpenedFile {
-  std::unique_ptr<FileHandle> handle;
-  FileError error;
-};
+using OpenedFile = FileResult<std::unique_ptr<FileHandle>>;
 
 // A directory held for one run; released when destroyed.
 class DirectoryLock {
@@ -86,10 +53,7 @@ class DirectoryLock {
 };
 
 // A lock that either was taken or failed.
-struct LockedDirectory {
-  std::unique_ptr<DirectoryLock> lock;
-  FileError error;
-};
+using LockedDirectory = FileResult<std::unique_ptr<DirectoryLock>>;
 
 class FileSystem {
  public:
@@ -133,7 +97,7 @@ class FileSystem {
   virtual FileError SyncDirectory(const std::string& directory) = 0;
   // The bytes this process may still write in the directory ("" for the
   // current one).
-  virtual FileError FreeSpace(const std::string& directory, std::uint64_t& bytes) = 0;
+  virtual FileResult<std::uint64_t> FreeSpace(const std::string& directory) = 0;
   // Takes the directory ("" for the current one) for one run until the lock is
   // destroyed, for every process that reaches the directory, this one included,
   // on this machine or another through a file server. Fails with an error of

@@ -55,11 +55,10 @@ class PosixFile final : public FileHandle {
     return {};
   }
 
-  FileError Size(std::uint64_t& size) override {
+  FileResult<std::uint64_t> Size() override {
     struct stat st;
     if (::fstat(fd_, &st) != 0) return Failure(FileOp::kSize);
-    size = static_cast<std::uint64_t>(st.st_size);
-    return {};
+    return static_cast<std::uint64_t>(st.st_size);
   }
 
   FileError Sync() override { return ::fsync(fd_) == 0 ? FileError{} : Failure(FileOp::kSync); }
@@ -83,7 +82,7 @@ OpenedFile OpenWith(const std::string& name, int flags, FileOp op) {
   do {
     fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return {nullptr, Failure(op)};
+  if (fd < 0) return Failure(op);
   struct stat st;
   int refused = ::fstat(fd, &st) != 0  ? errno
                 : S_ISDIR(st.st_mode)  ? EISDIR
@@ -91,9 +90,9 @@ OpenedFile OpenWith(const std::string& name, int flags, FileOp op) {
                                        : 0;
   if (refused != 0) {
     ::close(fd);
-    return {nullptr, {op, refused}};
+    return FileError{op, refused};
   }
-  return {std::make_unique<PosixFile>(fd), {}};
+  return std::make_unique<PosixFile>(fd);
 }
 
 // The lock file, its first byte locked with an open file description lock: a
@@ -184,12 +183,11 @@ class PosixFileSystem final : public FileSystem {
     return error;
   }
 
-  FileError FreeSpace(const std::string& directory, std::uint64_t& bytes) override {
+  FileResult<std::uint64_t> FreeSpace(const std::string& directory) override {
     struct statvfs st;
     if (::statvfs(directory.empty() ? "." : directory.c_str(), &st) != 0)
       return Failure(FileOp::kFreeSpace);
-    bytes = static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
-    return {};
+    return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
   }
 
   // A holder that ends removes the name; one that opened the file just before
@@ -198,7 +196,7 @@ class PosixFileSystem final : public FileSystem {
     const std::string name = JoinPath(directory, kLockFileName);
     for (int attempt = 0; attempt < 10; ++attempt) {
       const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (fd < 0) return {nullptr, Failure(FileOp::kLock)};
+      if (fd < 0) return Failure(FileOp::kLock);
       struct flock first_byte {};
       first_byte.l_type = F_WRLCK;
       first_byte.l_whence = SEEK_SET;
@@ -211,12 +209,12 @@ class PosixFileSystem final : public FileSystem {
         // EACCES as well as EAGAIN says that another holds it.
         const int error = errno == EACCES ? EWOULDBLOCK : errno;
         ::close(fd);
-        return {nullptr, {FileOp::kLock, error}};
+        return FileError{FileOp::kLock, error};
       }
-      if (StillNamed(fd, name)) return {std::make_unique<PosixDirectoryLock>(fd, name), {}};
+      if (StillNamed(fd, name)) return std::make_unique<PosixDirectoryLock>(fd, name);
       ::close(fd);
     }
-    return {nullptr, {FileOp::kLock, EWOULDBLOCK}};
+    return FileError{FileOp::kLock, EWOULDBLOCK};
   }
 
   std::string VirtualStoreOf(const std::string&) override { return ""; }

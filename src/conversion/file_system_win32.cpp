@@ -16,11 +16,51 @@ namespace {
 
 FileError Failure(FileOp op) { return {op, static_cast<int>(::GetLastError())}; }
 
+FileError Result(FileOp op, win32::Retried retried) {
+  if (retried.error == ERROR_SUCCESS) return {};
+  return {op, static_cast<int>(retried.error), static_cast<unsigned>(retried.waited_ms)};
+}
+
 // Calls attempt (true on success, the error in GetLastError) again while its
-// error may pass, within the bound; returns 0, or the error of the last attempt.
+// error may pass, within the bound.
 template <typename Attempt>
-DWORD Retrying(Attempt attempt) {
+win32::Retried Retrying(Attempt attempt) {
   return win32::Retrying([&] { return attempt() ? ERROR_SUCCESS : ::GetLastError(); });
+}
+
+// A handle that closes itself.
+class OwnedHandle {
+ public:
+  explicit OwnedHandle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  ~OwnedHandle() { Close(); }
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(OwnedHandle&& other) noexcept {
+    if (this != &other) {
+      Close();
+      handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
+    }
+    return *this;
+  }
+
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return handle_; }
+  // Closes now; false when the system reported a failure or nothing was open.
+  bool Close() {
+    if (!valid()) return false;
+    return ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != 0;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// The file or folder a name reaches, links followed, with no access asked, so
+// that a file held open without sharing can still be looked at.
+OwnedHandle OpenForIdentity(const std::wstring& name) {
+  return OwnedHandle(::CreateFileW(name.c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
@@ -38,37 +78,36 @@ std::pair<std::wstring, std::wstring> FolderAndLeaf(const std::wstring& path) {
 // The path a name finally reaches, links followed, without the \\?\ prefix;
 // "" when it cannot be opened.
 std::wstring FinalPath(const std::wstring& name) {
-  HANDLE h = ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return L"";
-  wchar_t path[MAX_PATH * 2];
-  const DWORD length = ::GetFinalPathNameByHandleW(h, path, MAX_PATH * 2, FILE_NAME_NORMALIZED);
-  ::CloseHandle(h);
-  if (length == 0 || length >= MAX_PATH * 2) return L"";
-  std::wstring_view final_path(path, length);
-  if (final_path.starts_with(L"\\\\?\\")) final_path.remove_prefix(4);
-  return std::wstring(final_path);
-}
-
-FileError Result(FileOp op, DWORD error) {
-  return error == ERROR_SUCCESS ? FileError{} : FileError{op, static_cast<int>(error)};
+  const OwnedHandle h = OpenForIdentity(name);
+  if (!h.valid()) return L"";
+  // Too small a buffer gets the length the path needs, its terminator included.
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD length;
+  while ((length = ::GetFinalPathNameByHandleW(h.get(), path.data(),
+                                               static_cast<DWORD>(path.size()),
+                                               FILE_NAME_NORMALIZED)) >= path.size())
+    path.resize(length);
+  if (length == 0) return L"";
+  path.resize(length);
+  if (path.starts_with(L"\\\\?\\")) path.erase(0, 4);
+  return path;
 }
 
 class Win32File final : public FileHandle {
  public:
   explicit Win32File(HANDLE handle) : handle_(handle) {}
-  ~Win32File() override { Close(); }
 
   FileError ReadAt(std::uint64_t offset, void* buffer, std::size_t size,
                    std::size_t& got) override {
     auto* bytes = static_cast<char*>(buffer);
-    const DWORD error =
+    const win32::Retried read =
         win32::TransferInPieces(size, got, [&](std::size_t done, DWORD ask, DWORD& moved) {
-          return Seek(offset + done) && ::ReadFile(handle_, bytes + done, ask, &moved, nullptr)
+          return Seek(offset + done) &&
+                         ::ReadFile(handle_.get(), bytes + done, ask, &moved, nullptr)
                      ? ERROR_SUCCESS
                      : ::GetLastError();
         });
-    return Result(FileOp::kRead, error);  // fewer bytes only at the end of the file
+    return Result(FileOp::kRead, read);  // fewer bytes only at the end of the file
   }
 
   // A full disk shows first as a short write that reports success; the next
@@ -76,33 +115,31 @@ class Win32File final : public FileHandle {
   FileError WriteAt(std::uint64_t offset, const void* buffer, std::size_t size) override {
     const auto* bytes = static_cast<const char*>(buffer);
     std::size_t done = 0;
-    const DWORD error =
+    const win32::Retried written =
         win32::TransferInPieces(size, done, [&](std::size_t at, DWORD ask, DWORD& moved) {
-          return Seek(offset + at) && ::WriteFile(handle_, bytes + at, ask, &moved, nullptr)
+          return Seek(offset + at) &&
+                         ::WriteFile(handle_.get(), bytes + at, ask, &moved, nullptr)
                      ? ERROR_SUCCESS
                      : ::GetLastError();
         });
-    if (error != ERROR_SUCCESS) return {FileOp::kWrite, static_cast<int>(error)};
+    if (FileError error = Result(FileOp::kWrite, written)) return error;
     if (done < size) return {FileOp::kWrite, ERROR_DISK_FULL};  // no progress and no reason given
     return {};
   }
 
-  FileError Size(std::uint64_t& size) override {
+  FileResult<std::uint64_t> Size() override {
     LARGE_INTEGER length;
-    if (!::GetFileSizeEx(handle_, &length)) return Failure(FileOp::kSize);
-    size = static_cast<std::uint64_t>(length.QuadPart);
-    return {};
+    if (!::GetFileSizeEx(handle_.get(), &length)) return Failure(FileOp::kSize);
+    return static_cast<std::uint64_t>(length.QuadPart);
   }
 
   FileError Sync() override {
-    return Result(FileOp::kSync, Retrying([&] { return ::FlushFileBuffers(handle_) != 0; }));
+    return Result(FileOp::kSync, Retrying([&] { return ::FlushFileBuffers(handle_.get()) != 0; }));
   }
 
   FileError Close() override {
-    if (handle_ == INVALID_HANDLE_VALUE) return {FileOp::kClose, ERROR_INVALID_HANDLE};
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return ::CloseHandle(handle) ? FileError{} : Failure(FileOp::kClose);
+    if (!handle_.valid()) return {FileOp::kClose, ERROR_INVALID_HANDLE};
+    return handle_.Close() ? FileError{} : Failure(FileOp::kClose);
   }
 
  private:
@@ -112,10 +149,10 @@ class Win32File final : public FileHandle {
   bool Seek(std::uint64_t offset) {
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(offset);
-    return ::SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) != 0;
+    return ::SetFilePointerEx(handle_.get(), at, nullptr, FILE_BEGIN) != 0;
   }
 
-  HANDLE handle_;
+  OwnedHandle handle_;
 };
 
 // Every file of a run is opened denying writes: from the check to the end, no
@@ -129,25 +166,24 @@ constexpr DWORD kRunShare = FILE_SHARE_READ | FILE_SHARE_DELETE;
 OpenedFile Open(const std::string& name, DWORD access, DWORD disposition, FileOp op) {
   const std::wstring path = WideFromUtf8(name);
   HANDLE h = INVALID_HANDLE_VALUE;
-  const DWORD error = Retrying([&] {
+  const win32::Retried opened = Retrying([&] {
     h = ::CreateFileW(path.c_str(), access, kRunShare, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                       nullptr);
     return h != INVALID_HANDLE_VALUE;
   });
-  if (h == INVALID_HANDLE_VALUE) return {nullptr, {op, static_cast<int>(error)}};
-  return {std::make_unique<Win32File>(h), {}};
+  if (FileError error = Result(op, opened)) return error;
+  return std::make_unique<Win32File>(h);
 }
 
-// The file a name reaches, links followed; asks for no access, so that a file
-// held open without sharing can still be identified.
+// The file a name reaches, links followed.
 bool Identify(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
-  HANDLE h = ::CreateFileW(WideFromUtf8(name).c_str(), 0,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  bool known = ::GetFileInformationByHandle(h, &info) != 0;
-  ::CloseHandle(h);
-  return known;
+  const OwnedHandle h = OpenForIdentity(WideFromUtf8(name));
+  return h.valid() && ::GetFileInformationByHandle(h.get(), &info) != 0;
+}
+
+bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
 }
 
 // The lock file, open without sharing, its first byte locked (LockFileEx), and
@@ -161,10 +197,9 @@ bool Identify(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
 class Win32DirectoryLock final : public DirectoryLock {
  public:
   explicit Win32DirectoryLock(HANDLE file) : file_(file) {}
-  ~Win32DirectoryLock() override { ::CloseHandle(file_); }
 
  private:
-  HANDLE file_;
+  OwnedHandle file_;
 };
 
 class Win32FileSystem final : public FileSystem {
@@ -185,10 +220,7 @@ class Win32FileSystem final : public FileSystem {
 
   bool SameFile(const std::string& a, const std::string& b) override {
     BY_HANDLE_FILE_INFORMATION first, second;
-    return Identify(a, first) && Identify(b, second) &&
-           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-           first.nFileIndexHigh == second.nFileIndexHigh &&
-           first.nFileIndexLow == second.nFileIndexLow;
+    return Identify(a, first) && Identify(b, second) && SameIdentity(first, second);
   }
 
   // Wine reports no reparse point for a Linux link, but the handle's final path
@@ -243,19 +275,17 @@ class Win32FileSystem final : public FileSystem {
   // then deletes it (a link itself, not its target).
   FileError Erase(const std::string& name) override {
     const std::wstring path = WideFromUtf8(name);
-    HANDLE h = INVALID_HANDLE_VALUE;
-    const DWORD refused = Retrying([&] {
-      h = ::CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                        FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-      return h != INVALID_HANDLE_VALUE;
+    OwnedHandle h;
+    const win32::Retried opened = Retrying([&] {
+      h = OwnedHandle(::CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+      return h.valid();
     });
-    if (h == INVALID_HANDLE_VALUE) return {FileOp::kErase, static_cast<int>(refused)};
+    if (FileError refused = Result(FileOp::kErase, opened)) return refused;
     FILE_DISPOSITION_INFO dispose{TRUE};
-    const bool erased =
-        ::SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose) != 0;
-    const FileError error = erased ? FileError{} : Failure(FileOp::kErase);
-    ::CloseHandle(h);
-    return error;
+    if (!::SetFileInformationByHandle(h.get(), FileDispositionInfo, &dispose, sizeof dispose))
+      return Failure(FileOp::kErase);
+    return {};
   }
 
   FileError RenameTo(const std::string& from, const std::string& to) override {
@@ -271,13 +301,12 @@ class Win32FileSystem final : public FileSystem {
 
   // A share (\\server\share) is named with a trailing backslash, as the call
   // wants; a folder takes one as well.
-  FileError FreeSpace(const std::string& directory, std::uint64_t& bytes) override {
+  FileResult<std::uint64_t> FreeSpace(const std::string& directory) override {
     ULARGE_INTEGER available;
     const std::wstring path = JoinPath(WideFromUtf8(directory.empty() ? "." : directory), L"");
     if (!::GetDiskFreeSpaceExW(path.c_str(), &available, nullptr, nullptr))
       return Failure(FileOp::kFreeSpace);
-    bytes = available.QuadPart;
-    return {};
+    return std::uint64_t{available.QuadPart};
   }
 
   // A holder that ends removes the name; one that opened the file just before
@@ -292,28 +321,23 @@ class Win32FileSystem final : public FileSystem {
       if (h == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_ACCESS_DENIED && NameTaken(name))
-          return {nullptr, {FileOp::kLock, ERROR_SHARING_VIOLATION}};
-        return {nullptr, {FileOp::kLock, static_cast<int>(error)}};
+          return FileError{FileOp::kLock, ERROR_SHARING_VIOLATION};
+        return FileError{FileOp::kLock, static_cast<int>(error)};
       }
+      auto lock = std::make_unique<Win32DirectoryLock>(h);
       OVERLAPPED first_byte{};
       if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                        &first_byte)) {
-        const FileError error = Failure(FileOp::kLock);
-        ::CloseHandle(h);
-        return {nullptr, error};
-      }
+                        &first_byte))
+        return Failure(FileOp::kLock);
       BY_HANDLE_FILE_INFORMATION held, named;
       if (::GetFileInformationByHandle(h, &held) && Identify(name, named) &&
-          held.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
-          held.nFileIndexHigh == named.nFileIndexHigh &&
-          held.nFileIndexLow == named.nFileIndexLow) {
+          SameIdentity(held, named)) {
         FILE_DISPOSITION_INFO dispose{TRUE};
         ::SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
-        return {std::make_unique<Win32DirectoryLock>(h), {}};
+        return std::move(lock);
       }
-      ::CloseHandle(h);
     }
-    return {nullptr, {FileOp::kLock, ERROR_LOCK_VIOLATION}};
+    return FileError{FileOp::kLock, ERROR_LOCK_VIOLATION};
   }
 
   std::string VirtualStoreOf(const std::string& directory) override {

@@ -10,16 +10,18 @@ void RecordFile::Fail(const FileError& error) {
 
 void RecordFile::Open(OpenedFile opened, std::size_t record_size) {
   Close();
-  error_ = opened.error;
+  error_ = opened.error();
   record_size_ = record_size == 0 ? 1 : record_size;
   position_ = 0;
   size_ = 0;
-  if (!opened.handle) return;
-  if (FileError error = opened.handle->Size(size_)) {
-    error_ = error;
+  if (!opened) return;
+  const FileResult<std::uint64_t> size = (*opened)->Size();
+  if (!size) {
+    error_ = size.error();
     return;  // the handle closes as it goes
   }
-  handle_ = std::move(opened.handle);
+  size_ = *size;
+  handle_ = std::move(*opened);
 }
 
 std::int64_t RecordFile::SizeInBytes() const {

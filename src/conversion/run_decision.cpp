@@ -29,9 +29,9 @@ const char* OpenRefusal(const FileError& error) {
 // say how much is free gets the run: its writes will tell.
 std::optional<std::string> SpaceRefusal(FileSystem& fs, const RunPaths& paths, std::int64_t records,
                                         std::int64_t freed) {
-  std::uint64_t free = 0;
-  if (fs.FreeSpace(paths.directory, free)) return std::nullopt;
-  free += static_cast<std::uint64_t>(freed);
+  const FileResult<std::uint64_t> space = fs.FreeSpace(paths.directory);
+  if (!space) return std::nullopt;
+  const std::uint64_t free = *space + static_cast<std::uint64_t>(freed);
   const std::uint64_t needed = static_cast<std::uint64_t>(records) * Satz8_00::kSize;
   if (needed <= free) return std::nullopt;
   return status::NotEnoughSpace(needed, free);

@@ -27,38 +27,6 @@ const char* OutcomeText(Outcome outcome) {
   return "?";
 }
 
-const char* OperationText(FileOp op) {
-  switch (op) {
-    case FileOp::kNone:
-      return "keine";
-    case FileOp::kOpen:
-      return "Öffnen";
-    case FileOp::kCreate:
-      return "Anlegen";
-    case FileOp::kSize:
-      return "Größe lesen";
-    case FileOp::kRead:
-      return "Lesen";
-    case FileOp::kWrite:
-      return "Schreiben";
-    case FileOp::kSync:
-      return "Auf Datenträger sichern (Datei)";
-    case FileOp::kClose:
-      return "Schließen";
-    case FileOp::kErase:
-      return "Löschen";
-    case FileOp::kRename:
-      return "Umbenennen";
-    case FileOp::kSyncDirectory:
-      return "Auf Datenträger sichern (Ordner)";
-    case FileOp::kFreeSpace:
-      return "Freien Speicherplatz abfragen";
-    case FileOp::kLock:
-      return "Ordner sperren";
-  }
-  return "?";
-}
-
 std::string SizeText(std::int64_t bytes) {
   return bytes < 0 ? "keine Datei" : std::to_string(bytes) + " Bytes";
 }
@@ -67,19 +35,20 @@ std::string SizeText(std::int64_t bytes) {
 std::int64_t SizeOf(FileSystem& fs, const std::string& name) {
   if (!fs.FileExists(name)) return -1;
   OpenedFile opened = fs.OpenForReading(name);
-  std::uint64_t size = 0;
-  if (!opened.handle || opened.handle->Size(size)) return -1;
-  return static_cast<std::int64_t>(size);
+  if (!opened) return -1;
+  const FileResult<std::uint64_t> size = (*opened)->Size();
+  return size ? static_cast<std::int64_t>(*size) : -1;
 }
 
 bool ReadWhole(FileHandle& file, std::string& text) {
-  std::uint64_t size = 0;
-  if (file.Size(size)) return false;
-  text.resize(static_cast<std::size_t>(size));
+  const FileResult<std::uint64_t> size = file.Size();
+  if (!size) return false;
+  text.resize(static_cast<std::size_t>(*size));
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t got = 0;
-    if (file.ReadAt(at, text.data() + at, text.size() - at, got) || got == 0) return false;
+    if (FileError e = file.ReadAt(at, text.data() + at, text.size() - at, got)) return false;
+    if (got == 0) return false;
     at += got;
   }
   return true;
@@ -94,11 +63,17 @@ std::string LastBlocks(const std::string& text, std::size_t limit) {
   return cut == std::string::npos ? text : text.substr(cut + 1);
 }
 
+// Writes text at offset, then closes the file; true when both succeeded.
+bool WriteAndClose(FileHandle& file, std::uint64_t offset, const std::string& text) {
+  const FileError written = file.WriteAt(offset, text.data(), text.size());
+  const FileError closed = file.Close();
+  return !written && !closed;
+}
+
 bool WriteNew(FileSystem& fs, const std::string& path, const std::string& text) {
   OpenedFile created = fs.CreateNew(path);
-  if (!created.handle) return false;
-  const bool written = !created.handle->WriteAt(0, text.data(), text.size());
-  return !created.handle->Close() && written;
+  if (!created) return false;
+  return WriteAndClose(**created, 0, text);
 }
 
 }  // namespace
@@ -117,13 +92,8 @@ std::string FormatRunLogEntry(const RunLogEntry& e) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", e.seconds);
   text += std::string("Dauer: ") + seconds + " s\n";
-  if (e.error) text += "Fehler: " + DescribeFailure(e.error) + "\n";
+  if (e.error) text += "Fehler: " + Describe(e.error) + "\n";
   return text;
-}
-
-std::string DescribeFailure(const FileError& error) {
-  return std::string(OperationText(error.op)) + ", Systemcode " + std::to_string(error.code) +
-         ": " + SystemErrorMessage(error.code);
 }
 
 bool AppendToRunLog(FileSystem& fs, const std::string& path, const std::string& block,
@@ -132,28 +102,29 @@ bool AppendToRunLog(FileSystem& fs, const std::string& path, const std::string& 
   std::string old;
   {
     OpenedFile opened = fs.OpenForReading(path);
-    if (!opened.handle || !ReadWhole(*opened.handle, old)) return false;
+    if (!opened || !ReadWhole(**opened, old)) return false;
   }
   if (!old.empty() && old.back() != '\n') old += '\n';
   if (old.size() + block.size() <= limit) {
     OpenedFile opened = fs.OpenForUpdate(path);
-    if (!opened.handle) return false;
-    std::uint64_t size = 0;
-    if (opened.handle->Size(size)) return false;
-    const std::string tail = old.size() > size ? "\n" + block : block;
-    const bool written = !opened.handle->WriteAt(size, tail.data(), tail.size());
-    return !opened.handle->Close() && written;
+    if (!opened) return false;
+    const FileResult<std::uint64_t> size = (*opened)->Size();
+    if (!size) return false;
+    return WriteAndClose(**opened, *size, old.size() > *size ? "\n" + block : block);
   }
   // Cut: the shorter log goes under a second name, then takes the log's. A
   // failure in between loses the old runs, never the program's work.
   const std::string cut = path + ".neu";
-  if (fs.NameTaken(cut) && fs.Erase(cut)) return false;
+  if (fs.NameTaken(cut)) {
+    if (FileError e = fs.Erase(cut)) return false;
+  }
   if (!WriteNew(fs, cut, LastBlocks(old + block, limit))) return false;
-  if (fs.Erase(path)) {
+  if (FileError e = fs.Erase(path)) {
     fs.Erase(cut);
     return false;
   }
-  return !fs.RenameTo(cut, path);
+  if (FileError e = fs.RenameTo(cut, path)) return false;
+  return true;
 }
 
 RunLog::RunLog(FileSystem& fs, std::string program, std::string directory,

@@ -34,10 +34,6 @@ struct RunLogEntry {
 
 std::string FormatRunLogEntry(const RunLogEntry& entry);
 
-// A failure as a person reads it: the operation, the system's code and its own
-// message ("Umbenennen, Systemcode 32: …").
-std::string DescribeFailure(const FileError& error);
-
 // Appends block to the log at path, dropping the oldest blocks while the whole
 // would be longer than limit. False when the log could not be written.
 bool AppendToRunLog(FileSystem& fs, const std::string& path, const std::string& block,

@@ -39,17 +39,27 @@ inline constexpr DWORD kFirstPauseMs = 20;
 inline constexpr DWORD kLongestPauseMs = 500;
 inline constexpr DWORD kRetryBoundMs = 2000;
 
+// The end of a call that was tried again: ERROR_SUCCESS or the last error, and
+// the milliseconds paused in between, for the person who asks how long another
+// program held the file.
+struct Retried {
+  DWORD error = ERROR_SUCCESS;
+  DWORD waited_ms = 0;
+};
+
 // Calls attempt (returning ERROR_SUCCESS or its error) again while its error
-// may pass, within the bound; returns ERROR_SUCCESS or the last error.
+// may pass, within the bound.
 template <typename Attempt>
-DWORD Retrying(Attempt attempt) {
-  DWORD waited = 0;
+Retried Retrying(Attempt attempt) {
+  Retried result;
   for (DWORD pause = kFirstPauseMs;; pause = std::min(2 * pause, kLongestPauseMs)) {
-    const DWORD error = attempt();
-    if (error == ERROR_SUCCESS || !MayPass(error) || waited >= kRetryBoundMs) return error;
-    pause = std::min(pause, kRetryBoundMs - waited);
+    result.error = attempt();
+    if (result.error == ERROR_SUCCESS || !MayPass(result.error) ||
+        result.waited_ms >= kRetryBoundMs)
+      return result;
+    pause = std::min(pause, kRetryBoundMs - result.waited_ms);
     ::Sleep(pause);
-    waited += pause;
+    result.waited_ms += pause;
   }
 }
 
@@ -60,22 +70,25 @@ inline constexpr std::size_t kMaxTransfer = std::size_t{4} << 20;
 // Moves size bytes in transfers of at most kMaxTransfer, each retried while its
 // error may pass. transfer(done, ask, moved) makes one attempt at moving ask
 // bytes from byte done on and sets moved; it returns ERROR_SUCCESS or its error.
-// Stops early when a transfer moves nothing; done holds the bytes moved.
+// Stops early when a transfer moves nothing; done holds the bytes moved. The
+// wait is that of the piece that failed, or of all pieces.
 template <typename Transfer>
-DWORD TransferInPieces(std::size_t size, std::size_t& done, Transfer transfer) {
+Retried TransferInPieces(std::size_t size, std::size_t& done, Transfer transfer) {
   done = 0;
+  DWORD waited_ms = 0;
   while (done < size) {
     const auto ask = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
     DWORD moved = 0;
-    const DWORD error = Retrying([&] {
+    const Retried piece = Retrying([&] {
       moved = 0;
       return transfer(done, ask, moved);
     });
-    if (error != ERROR_SUCCESS) return error;
+    if (piece.error != ERROR_SUCCESS) return piece;
+    waited_ms += piece.waited_ms;
     if (moved == 0) break;
     done += moved;
   }
-  return ERROR_SUCCESS;
+  return {ERROR_SUCCESS, waited_ms};
 }
 
 }  // namespace qnl::win32

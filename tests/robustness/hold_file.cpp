@@ -16,7 +16,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 4 && std::wcscmp(argv[1], L"--lock") == 0) {
     const qnl::LockedDirectory locked =
         qnl::NativeFileSystem().LockDirectory(qnl::Utf8FromWide(argv[2]));
-    if (!locked.lock) return 1;
+    if (!locked) return 1;
     std::puts("held");
     std::fflush(stdout);
     ::Sleep(static_cast<DWORD>(std::wcstod(argv[3], nullptr) * 1000));

@@ -194,6 +194,11 @@ exit $code
   if(CASE STREQUAL "held_by_another_process")
     set(WANT "quirnel.qnl offen, an allen PCs beenden\\.")
     expect_unchanged(1 ${holding} 8)
+    # Support learns from the log how long the run waited for the file.
+    file(READ ${dir}/quirnel-konverter.log log)
+    if(NOT log MATCHES "\nFehler: Öffnen, Systemcode 3[23], 2,0 s gewartet: ")
+      message(FATAL_ERROR "the log does not say how long the run waited:\n${log}")
+    endif()
   elseif(CASE STREQUAL "held_for_writing_shared")
     set(WANT "quirnel.qnl offen, an allen PCs beenden\\.")
     expect_unchanged(1 ${holding} 8 shared)

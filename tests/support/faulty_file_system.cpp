@@ -29,9 +29,9 @@ class FaultyFile final : public FileHandle {
     return error;
   }
 
-  FileError Size(std::uint64_t& size) override {
+  FileResult<std::uint64_t> Size() override {
     if (FileError error = fs_.Call(FileOp::kSize)) return error;
-    return real_->Size(size);
+    return real_->Size();
   }
 
   FileError Sync() override {
@@ -97,24 +97,24 @@ FileError FaultyFileSystem::Call(FileOp op, const std::string& path) {
 }
 
 OpenedFile FaultyFileSystem::Wrap(OpenedFile opened) {
-  if (opened.handle) opened.handle = std::make_unique<FaultyFile>(std::move(opened.handle), *this);
-  return opened;
+  if (!opened) return opened;
+  return std::make_unique<FaultyFile>(std::move(*opened), *this);
 }
 
 OpenedFile FaultyFileSystem::OpenForReading(const std::string& name) {
-  if (FileError error = Call(FileOp::kOpen, name)) return {nullptr, error};
+  if (FileError error = Call(FileOp::kOpen, name)) return error;
   return Wrap(real_.OpenForReading(name));
 }
 
 OpenedFile FaultyFileSystem::OpenForUpdate(const std::string& name) {
   ++update_opens_;
-  if (FileError error = Call(FileOp::kOpen, name)) return {nullptr, error};
+  if (FileError error = Call(FileOp::kOpen, name)) return error;
   return Wrap(real_.OpenForUpdate(name));
 }
 
 OpenedFile FaultyFileSystem::CreateNew(const std::string& name) {
   if (before_create) before_create(name);
-  if (FileError error = Call(FileOp::kCreate, name)) return {nullptr, error};
+  if (FileError error = Call(FileOp::kCreate, name)) return error;
   return Wrap(real_.CreateNew(name));
 }
 
@@ -136,13 +136,13 @@ FileError FaultyFileSystem::SyncDirectory(const std::string& directory) {
   return real_.SyncDirectory(directory);
 }
 
-FileError FaultyFileSystem::FreeSpace(const std::string& directory, std::uint64_t& bytes) {
+FileResult<std::uint64_t> FaultyFileSystem::FreeSpace(const std::string& directory) {
   if (FileError error = Call(FileOp::kFreeSpace)) return error;
-  return real_.FreeSpace(directory, bytes);
+  return real_.FreeSpace(directory);
 }
 
 LockedDirectory FaultyFileSystem::LockDirectory(const std::string& directory) {
-  if (FileError error = Call(FileOp::kLock)) return {nullptr, error};
+  if (FileError error = Call(FileOp::kLock)) return error;
   return real_.LockDirectory(directory);
 }
 

@@ -60,7 +60,7 @@ class FaultyFileSystem final : public FileSystem {
   FileError Erase(const std::string& name) override;
   FileError RenameTo(const std::string& from, const std::string& to) override;
   FileError SyncDirectory(const std::string& directory) override;
-  FileError FreeSpace(const std::string& directory, std::uint64_t& bytes) override;
+  FileResult<std::uint64_t> FreeSpace(const std::string& directory) override;
   LockedDirectory LockDirectory(const std::string& directory) override;
   std::string VirtualStoreOf(const std::string& directory) override {
     return real_.VirtualStoreOf(directory);

@@ -31,10 +31,9 @@ class MemoryFile final : public FileHandle {
     fs_.Record({PowerLossFileSystem::Change::kWrite, call, "", "", file_, offset, data});
     return {};
   }
-  FileError Size(std::uint64_t& size) override {
+  FileResult<std::uint64_t> Size() override {
     fs_.Call();
-    size = fs_.contents_[file_].size();
-    return {};
+    return fs_.contents_[file_].size();
   }
   FileError Sync() override {
     const std::size_t call = fs_.Call();
@@ -239,15 +238,15 @@ bool PowerLossFileSystem::SameFile(const std::string& a, const std::string& b) {
 OpenedFile PowerLossFileSystem::OpenForReading(const std::string& name) {
   Call();
   auto found = names_.find(name);
-  if (found == names_.end()) return {nullptr, {FileOp::kOpen, kNotFound}};
-  return {std::make_unique<MemoryFile>(*this, found->second), {}};
+  if (found == names_.end()) return FileError{FileOp::kOpen, kNotFound};
+  return std::make_unique<MemoryFile>(*this, found->second);
 }
 
 OpenedFile PowerLossFileSystem::CreateNew(const std::string& name) {
   const std::size_t call = Call();
-  if (names_.count(name) != 0) return {nullptr, {FileOp::kCreate, kExists}};
+  if (names_.count(name) != 0) return FileError{FileOp::kCreate, kExists};
   Record({Change::kCreate, call, name, "", ++next_file_, 0, ""});
-  return {std::make_unique<MemoryFile>(*this, next_file_), {}};
+  return std::make_unique<MemoryFile>(*this, next_file_);
 }
 
 FileError PowerLossFileSystem::Erase(const std::string& name) {
@@ -271,15 +270,14 @@ FileError PowerLossFileSystem::SyncDirectory(const std::string&) {
   return {};
 }
 
-FileError PowerLossFileSystem::FreeSpace(const std::string&, std::uint64_t& bytes) {
+FileResult<std::uint64_t> PowerLossFileSystem::FreeSpace(const std::string&) {
   Call();
-  bytes = std::uint64_t{1} << 40;
-  return {};
+  return std::uint64_t{1} << 40;
 }
 
 LockedDirectory PowerLossFileSystem::LockDirectory(const std::string&) {
   Call();
-  return {std::make_unique<DirectoryLock>(), {}};
+  return std::make_unique<DirectoryLock>();
 }
 
 }  // namespace qnl::testing

@@ -76,7 +76,7 @@ class PowerLossFileSystem final : public FileSystem {
   FileError Erase(const std::string& name) override;
   FileError RenameTo(const std::string& from, const std::string& to) override;
   FileError SyncDirectory(const std::string& directory) override;
-  FileError FreeSpace(const std::string& directory, std::uint64_t& bytes) override;
+  FileResult<std::uint64_t> FreeSpace(const std::string& directory) override;
   // Always granted: one run at a time works on these files.
   LockedDirectory LockDirectory(const std::string& directory) override;
   std::string VirtualStoreOf(const std::string&) override { return ""; }
