@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "conversion.h"
@@ -21,11 +20,7 @@ namespace {
 
 using namespace testing;
 
-using Files = std::map<std::string, std::string>;
-
-void Put(const ScratchDirectory& dir, const Files& files) {
-  for (const auto& [name, bytes] : files) WriteBytes(dir / name, bytes);
-}
+using Files = FileState;
 
 // Exactly these files, with these bytes, lie in the directory.
 void ExpectOnly(const ScratchDirectory& dir, const Files& files) {
@@ -59,8 +54,12 @@ TEST(ConversionResult, TellsWhetherTheRunEndedWithoutADataFile) {
     Put(dir, c.files);
     if (c.data_is_directory)
       std::filesystem::create_directory(std::filesystem::u8path(dir / kDataFileName));
-    std::optional<LockedDirectory> other;
-    if (c.held_by_another_run) other.emplace(NativeFileSystem().LockDirectory(dir.path()));
+    std::unique_ptr<DirectoryLock> other;
+    if (c.held_by_another_run) {
+      LockedDirectory locked = NativeFileSystem().LockDirectory(dir.path());
+      ASSERT_TRUE(locked);
+      other = std::move(*locked);
+    }
     RecordingHost host;
     DataFileConversion conversion;
     conversion.Run(dir.path(), host);

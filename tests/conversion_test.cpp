@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <map>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -33,6 +33,7 @@ using testing::kNotFound;
 using testing::kPlain;
 using testing::kWriteProtected;
 using testing::PlausibleOldFile;
+using testing::Put;
 using testing::ReadBytes;
 using testing::RecordingHost;
 using testing::ReferenceConversion;
@@ -102,9 +103,9 @@ TEST_F(ConversionTest, AnOlderBackupIsKeptUnderAFreeNameUnlessItIsACopy) {
   const std::string version8 = ReferenceConversion(PlausibleOldFile(4, 5));
   struct Case {
     const char* name;
-    std::map<std::string, std::string> before;
+    FileState before;
     std::string status;
-    std::map<std::string, std::string> kept;  // besides quirnel.qnl and quirnel.qnb
+    FileState kept;  // besides quirnel.qnl and quirnel.qnb
   } cases[] = {
       {"a copy of the data file", {{kBackupFileName, original}}, status::kConverted, {}},
       {"another old file",
@@ -124,11 +125,11 @@ TEST_F(ConversionTest, AnOlderBackupIsKeptUnderAFreeNameUnlessItIsACopy) {
     SCOPED_TRACE(c.name);
     ScratchDirectory dir;
     WriteBytes(dir / kDataFileName, original);
-    for (const auto& [name, bytes] : c.before) WriteBytes(dir / name, bytes);
+    Put(dir, c.before);
     RecordingHost host;
     EXPECT_EQ(DataFileConversion().Run(dir.path(), host), Outcome::kConverted);
     EXPECT_EQ(host.status, c.status);
-    std::map<std::string, std::string> expected = c.kept;
+    FileState expected = c.kept;
     expected[kDataFileName] = ReferenceConversion(original);
     expected[kBackupFileName] = original;
     EXPECT_TRUE(Files(dir) == expected);
@@ -164,7 +165,7 @@ TEST_F(ConversionTest, RefusesInputThatIsNotAnOldDataFile) {
   const std::string old_file = PlausibleOldFile(23);
   struct Case {
     const char* name;
-    std::map<std::string, std::string> files;
+    FileState files;
     const char* status;
   } cases[] = {
       {"no data file", {}, status::kNoDataFile},
@@ -214,7 +215,7 @@ TEST_F(ConversionTest, RefusesInputThatIsNotAnOldDataFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory dir;
-    for (const auto& [name, bytes] : c.files) WriteBytes(dir / name, bytes);
+    Put(dir, c.files);
     if (c.status == std::string(status::kNewFileNotAFile))
       std::filesystem::create_directory(std::filesystem::u8path(dir / kNewFileName));
     RecordingHost host;
@@ -276,7 +277,7 @@ TEST_F(ConversionTest, AnInterruptedRunIsConvertedAgainFromTheUntouchedBackup) {
     DataFileConversion conversion;
     EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kConverted);
     EXPECT_EQ(host.status, status::kConverted);
-    EXPECT_TRUE(Files(dir) == (std::map<std::string, std::string>{{kDataFileName, converted},
+    EXPECT_TRUE(Files(dir) == (FileState{{kDataFileName, converted},
                                                                   {kBackupFileName, original}}));
   }
   // Nothing happened yet when the data file is still old: the stale new file
@@ -286,7 +287,7 @@ TEST_F(ConversionTest, AnInterruptedRunIsConvertedAgainFromTheUntouchedBackup) {
   WriteBytes(dir / kNewFileName, converted.substr(0, 5000));
   RecordingHost host;
   EXPECT_EQ(DataFileConversion().Run(dir.path(), host), Outcome::kConverted);
-  EXPECT_TRUE(Files(dir) == (std::map<std::string, std::string>{{kDataFileName, converted},
+  EXPECT_TRUE(Files(dir) == (FileState{{kDataFileName, converted},
                                                                 {kBackupFileName, original}}));
 }
 
@@ -376,16 +377,15 @@ TEST_F(ConversionTest, TheSystemsReasonChoosesTheText) {
 TEST_F(ConversionTest, AFailureTellsWhatBecameOfTheOlderBackupAndOfAResumedRun) {
   const std::string original = PlausibleOldFile(2 * kBatchRecords + 24);
   const std::string older = PlausibleOldFile(5, 9);
-  using Files = std::map<std::string, std::string>;
   struct Case {
     const char* name;
-    Files before;
+    FileState before;
     FileOp op;
     std::size_t nth;
     bool sticky;
     Outcome outcome;
     std::string status;
-    Files after;
+    FileState after;
   } cases[] = {
       {"a copy as older backup, erased before the rename failed",
        {{kDataFileName, original}, {kBackupFileName, original}},
@@ -447,7 +447,7 @@ TEST_F(ConversionTest, AFailureTellsWhatBecameOfTheOlderBackupAndOfAResumedRun) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory dir;
-    for (const auto& [name, bytes] : c.before) WriteBytes(dir / name, bytes);
+    Put(dir, c.before);
     FaultyFileSystem fs;
     fs.FailAt(c.op, c.nth, c.sticky);
     RecordingHost host;
@@ -463,7 +463,7 @@ TEST_F(ConversionTest, ABackupThatCannotBeReadIsSaidSo) {
   const std::string original = PlausibleOldFile(20);
   struct Case {
     const char* name;
-    std::map<std::string, std::string> files;
+    FileState files;
     const char* status;
   } cases[] = {
       {"no data file", {{kBackupFileName, original}}, status::kBackupUnreadable},
@@ -474,7 +474,7 @@ TEST_F(ConversionTest, ABackupThatCannotBeReadIsSaidSo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory dir;
-    for (const auto& [name, bytes] : c.files) WriteBytes(dir / name, bytes);
+    Put(dir, c.files);
     FaultyFileSystem fs;
     fs.FailOn(FileOp::kOpen, kBackupFileName, kDenied);
     RecordingHost host;
@@ -533,7 +533,7 @@ TEST_F(ConversionTest, FindsTheStatesAnInterruptedRunLeavesAndChangesNothing) {
   const std::string converted = ReferenceConversion(original);
   struct Case {
     const char* name;
-    std::map<std::string, std::string> files;
+    FileState files;
     bool found;
   } cases[] = {
       {"nothing", {}, false},
@@ -558,10 +558,10 @@ TEST_F(ConversionTest, FindsTheStatesAnInterruptedRunLeavesAndChangesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory dir;
-    for (const auto& [name, bytes] : c.files) WriteBytes(dir / name, bytes);
+    Put(dir, c.files);
     DataFileConversion conversion;
     EXPECT_EQ(conversion.FindsInterruptedRun(dir.path()), c.found);
-    std::map<std::string, std::string> after = Files(dir);
+    FileState after = Files(dir);
     EXPECT_EQ(after, c.files);
   }
   // Not while a run holds the directory: its growing output is no interrupted

@@ -334,7 +334,7 @@ class Win32FileSystem final : public FileSystem {
           SameIdentity(held, named)) {
         FILE_DISPOSITION_INFO dispose{TRUE};
         ::SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
-        return std::move(lock);
+        return lock;
       }
     }
     return FileError{FileOp::kLock, ERROR_LOCK_VIOLATION};

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <iterator>
-#include <map>
 #include <string>
 
 #include "fault_rows.h"
@@ -18,7 +17,7 @@ namespace {
 
 struct Start {
   const char* name;
-  std::map<std::string, std::string> files;  // by name in the directory
+  FileState files;  // by name in the directory
   Outcome clean;                             // the outcome without a fault
   // Where the original bytes lie: the data file, or the backup beside the
   // remains of an interrupted run.
@@ -54,11 +53,6 @@ static_assert(std::size(kOpNames) == kFileOps);
 enum class Mode { kOnce, kFromThenOn, kEverythingFromThenOn };
 constexpr const char* kModeNames[] = {"once", "from then on", "everything from then on"};
 
-std::string Contents(const std::map<std::string, std::string>& files, const char* name) {
-  auto found = files.find(name);
-  return found == files.end() ? kAbsent : found->second;
-}
-
 constexpr char kOlderKeptAs[] = "quirnel-1.qnb";
 
 struct Result {
@@ -70,7 +64,7 @@ struct Result {
 
 Result RunIn(const Start& start, FaultyFileSystem& fs) {
   ScratchDirectory dir;
-  for (const auto& [name, bytes] : start.files) WriteBytes(dir / name, bytes);
+  Put(dir, start.files);
   Result result;
   DataFileConversion conversion(fs);
   result.outcome = conversion.Run(dir.path(), result.host);
@@ -87,9 +81,9 @@ Result RunIn(const Start& start, FaultyFileSystem& fs) {
 // quirnel-1.qnb, whatever the outcome. A quirnel.neu may stay where its erase
 // failed; the next run erases it.
 void ExpectKeptPromise(const Start& start, const Result& r) {
-  const std::string before_data = Contents(start.files, kDataFileName);
-  const std::string before_backup = Contents(start.files, kBackupFileName);
-  const std::string original = Contents(start.files, start.original_in);
+  const std::string before_data = At(start.files, kDataFileName);
+  const std::string before_backup = At(start.files, kBackupFileName);
+  const std::string original = At(start.files, start.original_in);
   const bool resumed = start.original_in == std::string(kBackupFileName);
   const bool older_copy = !resumed && before_backup == original;
   const bool older = !resumed && before_backup != kAbsent && !older_copy;

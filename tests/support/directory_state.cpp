@@ -28,6 +28,15 @@ FileState Snapshot(const ScratchDirectory& dir) {
   return files;
 }
 
+void Put(const ScratchDirectory& dir, const FileState& files) {
+  for (const auto& [name, bytes] : files) WriteBytes(dir / name, bytes);
+}
+
+std::string At(const FileState& files, const std::string& name) {
+  auto found = files.find(name);
+  return found == files.end() ? kAbsent : found->second;
+}
+
 std::string Describe(const FileState& files, const std::string& original,
                      const std::string& conversion) {
   std::string text;

@@ -24,6 +24,12 @@ std::string Describe(const std::string& path);
 // Every name in dir, described as above.
 FileState Snapshot(const ScratchDirectory& dir);
 
+// Writes each file of files into dir.
+void Put(const ScratchDirectory& dir, const FileState& files);
+
+// The bytes under name in files, or "<absent>".
+std::string At(const FileState& files, const std::string& name);
+
 // For a failure message: each file's size, and whether it is the original,
 // the conversion, or what a run writing the conversion may have left.
 std::string Describe(const FileState& files, const std::string& original,
