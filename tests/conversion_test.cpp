@@ -277,8 +277,7 @@ TEST_F(ConversionTest, AnInterruptedRunIsConvertedAgainFromTheUntouchedBackup) {
     DataFileConversion conversion;
     EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kConverted);
     EXPECT_EQ(host.status, status::kConverted);
-    EXPECT_TRUE(Files(dir) == (FileState{{kDataFileName, converted},
-                                                                  {kBackupFileName, original}}));
+    EXPECT_TRUE(Files(dir) == (FileState{{kDataFileName, converted}, {kBackupFileName, original}}));
   }
   // Nothing happened yet when the data file is still old: the stale new file
   // goes, and the run converts as usual.
@@ -287,8 +286,7 @@ TEST_F(ConversionTest, AnInterruptedRunIsConvertedAgainFromTheUntouchedBackup) {
   WriteBytes(dir / kNewFileName, converted.substr(0, 5000));
   RecordingHost host;
   EXPECT_EQ(DataFileConversion().Run(dir.path(), host), Outcome::kConverted);
-  EXPECT_TRUE(Files(dir) == (FileState{{kDataFileName, converted},
-                                                                {kBackupFileName, original}}));
+  EXPECT_TRUE(Files(dir) == (FileState{{kDataFileName, converted}, {kBackupFileName, original}}));
 }
 
 // The system's reason for a failure chooses the text. Calls are counted in a

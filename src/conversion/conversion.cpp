@@ -140,7 +140,8 @@ DataFileConversion::Forecast DataFileConversion::Check(const std::string& direct
     }
   }
   forecast.has_backup = fs_.FileExists(paths.backup);
-  if (const FileResult<std::uint64_t> space = fs_.FreeSpace(directory)) forecast.free_bytes = *space;
+  if (const FileResult<std::uint64_t> space = fs_.FreeSpace(directory))
+    forecast.free_bytes = *space;
   return forecast;
 }
 
@@ -209,8 +210,7 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
     NoteError(files.source.Error());
     files.EraseNew(fs_, paths);
     const bool restored = !files.data_renamed || PutBack(fs_, paths.backup, paths.data);
-    const bool older_back =
-        !files.older_moved || (restored && PutBack(fs_, kept_as, paths.backup));
+    const bool older_back = !files.older_moved || (restored && PutBack(fs_, kept_as, paths.backup));
     fs_.SyncDirectory(paths.directory);
     if (!restored) {
       host.SetStatus(fs_.FileExists(paths.backup) ? status::kFailedNotRestored

@@ -56,9 +56,10 @@ template <typename T>
 class [[nodiscard]] FileResult {
  public:
   template <typename U>
-    requires std::is_convertible_v<U &&, T> && (!std::is_same_v<std::remove_cvref_t<U>, FileError>)
-  FileResult(U&& value) : value_(std::forward<U>(value)) {}  // NOLINT(google-explicit-constructor)
-  FileResult(FileError error) : error_(error) {              // NOLINT(google-explicit-constructor)
+  requires std::is_convertible_v<U&&, T> &&
+      (!std::is_same_v<std::remove_cvref_t<U>, FileError>)FileResult(U&& value)
+      : value_(std::forward<U>(value)) {}        // NOLINT(google-explicit-constructor)
+  FileResult(FileError error) : error_(error) {  // NOLINT(google-explicit-constructor)
     assert(error);
   }
 

@@ -2,8 +2,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "file_system.h"
 #include "path_join.h"
@@ -75,22 +77,28 @@ std::pair<std::wstring, std::wstring> FolderAndLeaf(const std::wstring& path) {
   return {path.substr(0, cut + 1), path.substr(cut + 1)};
 }
 
-// The path a name finally reaches, links followed, without the \\?\ prefix;
-// "" when it cannot be opened.
-std::wstring FinalPath(const std::wstring& name) {
+// Where a name finally leads, links followed: the volume and the path from its
+// root ("\\folder\\file"). GetFinalPathNameByHandleW would tell the same, but
+// Wine fails it for paths longer than MAX_PATH.
+struct Location {
+  DWORD volume = 0;
+  std::wstring path;
+};
+
+std::optional<Location> LocationOf(const std::wstring& name) {
   const OwnedHandle h = OpenForIdentity(name);
-  if (!h.valid()) return L"";
-  // Too small a buffer gets the length the path needs, its terminator included.
-  std::wstring path(MAX_PATH, L'\0');
-  DWORD length;
-  while ((length = ::GetFinalPathNameByHandleW(h.get(), path.data(),
-                                               static_cast<DWORD>(path.size()),
-                                               FILE_NAME_NORMALIZED)) >= path.size())
-    path.resize(length);
-  if (length == 0) return L"";
-  path.resize(length);
-  if (path.starts_with(L"\\\\?\\")) path.erase(0, 4);
-  return path;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!h.valid() || !::GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
+  // Room for the longest path NT knows, in DWORDs for the structure's alignment.
+  constexpr std::size_t kLongestPath = 32768;
+  std::vector<DWORD> buffer((sizeof(FILE_NAME_INFO) + kLongestPath * sizeof(wchar_t)) /
+                            sizeof(DWORD));
+  auto* name_info = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
+  if (!::GetFileInformationByHandleEx(h.get(), FileNameInfo, name_info,
+                                      static_cast<DWORD>(buffer.size() * sizeof(DWORD))))
+    return std::nullopt;
+  return Location{info.dwVolumeSerialNumber,
+                  std::wstring(name_info->FileName, name_info->FileNameLength / sizeof(wchar_t))};
 }
 
 class Win32File final : public FileHandle {
@@ -101,11 +109,8 @@ class Win32File final : public FileHandle {
                    std::size_t& got) override {
     auto* bytes = static_cast<char*>(buffer);
     const win32::Retried read =
-        win32::TransferInPieces(size, got, [&](std::size_t done, DWORD ask, DWORD& moved) {
-          return Seek(offset + done) &&
-                         ::ReadFile(handle_.get(), bytes + done, ask, &moved, nullptr)
-                     ? ERROR_SUCCESS
-                     : ::GetLastError();
+        InPieces(offset, size, got, [&](std::size_t at, DWORD ask, DWORD& moved) {
+          return ::ReadFile(handle_.get(), bytes + at, ask, &moved, nullptr) != 0;
         });
     return Result(FileOp::kRead, read);  // fewer bytes only at the end of the file
   }
@@ -116,11 +121,8 @@ class Win32File final : public FileHandle {
     const auto* bytes = static_cast<const char*>(buffer);
     std::size_t done = 0;
     const win32::Retried written =
-        win32::TransferInPieces(size, done, [&](std::size_t at, DWORD ask, DWORD& moved) {
-          return Seek(offset + at) &&
-                         ::WriteFile(handle_.get(), bytes + at, ask, &moved, nullptr)
-                     ? ERROR_SUCCESS
-                     : ::GetLastError();
+        InPieces(offset, size, done, [&](std::size_t at, DWORD ask, DWORD& moved) {
+          return ::WriteFile(handle_.get(), bytes + at, ask, &moved, nullptr) != 0;
         });
     if (FileError error = Result(FileOp::kWrite, written)) return error;
     if (done < size) return {FileOp::kWrite, ERROR_DISK_FULL};  // no progress and no reason given
@@ -150,6 +152,15 @@ class Win32File final : public FileHandle {
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(offset);
     return ::SetFilePointerEx(handle_.get(), at, nullptr, FILE_BEGIN) != 0;
+  }
+
+  // Moves size bytes from offset on in pieces, each positioned and retried;
+  // call(at, ask, moved) reads or writes ask bytes at byte at of the buffer.
+  template <typename Call>
+  win32::Retried InPieces(std::uint64_t offset, std::size_t size, std::size_t& done, Call call) {
+    return win32::TransferInPieces(size, done, [&](std::size_t at, DWORD ask, DWORD& moved) {
+      return Seek(offset + at) && call(at, ask, moved) ? ERROR_SUCCESS : ::GetLastError();
+    });
   }
 
   OwnedHandle handle_;
@@ -223,17 +234,19 @@ class Win32FileSystem final : public FileSystem {
     return Identify(a, first) && Identify(b, second) && SameIdentity(first, second);
   }
 
-  // Wine reports no reparse point for a Linux link, but the handle's final path
-  // ends in the target's name or folder.
+  // Wine reports no reparse point for a Linux link, but a handle of the name
+  // leads to the target's place, not to the name's own in its folder.
   bool IsLink(const std::string& name) override {
     const std::wstring path = WideFromUtf8(name);
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
     const auto [folder, leaf] = FolderAndLeaf(path);
-    const std::wstring reached = FinalPath(path), folder_reached = FinalPath(folder);
-    return !reached.empty() && !folder_reached.empty() &&
-           !SameIgnoringCase(reached, JoinPath(std::wstring_view(folder_reached), leaf));
+    const std::optional<Location> reached = LocationOf(path), folder_reached = LocationOf(folder);
+    return reached && folder_reached &&
+           (reached->volume != folder_reached->volume ||
+            !SameIgnoringCase(reached->path,
+                              JoinPath(std::wstring_view(folder_reached->path), leaf)));
   }
 
   // A wildcard in the pattern makes the search list every entry that matches,

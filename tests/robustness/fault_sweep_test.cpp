@@ -18,7 +18,7 @@ namespace {
 struct Start {
   const char* name;
   FileState files;  // by name in the directory
-  Outcome clean;                             // the outcome without a fault
+  Outcome clean;    // the outcome without a fault
   // Where the original bytes lie: the data file, or the backup beside the
   // remains of an interrupted run.
   const char* original_in = kDataFileName;

@@ -2,11 +2,12 @@
 # a full tmpfs, one that fills during the run, the immutable flag, a data file
 # held by another Wine process for good or for a moment, and names that Wine
 # reaches where Linux has two files (QUIRNEL.QNL beside quirnel.qnl, a link as
-# the backup), current data in the VirtualStore of the Wine prefix, and two
-# runs in one directory at once. And the states names tell: a damaged
-# version-8 file beside its original, a data file that is a link, a backup
-# that cannot be read, an older backup kept under a free name, and the old
-# program holding the data file open for writing.
+# the backup, also to a far target), plain files in a deep folder, current data
+# in the VirtualStore of the Wine prefix, and two runs in one directory at once.
+# And the states names tell: a damaged version-8 file beside its original, a
+# data file that is a link, a backup that cannot be read, an older backup kept
+# under a free name, and the old program holding the data file open for
+# writing.
 # Called by CTest with EMULATOR, QNLCONV, MAKE_SAMPLE, HOLD_FILE, ROBUSTNESS_TESTS,
 # WORK, CASE.
 # Prints SKIPPED where the host does not allow the case.
@@ -112,6 +113,35 @@ elseif(CASE STREQUAL "backup_link")
   expect_unchanged(1 ${qnlconv})
   if(NOT EXISTS ${dir}/elsewhere.dat OR NOT IS_SYMLINK ${backup})
     message(FATAL_ERROR "the link or its target is gone")
+  endif()
+elseif(CASE STREQUAL "backup_link_far")
+  # A link whose target lies more than 520 characters deep, with the data
+  # file's bytes: the link went unrecognised, and the run erased the target as
+  # a copy of the data file.
+  sample(10 ${data})
+  string(REPEAT "x" 150 part)
+  set(far ${dir}/${part}/${part}/${part}/${part})
+  file(MAKE_DIRECTORY ${far})
+  file(COPY_FILE ${data} ${far}/copy.qnl)
+  file(CREATE_LINK ${far}/copy.qnl ${backup} SYMBOLIC)
+  set(KEEP_BACKUP ON)
+  set(WANT "quirnel.qnb ist ein Verweis\\.")
+  expect_unchanged(1 ${qnlconv})
+  if(NOT EXISTS ${far}/copy.qnl OR NOT IS_SYMLINK ${backup})
+    message(FATAL_ERROR "the link or its target is gone")
+  endif()
+elseif(CASE STREQUAL "deep_folder")
+  # More than 300 characters of folder, with a copy as older backup: plain
+  # files there are no links, and the run converts.
+  string(REPEAT "y" 150 part)
+  set(deep ${dir}/${part}/${part})
+  file(MAKE_DIRECTORY ${deep})
+  sample(10 ${deep}/quirnel.qnl)
+  file(COPY_FILE ${deep}/quirnel.qnl ${deep}/quirnel.qnb)
+  execute_process(COMMAND ${EMULATOR} ${QNLCONV} Z:${deep} RESULT_VARIABLE code
+                  OUTPUT_VARIABLE out)
+  if(NOT code EQUAL 0 OR NOT out MATCHES "^Datei wurde konvertiert")
+    message(FATAL_ERROR "exit ${code}: ${out}")
   endif()
 elseif(CASE MATCHES "^virtual_store")
   # An old program wrote the current data into the VirtualStore; qnlconv runs in
