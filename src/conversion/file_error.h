@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cassert>
+#include <concepts>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 
 namespace qnl {
@@ -55,11 +55,10 @@ std::string Describe(const FileError& error);
 template <typename T>
 class [[nodiscard]] FileResult {
  public:
-  template <typename U>
-  requires std::is_convertible_v<U&&, T> &&
-      (!std::is_same_v<std::remove_cvref_t<U>, FileError>)FileResult(U&& value)
-      : value_(std::forward<U>(value)) {}        // NOLINT(google-explicit-constructor)
-  FileResult(FileError error) : error_(error) {  // NOLINT(google-explicit-constructor)
+  // Anything that converts to T, such as a handle of a derived class.
+  template <std::convertible_to<T> U>
+  FileResult(U value) : value_(std::move(value)) {}  // NOLINT(google-explicit-constructor)
+  FileResult(FileError error) : error_(error) {      // NOLINT(google-explicit-constructor)
     assert(error);
   }
 
