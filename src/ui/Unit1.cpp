@@ -24,13 +24,22 @@ constexpr int kClientWidth = 435, kClientHeight = 297;
 constexpr int kPanel1Height = 50;
 constexpr int kButtonTop = 8, kButtonWidth = 100, kButtonHeight = 35;
 constexpr int kStatusHeight = 30;
-constexpr int kListItemHeight = 18;
 // How often the window looks whether its folder changed, in milliseconds.
 constexpr UINT_PTR kFolderTimer = 1;
 constexpr UINT kFolderTimerPeriod = 500;
 
 RECT Place(int left, int top, int width, int height) {
   return {left, top, left + width, top + height};
+}
+
+// The form's outer rectangle at dpi, in the middle of the main screen.
+RECT CentredFrame(int dpi) {
+  const RECT frame =
+      FrameAround(Place(0, 0, MulDiv(kClientWidth, dpi, 96), MulDiv(kClientHeight, dpi, 96)),
+                  kFormStyle, 0, dpi);
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  return Place((GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height);
 }
 
 bool IsUserInput(UINT message) {
@@ -92,13 +101,17 @@ TForm1::~TForm1() {
 
 bool TForm1::CreateForm() {
   RegisterClassOnce(kClassName, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)));
-  const RECT frame =
-      FrameAround(Place(0, 0, Scale(kClientWidth), Scale(kClientHeight)), kFormStyle, 0, dpi_);
-  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  if (!Create(kClassName, 0, kFormStyle, text::kCaption, Place(left, top, width, height), nullptr))
-    return false;
+  if (!Create(kClassName, 0, kFormStyle, text::kCaption, CentredFrame(dpi_), nullptr)) return false;
+  // The screen the window opens on may have another DPI than the system's,
+  // when its scale changed since logon; no WM_DPICHANGED tells of that. The
+  // controls do not exist yet, so the form is only sized again.
+  if (const int dpi = WindowDpi(hwnd()); dpi != dpi_) {
+    dpi_ = dpi;
+    MakeFonts();
+    const RECT frame = CentredFrame(dpi_);
+    SetWindowPos(hwnd(), nullptr, frame.left, frame.top, frame.right - frame.left,
+                 frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   CreateControls();
   Layout();
   FormCreate();
@@ -159,8 +172,8 @@ void TForm1::CreateControls() {
   Memo2 = CreateControl(L"Edit", kNotesStageStyle, WS_EX_CLIENTEDGE, text::kMemo2,
                         Place(inner.left, inner.top, 0, 0), Panel2.hwnd(), nullptr);
   on_top(Memo2);
-  if (!RzFileListBox1.Create(Panel2.hwnd(), inner, list_font_.get(), Scale(kListItemHeight),
-                             CurrentDirectory(), kMask))
+  if (!RzFileListBox1.Create(Panel2.hwnd(), inner, list_font_.get(), dpi_, CurrentDirectory(),
+                             kMask))
     throw std::runtime_error("file list not created");
   on_top(RzFileListBox1.hwnd());
   Memo1 = CreateControl(L"Edit", WS_VISIBLE | WS_VSCROLL | memo, WS_EX_CLIENTEDGE,
@@ -196,7 +209,7 @@ void TForm1::ApplyDpi(int dpi, const RECT& frame) {
       {Memo1, memo_font_.get()},         {Panel3.hwnd(), status_font_.get()}};
   for (const auto& [control, font] : fonts)
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  SendMessageW(RzFileListBox1.hwnd(), LB_SETITEMHEIGHT, 0, Scale(kListItemHeight));
+  RzFileListBox1.SetDpi(dpi);
 
   SetWindowPos(hwnd(), nullptr, frame.left, frame.top, frame.right - frame.left,
                frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -507,7 +520,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_MEASUREITEM:
       reinterpret_cast<MEASUREITEMSTRUCT*>(lparam)->itemHeight =
-          static_cast<UINT>(Scale(kListItemHeight));
+          static_cast<UINT>(RzFileListBox1.ItemHeight());
       return TRUE;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:

@@ -21,6 +21,14 @@ int SystemDpi() {
   return dpi;
 }
 
+int WindowDpi(HWND window) {
+  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+  static const auto get_dpi_for_window = User32Function<GetDpiForWindowFunction>("GetDpiForWindow");
+  if (get_dpi_for_window)
+    if (const UINT dpi = get_dpi_for_window(window)) return static_cast<int>(dpi);
+  return SystemDpi();
+}
+
 RECT FrameAround(RECT client, DWORD style, DWORD ex_style, int dpi) {
   using AdjustForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
   static const auto adjust_for_dpi =

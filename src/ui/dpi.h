@@ -10,6 +10,10 @@ namespace qnl::ui {
 // The system's DPI, from a screen DC where GetDpiForSystem is missing.
 int SystemDpi();
 
+// The DPI of the screen the window is on, from GetDpiForWindow; the system's
+// DPI where that is missing, as on Windows 7.
+int WindowDpi(HWND window);
+
 // The outer rectangle of a window whose client area is client at dpi. Where
 // AdjustWindowRectExForDpi is missing the frame is that of the system's DPI,
 // which is then the only one a window of this process has.

@@ -8,6 +8,18 @@
 #include "window_rules.h"
 
 namespace qnl::ui {
+namespace {
+
+// A row at dpi: the small icon a gap from the left edge and two gaps before
+// the name, in a height that leaves room above and below it. One function for
+// both, so that the icon fits its row at every DPI.
+struct Row {
+  int height, icon, gap;
+};
+
+Row RowAt(int dpi) { return {MulDiv(18, dpi, 96), MulDiv(16, dpi, 96), MulDiv(2, dpi, 96)}; }
+
+}  // namespace
 
 std::vector<std::wstring> ListFiles(const std::wstring& directory, const wchar_t* mask) {
   std::vector<std::wstring> names;
@@ -38,8 +50,9 @@ void FileList::Clear() {
   if (hwnd_) SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
 }
 
-bool FileList::Create(HWND parent, RECT place, HFONT font, int item_height,
-                      const std::wstring& directory, const wchar_t* mask) {
+bool FileList::Create(HWND parent, RECT place, HFONT font, int dpi, const std::wstring& directory,
+                      const wchar_t* mask) {
+  dpi_ = dpi;
   directory_ = directory;
   mask_ = mask;
   hwnd_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"ListBox", L"",
@@ -49,10 +62,18 @@ bool FileList::Create(HWND parent, RECT place, HFONT font, int item_height,
                           parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!hwnd_) return false;
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, item_height);
+  SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, ItemHeight());
   Fill(ListFiles(directory, mask));
   return true;
 }
+
+void FileList::SetDpi(int dpi) {
+  dpi_ = dpi;
+  SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, ItemHeight());
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+int FileList::ItemHeight() const { return RowAt(dpi_).height; }
 
 void FileList::Fill(std::vector<std::wstring> names) {
   for (std::wstring& name : names) {
@@ -100,8 +121,10 @@ void FileList::Draw(const DRAWITEMSTRUCT& item, const Palette& palette) const {
   ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
   if (item.itemID < entries_.size()) {
     const Entry& entry = entries_[item.itemID];
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    const int icon = MulDiv(16, dpi, 96), gap = MulDiv(2, dpi, 96);
+    // The window's DPI, not the DC's: a screen DC keeps the system's DPI
+    // after the window moved to a screen of another.
+    const Row row = RowAt(dpi_);
+    const int icon = row.icon, gap = row.gap;
     if (entry.icon)
       DrawIconEx(dc, r.left + gap, r.top + (r.bottom - r.top - icon) / 2, entry.icon, icon, icon, 0,
                  nullptr, DI_NORMAL);

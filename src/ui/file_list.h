@@ -23,9 +23,14 @@ class FileList {
   FileList& operator=(const FileList&) = delete;
   ~FileList();
 
-  bool Create(HWND parent, RECT place, HFONT font, int item_height, const std::wstring& directory,
+  // dpi is the window's: the rows and their icons are sized from it.
+  bool Create(HWND parent, RECT place, HFONT font, int dpi, const std::wstring& directory,
               const wchar_t* mask);
   HWND hwnd() const { return hwnd_; }
+  // Rows and icons at the DPI of the screen the window moved to.
+  void SetDpi(int dpi);
+  // For WM_MEASUREITEM, which comes while the list box is being created.
+  int ItemHeight() const;
   const std::wstring& directory() const { return directory_; }
   // The full path of the selected entry; empty when nothing is selected.
   std::wstring SelectedPath() const;
@@ -47,6 +52,7 @@ class FileList {
   void Clear();
 
   HWND hwnd_ = nullptr;
+  int dpi_ = USER_DEFAULT_SCREEN_DPI;
   std::wstring directory_;
   std::wstring mask_;
   std::vector<Entry> entries_;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "all_status_texts.h"
-#include "dpi.h"
 #include "painted.h"
 #include "ui_texts.h"
 #include "wide_text.h"
@@ -27,16 +26,6 @@ std::vector<Shown> AllTexts() {
   for (const auto& listed : status::AllStatusTexts()) all.push_back({listed.name, listed.text});
   for (const auto& [name, text] : text::kStatusTexts) all.push_back({name, Utf8FromWide(text)});
   return all;
-}
-
-// Moves the window to a screen of dpi the way Windows does.
-void MoveToDpi(HWND form, int dpi) {
-  const DWORD style = static_cast<DWORD>(GetWindowLongW(form, GWL_STYLE));
-  RECT outer{};
-  GetWindowRect(form, &outer);
-  RECT suggested = FrameAround({0, 0, MulDiv(435, dpi, 96), MulDiv(297, dpi, 96)}, style, 0, dpi);
-  OffsetRect(&suggested, outer.left - suggested.left, outer.top - suggested.top);
-  SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
 }
 
 using StatusLineTest = WindowTest;

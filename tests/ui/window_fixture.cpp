@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "application.h"
+#include "dpi.h"
 
 namespace qnl::ui::testing {
 
@@ -48,6 +49,15 @@ void WindowTest::Pump() {
 void WindowTest::Click(HWND button) {
   SendMessageW(button, BM_CLICK, 0, 0);
   Pump();
+}
+
+void WindowTest::MoveToDpi(HWND form, int dpi) {
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(form, GWL_STYLE));
+  RECT outer{};
+  GetWindowRect(form, &outer);
+  RECT suggested = FrameAround({0, 0, MulDiv(435, dpi, 96), MulDiv(297, dpi, 96)}, style, 0, dpi);
+  OffsetRect(&suggested, outer.left - suggested.left, outer.top - suggested.top);
+  SendMessageW(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
 }
 
 void WindowTest::ClickEntry(const std::wstring& name) {

@@ -30,6 +30,8 @@ class WindowTest : public ::testing::Test {
   // Handles what is waiting in the thread's queue.
   static void Pump();
   static void Click(HWND button);
+  // Moves the window to a screen of dpi the way Windows does.
+  static void MoveToDpi(HWND form, int dpi);
   // A mouse click on the list's entry of that name; fails the test if absent.
   void ClickEntry(const std::wstring& name);
   void Key(UINT key, bool shift = false);

@@ -1,0 +1,95 @@
+// The file list's rows as drawn, at each DPI the window supports.
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <string>
+
+#include "painted.h"
+#include "path_join.h"
+#include "sample_records.h"
+#include "window_fixture.h"
+
+namespace qnl::ui::testing {
+namespace {
+
+using qnl::testing::PlausibleOldFile;
+
+// One row's start as it should look: the file's small icon at the window's
+// scale, a gap from the left edge and centred in the row the list box has, on
+// the field's colour, up to where the name begins.
+class ExpectedRowStart {
+ public:
+  ExpectedRowStart(HICON icon, COLORREF field, int dpi, int row_height)
+      : icon_(MulDiv(16, dpi, 96)),
+        gap_(MulDiv(2, dpi, 96)),
+        size_{0, 0, icon_ + 3 * gap_, row_height},
+        screen_(GetDC(nullptr)),
+        dc_(CreateCompatibleDC(screen_)),
+        bitmap_(CreateCompatibleBitmap(screen_, size_.right, size_.bottom)),
+        old_(SelectObject(dc_, bitmap_)) {
+    SetBkColor(dc_, field);
+    ExtTextOutW(dc_, 0, 0, ETO_OPAQUE, &size_, nullptr, 0, nullptr);
+    DrawIconEx(dc_, gap_, (row_height - icon_) / 2, icon, icon_, icon_, 0, nullptr, DI_NORMAL);
+  }
+  ~ExpectedRowStart() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+    ReleaseDC(nullptr, screen_);
+  }
+  ExpectedRowStart(const ExpectedRowStart&) = delete;
+  ExpectedRowStart& operator=(const ExpectedRowStart&) = delete;
+
+  COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+  const RECT& size() const { return size_; }
+
+ private:
+  int icon_, gap_;
+  RECT size_;
+  HDC screen_, dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ old_;
+};
+
+using FileListTest = WindowTest;
+
+// The icon follows the window to a screen of another DPI, as the row height
+// does. The DC the list box paints with keeps the system's DPI, so an icon
+// sized from the DC stays small in a tall row and the name moves into the
+// icon's place. Each step comes from another DPI, the last back to the start.
+TEST_F(FileListTest, TheIconTakesTheWindowsDpiAsTheRowDoes) {
+  Write("quirnel.qnl", PlausibleOldFile(3));
+  TForm1& f = Open();
+  Click(f.Button3);
+  HWND list = f.RzFileListBox1.hwnd();
+  ASSERT_TRUE(Visible(list));
+  SHFILEINFOW info{};
+  SHGetFileInfoW(JoinPath(f.RzFileListBox1.directory(), L"quirnel.qnl").c_str(), 0, &info,
+                 sizeof info, SHGFI_ICON | SHGFI_SMALLICON);
+  ASSERT_TRUE(info.hIcon) << "no icon to compare with";
+
+  for (int dpi : {144, 192, 120, 96}) {
+    SCOPED_TRACE(dpi);
+    MoveToDpi(f.hwnd(), dpi);
+    Pump();
+    const int row_height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_EQ(row_height, MulDiv(18, dpi, 96));
+    const ExpectedRowStart expected(info.hIcon, f.look().field, dpi, row_height);
+    const Painted painted(list);
+    int differing = 0, ink = 0;
+    for (int y = 0; y < expected.size().bottom; ++y)
+      for (int x = 0; x < expected.size().right; ++x) {
+        differing += painted.At(x, y) != expected.At(x, y);
+        ink += expected.At(x, y) != f.look().field;
+      }
+    EXPECT_GT(ink, 0) << "the icon draws nothing";
+    EXPECT_EQ(differing, 0) << "of " << expected.size().right << " x " << expected.size().bottom
+                            << " pixels";
+  }
+  DestroyIcon(info.hIcon);
+}
+
+}  // namespace
+}  // namespace qnl::ui::testing
