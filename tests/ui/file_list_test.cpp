@@ -19,38 +19,19 @@ using qnl::testing::PlausibleOldFile;
 // One row's start as it should look: the file's small icon at the window's
 // scale, a gap from the left edge and centred in the row the list box has, on
 // the field's colour, up to where the name begins.
-class ExpectedRowStart {
+int IconAt(int dpi) { return MulDiv(16, dpi, 96); }
+int GapAt(int dpi) { return MulDiv(2, dpi, 96); }
+
+class ExpectedRowStart : public Canvas {
  public:
   ExpectedRowStart(HICON icon, COLORREF field, int dpi, int row_height)
-      : icon_(MulDiv(16, dpi, 96)),
-        gap_(MulDiv(2, dpi, 96)),
-        size_{0, 0, icon_ + 3 * gap_, row_height},
-        screen_(GetDC(nullptr)),
-        dc_(CreateCompatibleDC(screen_)),
-        bitmap_(CreateCompatibleBitmap(screen_, size_.right, size_.bottom)),
-        old_(SelectObject(dc_, bitmap_)) {
-    SetBkColor(dc_, field);
-    ExtTextOutW(dc_, 0, 0, ETO_OPAQUE, &size_, nullptr, 0, nullptr);
-    DrawIconEx(dc_, gap_, (row_height - icon_) / 2, icon, icon_, icon_, 0, nullptr, DI_NORMAL);
+      : Canvas(IconAt(dpi) + 3 * GapAt(dpi), row_height) {
+    const int icon_size = IconAt(dpi), gap = GapAt(dpi);
+    SetBkColor(dc(), field);
+    ExtTextOutW(dc(), 0, 0, ETO_OPAQUE, &size(), nullptr, 0, nullptr);
+    DrawIconEx(dc(), gap, (row_height - icon_size) / 2, icon, icon_size, icon_size, 0, nullptr,
+               DI_NORMAL);
   }
-  ~ExpectedRowStart() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-    ReleaseDC(nullptr, screen_);
-  }
-  ExpectedRowStart(const ExpectedRowStart&) = delete;
-  ExpectedRowStart& operator=(const ExpectedRowStart&) = delete;
-
-  COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
-  const RECT& size() const { return size_; }
-
- private:
-  int icon_, gap_;
-  RECT size_;
-  HDC screen_, dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
 };
 
 using FileListTest = WindowTest;
