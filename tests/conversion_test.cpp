@@ -557,10 +557,17 @@ TEST_F(ConversionTest, FindsTheStatesAnInterruptedRunLeavesAndChangesNothing) {
     SCOPED_TRACE(c.name);
     ScratchDirectory dir;
     Put(dir, c.files);
-    DataFileConversion conversion;
+    FaultyFileSystem fs;
+    DataFileConversion conversion(fs);
     EXPECT_EQ(conversion.FindsInterruptedRun(dir.path()), c.found);
     FileState after = Files(dir);
     EXPECT_EQ(after, c.files);
+    // The data file's name alone answers: the window asks at every start, and
+    // reading the data file on a file server would hold it up.
+    if (c.files.contains(kDataFileName)) {
+      EXPECT_EQ(fs.Calls(FileOp::kOpen), 0u);
+      EXPECT_EQ(fs.Calls(FileOp::kLock), 0u);
+    }
   }
   // Not while a run holds the directory: its growing output is no interrupted
   // run. Asked after the first of three batches.

@@ -185,8 +185,7 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
     out += "Ordner: " + qnl::cli::AbsoluteDirectory(directory.value_or("")) + "\n";
   Write(Stream::kOutput, out);
   // A failure's cause for whoever helps: what the system refused, in its words.
-  const bool failed = outcome == Outcome::kFailedRestored || outcome == Outcome::kFailedNotRestored;
-  if (failed && conversion.last_error())
+  if (Failed(outcome) && conversion.last_error())
     Write(Stream::kErrors, "qnlconv: Ursache: " + Describe(conversion.last_error()) + "\n");
   return ExitCode(outcome);
 }

@@ -49,8 +49,10 @@ std::string Leaf(const std::string& path) {
 
 // One run's files and the steps it has taken, for the way back.
 struct DataFileConversion::RunFiles {
-  explicit RunFiles(RecordFile& read) : source(read) {}
+  explicit RunFiles(Decision& decision)
+      : source(decision.source), stale_new_file(decision.stale_new_file) {}
   RecordFile& source;
+  const bool stale_new_file;  // the decision found it a regular file, no link
   RecordFile fresh;
   bool created = false;        // quirnel.neu is this run's
   bool older_erased = false;   // the older backup, a copy of the data file, is gone
@@ -112,7 +114,10 @@ Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& ho
   return outcome;
 }
 
+// The name tells first: where it is taken, no run finishes an interrupted one,
+// and the check's passes over the data file, on a file server too, are saved.
 bool DataFileConversion::FindsInterruptedRun(const std::string& directory) {
+  if (fs_.NameTaken(PathsIn(directory).data)) return false;
   return Check(directory).finishes_interrupted_run;
 }
 
@@ -149,9 +154,8 @@ DataFileConversion::Forecast DataFileConversion::Check(const std::string& direct
 // quirnel.neu. Returns the reason of a failure, or nullptr.
 const char* DataFileConversion::WriteNewFile(const RunPaths& paths, RunFiles& files,
                                              ConversionHost& host) {
-  // Only a regular file, no link, was found there (run_decision.cpp); should it
-  // stay, the creation below fails.
-  if (fs_.NameTaken(paths.fresh)) fs_.Erase(paths.fresh);
+  // Should it stay, or anything else lie under the name, the creation fails.
+  if (files.stale_new_file) fs_.Erase(paths.fresh);
   files.fresh.Open(fs_.CreateNew(paths.fresh), Satz8_00::kSize);
   files.created = files.fresh.IsOpen();
   if (!files.created) return WriteReason(files.fresh.Error());
@@ -192,7 +196,7 @@ const char* DataFileConversion::NameNewFile(const RunPaths& paths, RunFiles& fil
 
 Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
                                     ConversionHost& host) {
-  RunFiles files(decision.source);
+  RunFiles files(decision);
   const std::string& kept_as = decision.older_kept_as;
   // Nothing but quirnel.neu was touched: it goes, and the text says why.
   auto unchanged = [&](const std::string& text, const FileError& cause = {}) {
@@ -282,7 +286,7 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
 // leaves the backup as it was, ready for the next run.
 Outcome DataFileConversion::Resume(const RunPaths& paths, Decision& decision,
                                    ConversionHost& host) {
-  RunFiles files(decision.source);
+  RunFiles files(decision);
   auto failed = [&](const char* reason) {
     NoteError(files.fresh.Error());
     NoteError(files.source.Error());

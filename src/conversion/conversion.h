@@ -26,6 +26,10 @@ namespace qnl {
 
 enum class Outcome { kConverted, kNothingChanged, kFailedRestored, kFailedNotRestored };
 
+inline bool Failed(Outcome outcome) {
+  return outcome == Outcome::kFailedRestored || outcome == Outcome::kFailedNotRestored;
+}
+
 class DataFileConversion {
  public:
   explicit DataFileConversion(FileSystem& fs = NativeFileSystem()) : fs_(fs) {}
@@ -35,8 +39,8 @@ class DataFileConversion {
   Outcome Run(const std::string& directory, ConversionHost& host);
 
   // Whether a run in directory would finish an interrupted one: the data file
-  // is missing beside an old backup. Reads only; false while another run holds
-  // the directory.
+  // is missing beside an old backup. Reads only, and nothing at all while the
+  // data file's name is taken; false while another run holds the directory.
   bool FindsInterruptedRun(const std::string& directory);
 
   // After Run: the run ended with no data file in its directory (there was

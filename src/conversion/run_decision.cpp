@@ -141,7 +141,7 @@ Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose
     case DataFileKind::kNotOldRecords:
       return Refuse(old_backup ? status::kUnknownWithBackup : status::kNotOldRecords);
     case DataFileKind::kUnreadable:
-      return Refuse(status::kDataUnreadable);
+      return Refuse(status::kDataUnreadable, data.Error());
   }
   if (has_backup) {
     // Erasing through a link could remove a file elsewhere.

@@ -355,8 +355,7 @@ void TForm1::Daten_Konvert3_00() {
   // left the whole conversion, and one that changed nothing would have
   // finished it itself. Looking costs a pass over the backup, and the failed
   // run's text, which says where the original is, stays.
-  if (outcome == Outcome::kFailedRestored || outcome == Outcome::kFailedNotRestored)
-    OfferToFinishAnInterruptedRun(true);
+  if (Failed(outcome)) OfferToFinishAnInterruptedRun(true);
   FinishRun(had_focus, outcome);
 }
 
@@ -385,8 +384,7 @@ void TForm1::FinishRun(HWND had_focus, Outcome outcome) {
   else if (IsWindowVisible(hwnd()))
     FocusNext(had_focus, false);
   if (quit_pending_) PostQuitMessage(*std::exchange(quit_pending_, std::nullopt));
-  const bool failed = outcome == Outcome::kFailedRestored || outcome == Outcome::kFailedNotRestored;
-  if (std::exchange(close_pending_, false) && !failed) Close();
+  if (std::exchange(close_pending_, false) && !Failed(outcome)) Close();
 }
 
 void TForm1::ClickWhileDisabled(UINT mouse_message) {
