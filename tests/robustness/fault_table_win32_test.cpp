@@ -10,6 +10,7 @@
 
 #include "fault_rows.h"
 #include "faulty_file_system.h"
+#include "piped_program.h"
 #include "reference_conversion.h"
 #include "sample_records.h"
 #include "wide_text.h"
@@ -58,53 +59,19 @@ TEST(FaultTableWin32, DataFileHeldOpenWithoutSharing) {
 // destroyed.
 class Holder {
  public:
-  Holder(const std::string& path, double seconds, bool shared = false) {
-    wchar_t self[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring exe(self, length);
-    exe.resize(exe.find_last_of(L"\\/") + 1);
-    exe += L"hold_file.exe";
-    std::wstring command =
-        L"\"" + exe + L"\" \"" + WideFromUtf8(path) + L"\" " + std::to_wstring(seconds);
-    if (shared) command += L" shared";
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE read_end = nullptr, write_end = nullptr;
-    if (!::CreatePipe(&read_end, &write_end, &inherit, 0)) return;
-    ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = write_end;
-    PROCESS_INFORMATION started{};
-    if (::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                         &startup, &started)) {
-      process_ = started.hProcess;
-      ::CloseHandle(started.hThread);
-    }
-    ::CloseHandle(write_end);
-    char said[8] = {};
-    DWORD got = 0;
-    held_ = process_ != nullptr && ::ReadFile(read_end, said, 4, &got, nullptr) &&
-            std::string(said, got) == "held";
-    ::CloseHandle(read_end);
-  }
-  ~Holder() {
-    if (process_ == nullptr) return;
-    ::TerminateProcess(process_, 0);
-    ::WaitForSingleObject(process_, INFINITE);
-    ::CloseHandle(process_);
-  }
-  Holder(const Holder&) = delete;
-  Holder& operator=(const Holder&) = delete;
+  Holder(const std::string& path, double seconds, bool shared = false)
+      : program_(L"hold_file.exe", L"\"" + WideFromUtf8(path) + L"\" " + std::to_wstring(seconds) +
+                                       (shared ? L" shared" : L"")),
+        held_(program_.started() && program_.Line().starts_with("held")) {}
 
   bool held() const { return held_; }
-  bool StillHolding() const { return ::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+  bool StillHolding() const { return program_.Running(); }
   // Waits until it has let go by itself.
-  void WaitUntilDone() const { ::WaitForSingleObject(process_, INFINITE); }
+  void WaitUntilDone() const { program_.Wait(); }
 
  private:
-  HANDLE process_ = nullptr;
-  bool held_ = false;
+  PipedProgram program_;
+  bool held_;
 };
 
 // A scanner holds a file for a moment at one of the three places where the run

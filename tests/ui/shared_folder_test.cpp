@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "piped_program.h"
 #include "reference_conversion.h"
 #include "sample_records.h"
 #include "status_texts.h"
@@ -17,72 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::wstring BesideTheTests(const wchar_t* name) {
-  wchar_t self[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  return (std::filesystem::path(self).parent_path() / name).wstring();
-}
-
-// A program built beside the tests, its output read through a pipe; one still
-// running at the end is ended with this object.
-class Helper {
- public:
-  Helper(const wchar_t* program, const std::wstring& arguments, const std::wstring& directory) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE write = nullptr;
-    if (!CreatePipe(&read_, &write, &inherit, 0)) return;
-    SetHandleInformation(read_, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = write;
-    startup.hStdError = write;
-    std::wstring command = L"\"" + BesideTheTests(program) + L"\" " + arguments;
-    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                              nullptr, directory.c_str(), &startup, &info_);
-    CloseHandle(write);
-  }
-  ~Helper() {
-    if (started_) {
-      if (WaitForSingleObject(info_.hProcess, 0) != WAIT_OBJECT_0)
-        TerminateProcess(info_.hProcess, 99);
-      WaitForSingleObject(info_.hProcess, 10000);
-      CloseHandle(info_.hThread);
-      CloseHandle(info_.hProcess);
-    }
-    if (read_) CloseHandle(read_);
-  }
-  Helper(const Helper&) = delete;
-  Helper& operator=(const Helper&) = delete;
-
-  bool started() const { return started_; }
-  // What it wrote up to the end of the next line, or up to its end.
-  std::string Line() { return Read(true); }
-  // Waits for its end: its exit code, and the rest of what it wrote.
-  std::pair<DWORD, std::string> Finish() {
-    std::string rest = Read(false);
-    WaitForSingleObject(info_.hProcess, 60000);
-    DWORD code = 99;
-    GetExitCodeProcess(info_.hProcess, &code);
-    return {code, rest};
-  }
-
- private:
-  std::string Read(bool one_line) {
-    std::string text;
-    char c;
-    DWORD got = 0;
-    while (ReadFile(read_, &c, 1, &got, nullptr) && got == 1) {
-      text += c;
-      if (one_line && c == '\n') break;
-    }
-    return text;
-  }
-
-  HANDLE read_ = nullptr;
-  PROCESS_INFORMATION info_{};
-  bool started_ = false;
-};
+using qnl::testing::PipedProgram;
 
 std::wstring Status(TForm1& form) { return WindowTest::Text(form.Panel3.hwnd()); }
 
@@ -111,7 +47,7 @@ class SharedFolderTest : public WindowTest {
 TEST_F(SharedFolderTest, TheWindowLeavesTheFolderToARunInProgress) {
   const std::string original = qnl::testing::PlausibleOldFile(50, 5);
   Write("quirnel.qnl", original);
-  Helper holder(L"hold_file.exe", L"--lock \"" + Directory() + L"\" 60", Directory());
+  PipedProgram holder(L"hold_file.exe", L"--lock \"" + Directory() + L"\" 60", Directory());
   ASSERT_TRUE(holder.started());
   ASSERT_EQ(holder.Line(), "held\r\n");
   Open();
@@ -136,7 +72,7 @@ TEST_F(SharedFolderTest, QnlconvLeavesTheFolderToTheWindowsRun) {
   clock_ = [&] {
     if (running && ++readings == 2) {
       EXPECT_TRUE(Has("quirnel.lck"));
-      Helper qnlconv(L"qnlconv.exe", L"\"" + Directory() + L"\"", Directory());
+      PipedProgram qnlconv(L"qnlconv.exe", L"\"" + Directory() + L"\"", Directory());
       if (qnlconv.started()) other = qnlconv.Finish();
     }
     return now += 10ms;
