@@ -68,9 +68,9 @@ struct DataFileConversion::RunFiles {
   void EraseNew(FileSystem& fs, const RunPaths& paths) {
     Close();
     if (fresh_renamed)
-      fs.Erase(paths.data);
+      IgnoreFailure(fs.Erase(paths.data));
     else if (created)
-      fs.Erase(paths.fresh);
+      IgnoreFailure(fs.Erase(paths.fresh));
   }
 };
 
@@ -155,7 +155,7 @@ DataFileConversion::Forecast DataFileConversion::Check(const std::string& direct
 const char* DataFileConversion::WriteNewFile(const RunPaths& paths, RunFiles& files,
                                              ConversionHost& host) {
   // Should it stay, or anything else lie under the name, the creation fails.
-  if (files.stale_new_file) fs_.Erase(paths.fresh);
+  if (files.stale_new_file) IgnoreFailure(fs_.Erase(paths.fresh));
   files.fresh.Open(fs_.CreateNew(paths.fresh), Satz8_00::kSize);
   files.created = files.fresh.IsOpen();
   if (!files.created) return WriteReason(files.fresh.Error());
@@ -215,7 +215,7 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
     files.EraseNew(fs_, paths);
     const bool restored = !files.data_renamed || PutBack(fs_, paths.backup, paths.data);
     const bool older_back = !files.older_moved || (restored && PutBack(fs_, kept_as, paths.backup));
-    fs_.SyncDirectory(paths.directory);
+    IgnoreFailure(fs_.SyncDirectory(paths.directory));
     if (!restored) {
       host.SetStatus(fs_.FileExists(paths.backup) ? status::kFailedNotRestored
                                                   : status::kOriginalGone);
@@ -291,7 +291,7 @@ Outcome DataFileConversion::Resume(const RunPaths& paths, Decision& decision,
     NoteError(files.fresh.Error());
     NoteError(files.source.Error());
     files.EraseNew(fs_, paths);
-    fs_.SyncDirectory(paths.directory);
+    IgnoreFailure(fs_.SyncDirectory(paths.directory));
     if (!fs_.FileExists(paths.backup)) {
       host.SetStatus(status::kOriginalGone);
       return Outcome::kFailedNotRestored;

@@ -30,7 +30,7 @@ enum class FileOp : unsigned char {
 // on POSIX, GetLastError() on Windows; 0 where the system reported none, as for a
 // file shorter than expected). A default FileError means success, so a call that
 // returns one is written `if (FileError e = ...)`.
-struct FileError {
+struct [[nodiscard]] FileError {
   FileOp op = FileOp::kNone;
   int code = 0;
   // How long the call waited for the error to pass before giving up: another
@@ -38,6 +38,10 @@ struct FileError {
   unsigned waited_ms = 0;
   explicit operator bool() const { return op != FileOp::kNone; }
 };
+
+// Marks a failure that is deliberately not acted on, such as a clean-up on the
+// way back from a failure that has already decided the outcome.
+inline void IgnoreFailure(const FileError& /*unused*/) {}
 
 // What a run tells its user about a failure.
 enum class FileErrorKind { kNone, kNotFound, kAccessDenied, kInUse, kDiskFull, kOther };

@@ -24,7 +24,7 @@ FileError Failure(FileOp op) { return {op, errno}; }
 class PosixFile final : public FileHandle {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
-  ~PosixFile() override { Close(); }
+  ~PosixFile() override { IgnoreFailure(Close()); }
 
   FileError ReadAt(std::uint64_t offset, void* buffer, std::size_t size,
                    std::size_t& got) override {

@@ -120,7 +120,7 @@ bool AppendToRunLog(FileSystem& fs, const std::string& path, const std::string& 
   }
   if (!WriteNew(fs, cut, LastBlocks(old + block, limit))) return false;
   if (FileError e = fs.Erase(path)) {
-    fs.Erase(cut);
+    IgnoreFailure(fs.Erase(cut));
     return false;
   }
   if (FileError e = fs.RenameTo(cut, path)) return false;

@@ -25,7 +25,7 @@ class FaultyFile final : public FileHandle {
     FileError error = fs_.Call(FileOp::kWrite);
     if (size > 0 && offset < first_written_) first_written_ = offset;
     if (!error) return real_->WriteAt(offset, buffer, size);
-    real_->WriteAt(offset, buffer, size / 2);
+    IgnoreFailure(real_->WriteAt(offset, buffer, size / 2));
     return error;
   }
 
@@ -58,9 +58,9 @@ class FaultyFile final : public FileHandle {
     if (first_written_ == kNone) return;
     unsigned char byte = 0;
     std::size_t got = 0;
-    real_->ReadAt(first_written_, &byte, 1, got);
+    IgnoreFailure(real_->ReadAt(first_written_, &byte, 1, got));
     byte = static_cast<unsigned char>(byte ^ 0xFF);
-    if (got == 1) real_->WriteAt(first_written_, &byte, 1);
+    if (got == 1) IgnoreFailure(real_->WriteAt(first_written_, &byte, 1));
   }
 
   static constexpr std::uint64_t kNone = ~std::uint64_t{0};
