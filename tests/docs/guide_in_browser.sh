@@ -2,9 +2,10 @@
 # tests/docs/guide_in_browser.sh SOURCE WORK: Anleitung.html as shipped, shown
 # in headless Chromium without network. Every picture loads from inside the
 # page, at 96 DPI and, where the guide has one, at 144 DPI for screens at
-# 150 % (about 1.5 times as wide); every link of the table of contents and of
-# the text leads to a heading; the table of contents lists every section. The
-# page as the browser shows it is saved as WORK/Anleitung.png.
+# 150 % (about 1.5 times as wide), and shows the window alone in its frame;
+# every link of the table of contents and of the text leads to a heading; the
+# table of contents lists every section. The page as the browser shows it is
+# saved as WORK/Anleitung.png.
 set -euo pipefail
 source=$1
 work=$2
@@ -96,6 +97,20 @@ listed=$(grep -c '^link contents ' "$work/probe.txt" || true)
 if [ -z "$sections" ] || [ "$listed" -ne "$sections" ]; then
   problems+=("the table of contents lists $listed of ${sections:-?} sections")
 fi
+# Each picture is the window alone, in the frame tests/ui/window_frame draws:
+# its edge is one grey line all round, no desktop around it.
+while read -r picture; do
+  for file in "$source/docs/$picture" "$source/docs/${picture%.png}-144.png"; do
+    [ -f "$file" ] || continue
+    for edge in North:x1 South:x1 West:1x East:1x; do
+      line=$(convert "$file" -gravity "${edge%:*}" -crop "${edge#*:}+0+0" +repage \
+        -format '%k %[fx:int(255*p{0,0}.r)],%[fx:int(255*p{0,0}.g)],%[fx:int(255*p{0,0}.b)]' info:)
+      if [ "$line" != "1 111,111,111" ]; then
+        problems+=("${file##*/}: no window frame at its ${edge%:*} edge ($line)")
+      fi
+    done
+  done
+done < <(grep -oE '^ *!\[[^]]*\]\([^)]+\)$' "$source/docs/anleitung.md" | sed 's/.*(\(.*\))$/\1/')
 # The screenshot shows a page, not a blank or an error.
 colours=$(convert "$work/Anleitung.png" -format %k info:)
 if [ "$colours" -lt 50 ]; then
