@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <string>
 
-#include "conversion_stream.h"
 #include "data_file_names.h"
 #include "file_system.h"
+#include "read_block.h"
 #include "record_file.h"
 
 namespace qnl {
