@@ -1,5 +1,6 @@
 // Faults every platform can stage: names taken by other things, files that
 // change under the run, operations that fail, read-only files.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -148,6 +149,14 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
   std::vector<std::string> skipped = RunFaultRows(rows);
   // Exactly one of the two read-only rows applies to this process.
   EXPECT_EQ(skipped.size(), 1u);
+}
+
+// A full disk is staged only on a test's own small file system: on the disk
+// the tests run from FillUp refuses and writes nothing.
+TEST(FaultTable, FillUpRefusesAFolderOnALargeDisk) {
+  ScratchDirectory dir;
+  EXPECT_NONFATAL_FAILURE(FillUp(dir.path()), "FillUp refuses");
+  EXPECT_FALSE(Exists(dir / "filler"));
 }
 
 }  // namespace
