@@ -12,8 +12,11 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 #endif
 
 namespace qnl {
@@ -109,6 +112,58 @@ TEST(DirectoryLock, ARecordLockOfAnotherProcessKeepsTheRunOut) {
   EXPECT_EQ(refused, 'y');
   int wait_status = 0;
   ::waitpid(child, &wait_status, 0);
+}
+
+// Regression: a second user's run could not open the first one's lock file
+// (EACCES), took that for "no lock possible" and converted beside the run
+// that held it. The second user here is nobody, in a child of this process:
+// it may write the folder and the data file, but not the lock file. Also a
+// lock file of another user that nobody holds keeps the second user out.
+TEST(DirectoryLock, AnotherUsersLockFileKeepsTheRunOut) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run a child as another user here";
+  constexpr uid_t kNobody = 65534;
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held by the first user's run" : "left behind by the first user");
+    ScratchDirectory dir;
+    const std::string original = testing::PlausibleOldFile(5);
+    WriteBytes(dir / kDataFileName, original);
+    ::chmod(dir.path().c_str(), 0777);
+    ::chmod((dir / kDataFileName).c_str(), 0666);
+    LockedDirectory first = NativeFileSystem().LockDirectory(dir.path());
+    ASSERT_TRUE(first) << first.error().code;
+    if (!held) {
+      first = LockedDirectory(FileError{FileOp::kLock, EIO});
+      WriteBytes(dir / kLockFileName, "");
+    }
+    ::chmod((dir / kLockFileName).c_str(), 0644);
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      char answer = 's';  // could not become nobody
+      if (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) {
+        RecordingHost host;
+        const Outcome outcome = DataFileConversion().Run(dir.path(), host);
+        answer = outcome == Outcome::kNothingChanged && host.status == status::kAnotherRun ? 'y'
+                 : outcome == Outcome::kConverted                                          ? 'c'
+                                                                                           : 'n';
+      }
+      (void)!::write(report[1], &answer, 1);
+      ::_exit(0);
+    }
+    ::close(report[1]);
+    char answer = 0;
+    (void)!::read(report[0], &answer, 1);
+    ::close(report[0]);
+    int wait_status = 0;
+    ::waitpid(child, &wait_status, 0);
+    if (answer == 's') GTEST_SKIP() << "setuid to nobody refused here";
+    EXPECT_EQ(answer, 'y') << "c: the second user's run converted; n: another status";
+    EXPECT_EQ(ReadBytes(dir / kDataFileName), original);
+    EXPECT_FALSE(Exists(dir / kBackupFileName));
+    EXPECT_FALSE(Exists(dir / kNewFileName));
+  }
 }
 #endif
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -147,6 +151,30 @@ TEST(RunLogTest, KeepsTheLastBlocksWithinItsLimit) {
   EXPECT_EQ(log.substr(log.size() - block(39).size()), block(39));
   EXPECT_FALSE(Exists(path + ".neu"));
 }
+
+#ifndef _WIN32
+// Regression: a log of 3 GiB was read whole before it was cut (9.4 GB of
+// memory, 92 s). Now only the 64 KiB it keeps are read: the process's peak
+// memory hardly grows, and the cut log is the new block alone, since nothing
+// before it looks like a block.
+TEST(RunLogTest, AHugeLogCostsNoMoreThanWhatItKeeps) {
+  ScratchDirectory dir;
+  const std::string path = dir / kRunLogName;
+  WriteBytes(path, "=== a run long ago\n");
+  std::error_code error;
+  std::filesystem::resize_file(std::filesystem::u8path(path), 3ull << 30, error);
+  if (error) GTEST_SKIP() << "no sparse file of 3 GiB here: " << error.message();
+  struct rusage before {};
+  ::getrusage(RUSAGE_SELF, &before);
+  const std::string block = "=== this run\nErgebnis: konvertiert\n";
+  EXPECT_TRUE(AppendToRunLog(NativeFileSystem(), path, block));
+  struct rusage after {};
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 32 * 1024) << "KiB more at the peak";
+  EXPECT_EQ(ReadBytes(path), block);
+  EXPECT_FALSE(Exists(path + ".neu"));
+}
+#endif
 
 }  // namespace
 }  // namespace qnl

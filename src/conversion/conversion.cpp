@@ -23,9 +23,18 @@
 namespace qnl {
 namespace {
 
-// A second run would take the first one's files for an interrupted run.
-bool HeldByAnotherRun(const LockedDirectory& locked) {
-  return KindOf(locked.error()) == FileErrorKind::kInUse;
+// Why the lock keeps the run out, or nullptr. A second run would take the
+// first one's files for an interrupted run; a link or folder under the lock
+// file's name is not the run's to open.
+const char* LockRefusal(const LockedDirectory& locked) {
+  switch (KindOf(locked.error())) {
+    case FileErrorKind::kInUse:
+      return status::kAnotherRun;
+    case FileErrorKind::kNotPlainFile:
+      return status::kLockNotAFile;
+    default:
+      return nullptr;
+  }
 }
 
 const char* WriteReason(const FileError& error) {
@@ -79,12 +88,14 @@ Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& ho
   Outcome outcome = Outcome::kNothingChanged;
   last_error_ = {};
   // One run at a time in a directory, a window's and the command line's alike.
-  // A lock that fails for any other reason (a file system without locks)
-  // leaves the run as unguarded as it was without.
+  // Where no lock file can be made at all (a folder without write rights, a
+  // file system without locks) the run goes on unguarded, and says so.
   LockedDirectory locked = fs_.LockDirectory(directory);
-  if (HeldByAnotherRun(locked)) {
+  const char* refusal = LockRefusal(locked);
+  unguarded_ = locked || refusal ? FileError{} : locked.error();
+  if (refusal) {
     NoteError(locked.error());
-    host.SetStatus(status::kAnotherRun);
+    host.SetStatus(refusal);
   } else {
     Decision decision;
     try {
@@ -109,7 +120,7 @@ Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& ho
   // Asked only after a run that did not convert: a converted one has left the
   // new file, and a clean run makes no call more than it needs.
   ended_without_data_file_ =
-      outcome != Outcome::kConverted && !HeldByAnotherRun(locked) && !fs_.FileExists(paths.data);
+      outcome != Outcome::kConverted && !refusal && !fs_.FileExists(paths.data);
   host.DisableConvert();
   return outcome;
 }
@@ -125,8 +136,10 @@ DataFileConversion::Forecast DataFileConversion::Check(const std::string& direct
   const RunPaths paths = PathsIn(directory);
   Forecast forecast;
   LockedDirectory locked = fs_.LockDirectory(directory);
-  if (HeldByAnotherRun(locked)) {
-    forecast.status = status::kAnotherRun;
+  const char* refusal = LockRefusal(locked);
+  unguarded_ = locked || refusal ? FileError{} : locked.error();
+  if (refusal) {
+    forecast.status = refusal;
   } else {
     try {
       const Decision decision = Decide(fs_, paths, read_block_, Purpose::kCheck);

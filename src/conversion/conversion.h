@@ -53,6 +53,11 @@ class DataFileConversion {
   // FileError when the system refused nothing.
   const FileError& last_error() const { return last_error_; }
 
+  // After Run or Check: no lock file could be made in the directory, and the
+  // run went on without its lock; the system's refusal, or a default FileError
+  // when the run held its lock or the lock kept it out.
+  const FileError& unguarded() const { return unguarded_; }
+
   // What a run in directory would do now, decided as the run decides, under
   // the run's lock. Changes nothing and opens no file for writing, so whether
   // the data file may be written or is held by another program shows only in
@@ -82,6 +87,7 @@ class DataFileConversion {
   ReadBlock read_block_;
   bool ended_without_data_file_ = false;
   FileError last_error_;
+  FileError unguarded_;
   void NoteError(const FileError& error) {
     if (!last_error_) last_error_ = error;
   }

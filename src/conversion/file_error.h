@@ -44,7 +44,17 @@ struct [[nodiscard]] FileError {
 inline void IgnoreFailure(const FileError& /*unused*/) {}
 
 // What a run tells its user about a failure.
-enum class FileErrorKind { kNone, kNotFound, kAccessDenied, kInUse, kDiskFull, kOther };
+// kNotPlainFile: a link, a folder or a file with more than one name where a
+// plain file of the run's own was wanted (file_system.h).
+enum class FileErrorKind {
+  kNone,
+  kNotFound,
+  kAccessDenied,
+  kInUse,
+  kDiskFull,
+  kNotPlainFile,
+  kOther
+};
 
 // Reads the platform's error code; defined by each backend.
 FileErrorKind KindOf(const FileError& error);

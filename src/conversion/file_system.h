@@ -23,6 +23,14 @@ namespace qnl {
 // shows it; the old program does not know it.
 inline constexpr char kLockFileName[] = "quirnel.lck";
 
+// Names the run did not make in this run (the lock file, the log and its
+// temporary name, a stale quirnel.neu, an older backup) may be a link, a folder
+// or another user's file. The calls that write, trim or erase such a name open
+// it without following a link and check the file through that handle: a plain
+// file, not a folder, with no other name; they then act only through that
+// handle, never by the name again. Anything else under the name is refused
+// with an error of kind kNotPlainFile.
+
 // One open file: reads and writes at explicit offsets. Closes itself when
 // destroyed, ignoring a failure there; whoever cares calls Close first.
 class FileHandle {
@@ -41,6 +49,11 @@ class FileHandle {
   virtual FileError Sync() = 0;
   // Releases the handle, also when it reports a failure; later calls fail.
   virtual FileError Close() = 0;
+  // Erases the file under the name it was opened by, through this handle, and
+  // only while the name still holds this file with no other name: only a
+  // handle of OpenPlainForUpdate can. On Windows the name goes when the handle
+  // closes.
+  virtual FileError Erase() { return {FileOp::kErase, 0}; }
 };
 
 // An open that either gave a handle or failed.
@@ -87,8 +100,16 @@ class FileSystem {
   // the open files of a run deny writing and allow renaming.
   virtual OpenedFile CreateNew(const std::string& name) = 0;
 
-  // Deletes the file under the name; on Windows only when no other program
-  // holds it, so that the name is free afterwards.
+  // Opens an existing plain file for reading and writing without following a
+  // link (see above); never creates one. The handle can erase the file.
+  virtual OpenedFile OpenPlainForUpdate(const std::string& name) = 0;
+  // A plain file with no other name lies under the name itself, no link: what
+  // Erase and OpenPlainForUpdate would accept.
+  virtual bool IsPlainFile(const std::string& name) = 0;
+
+  // Deletes the plain file under the name (see above), through the handle that
+  // passed the check; on Windows only when no other program holds it, so that
+  // the name is free afterwards.
   virtual FileError Erase(const std::string& name) = 0;
   // Renames, failing when anything exists under the new name.
   virtual FileError RenameTo(const std::string& from, const std::string& to) = 0;
@@ -100,10 +121,14 @@ class FileSystem {
   virtual FileResult<std::uint64_t> FreeSpace(const std::string& directory) = 0;
   // Takes the directory ("" for the current one) for one run until the lock is
   // destroyed, for every process that reaches the directory, this one included,
-  // on this machine or another through a file server. Fails with an error of
-  // kind kInUse while another holds it. The lock is the file kLockFileName in
-  // the directory, held open and locked; it goes when the lock does. One that a
-  // power loss left behind locks nothing and is taken over.
+  // on this machine or another through a file server. The lock is the file
+  // kLockFileName in the directory, held open and locked; it goes when the lock
+  // does. One that a power loss left behind locks nothing and is taken over.
+  // Fails with an error of kind kInUse while another holds it, and also when a
+  // lock file exists that this process cannot open or lock (another user's);
+  // of kind kNotPlainFile when a link, a folder or a file with another name
+  // lies under the lock file's name. Any other failure means that no lock file
+  // can be made in the directory at all.
   virtual LockedDirectory LockDirectory(const std::string& directory) = 0;
   // The folder where Windows keeps what an old program wrote into directory
   // ("" for the current one) when that lies in a Program Files folder, or "".

@@ -21,9 +21,51 @@ namespace {
 
 FileError Failure(FileOp op) { return {op, errno}; }
 
+// The folder of a path ("." for none) and its last name.
+std::pair<std::string, std::string> FolderAndLeaf(const std::string& path) {
+  const std::size_t cut = path.find_last_of('/');
+  if (cut == std::string::npos) return {".", path};
+  return {cut == 0 ? "/" : path.substr(0, cut), path.substr(cut + 1)};
+}
+
+// Why what fd holds is no plain file with one name, as an error code; 0 when
+// it is one.
+int NotPlain(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (!S_ISREG(st.st_mode)) return ENXIO;  // a FIFO, a device, a socket
+  if (st.st_nlink != 1) return EMLINK;
+  return 0;
+}
+
+// Removes name when it still holds the file fd holds, with no other name.
+// POSIX has no unlink through a descriptor: between the look at the name and
+// the unlink another process could put another file under it, which would then
+// go instead. Only a process that may write the folder can, and the run's lock
+// keeps the run's own kind out.
+FileError UnlinkIfStillNamed(int fd, const std::string& name) {
+  if (const int refused = NotPlain(fd)) return {FileOp::kErase, refused};
+  const auto [folder, leaf] = FolderAndLeaf(name);
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return Failure(FileOp::kErase);
+  struct stat held, named;
+  FileError error;
+  if (::fstat(fd, &held) != 0 || ::fstatat(dir, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+    error = Failure(FileOp::kErase);
+  else if (held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+    error = {FileOp::kErase, ESTALE};  // another file took the name meanwhile
+  else if (::unlinkat(dir, leaf.c_str(), 0) != 0)
+    error = Failure(FileOp::kErase);
+  ::close(dir);
+  return error;
+}
+
 class PosixFile final : public FileHandle {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  // A file opened as a plain one knows its name, to erase it.
+  explicit PosixFile(int fd, std::string plain_name = "")
+      : fd_(fd), plain_name_(std::move(plain_name)) {}
   ~PosixFile() override { IgnoreFailure(Close()); }
 
   FileError ReadAt(std::uint64_t offset, void* buffer, std::size_t size,
@@ -71,8 +113,14 @@ class PosixFile final : public FileHandle {
     return ::close(fd) == 0 ? FileError{} : Failure(FileOp::kClose);
   }
 
+  FileError Erase() override {
+    if (fd_ < 0 || plain_name_.empty()) return {FileOp::kErase, EBADF};
+    return UnlinkIfStillNamed(fd_, plain_name_);
+  }
+
  private:
   int fd_;
+  std::string plain_name_;
 };
 
 // Refuses anything but a regular file; O_NONBLOCK keeps the open of a FIFO
@@ -95,6 +143,21 @@ OpenedFile OpenWith(const std::string& name, int flags, FileOp op) {
   return std::make_unique<PosixFile>(fd);
 }
 
+// A name the run did not make: never through a link (ELOOP), only a plain
+// file with one name.
+FileResult<std::unique_ptr<PosixFile>> OpenPlain(const std::string& name, int flags, FileOp op) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Failure(op);
+  if (const int refused = NotPlain(fd)) {
+    ::close(fd);
+    return FileError{op, refused};
+  }
+  return std::make_unique<PosixFile>(fd, name);
+}
+
 // The lock file, its first byte locked with an open file description lock: a
 // POSIX record lock that a second open in this process conflicts with too, and
 // that closing another descriptor of the file does not drop. Record locks
@@ -105,7 +168,7 @@ class PosixDirectoryLock final : public DirectoryLock {
  public:
   PosixDirectoryLock(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   ~PosixDirectoryLock() override {
-    ::unlink(name_.c_str());
+    IgnoreFailure(UnlinkIfStillNamed(fd_, name_));
     ::close(fd_);
   }
 
@@ -158,8 +221,23 @@ class PosixFileSystem final : public FileSystem {
     return OpenWith(name, O_RDWR | O_CREAT | O_EXCL, FileOp::kCreate);
   }
 
+  OpenedFile OpenPlainForUpdate(const std::string& name) override {
+    auto opened = OpenPlain(name, O_RDWR, FileOp::kOpen);
+    if (!opened) return opened.error();
+    return std::move(*opened);
+  }
+
+  bool IsPlainFile(const std::string& name) override {
+    struct stat st;
+    return ::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
+  }
+
+  // Needs read access to the file where unlink alone would not: every file the
+  // run erases it has read before, or made.
   FileError Erase(const std::string& name) override {
-    return ::unlink(name.c_str()) == 0 ? FileError{} : Failure(FileOp::kErase);
+    auto opened = OpenPlain(name, O_RDONLY, FileOp::kErase);
+    if (!opened) return opened.error();
+    return (*opened)->Erase();
   }
 
   FileError RenameTo(const std::string& from, const std::string& to) override {
@@ -191,12 +269,35 @@ class PosixFileSystem final : public FileSystem {
   }
 
   // A holder that ends removes the name; one that opened the file just before
-  // then locks a file without a name, and tries again.
+  // then locks a file without a name, and tries again. A lock file that exists
+  // but will not open (another user's, EACCES) is held: only a name that
+  // cannot be made at all leaves the run without its lock.
   LockedDirectory LockDirectory(const std::string& directory) override {
     const std::string name = JoinPath(directory, kLockFileName);
+    constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     for (int attempt = 0; attempt < 10; ++attempt) {
-      const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (fd < 0) return Failure(FileOp::kLock);
+      int fd = ::open(name.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+      const bool created = fd >= 0;
+      if (!created) {
+        const int refused = errno;
+        struct stat st;
+        if (::lstat(name.c_str(), &st) != 0) {
+          if (errno == ENOENT && refused == EEXIST) continue;  // gone meanwhile
+          return FileError{FileOp::kLock, refused};
+        }
+        if (S_ISLNK(st.st_mode)) return FileError{FileOp::kLock, ELOOP};
+        if (S_ISDIR(st.st_mode)) return FileError{FileOp::kLock, EISDIR};
+        fd = ::open(name.c_str(), kFlags);
+        if (fd < 0) {
+          if (errno == ENOENT) continue;
+          if (errno == ELOOP || errno == EISDIR) return FileError{FileOp::kLock, errno};
+          return FileError{FileOp::kLock, EWOULDBLOCK};
+        }
+      }
+      if (const int refused = NotPlain(fd)) {
+        ::close(fd);
+        return FileError{FileOp::kLock, refused};
+      }
       struct flock first_byte {};
       first_byte.l_type = F_WRLCK;
       first_byte.l_whence = SEEK_SET;
@@ -206,8 +307,15 @@ class PosixFileSystem final : public FileSystem {
         locked = ::fcntl(fd, F_OFD_SETLK, &first_byte);
       } while (locked != 0 && errno == EINTR);
       if (locked != 0) {
-        // EACCES as well as EAGAIN says that another holds it.
-        const int error = errno == EACCES ? EWOULDBLOCK : errno;
+        // EACCES as well as EAGAIN says that another holds it; so does any
+        // failure on a file that was there before.
+        const int error = errno;
+        if (!created || error == EACCES || error == EAGAIN) {
+          ::close(fd);
+          return FileError{FileOp::kLock, EWOULDBLOCK};
+        }
+        // A file system without record locks: the file made just now goes.
+        IgnoreFailure(UnlinkIfStillNamed(fd, name));
         ::close(fd);
         return FileError{FileOp::kLock, error};
       }
@@ -240,6 +348,11 @@ FileErrorKind KindOf(const FileError& error) {
     case EFBIG:
     case EDQUOT:
       return FileErrorKind::kDiskFull;
+    case ELOOP:
+    case EISDIR:
+    case EMLINK:
+    case ENXIO:
+      return FileErrorKind::kNotPlainFile;
     default:
       return FileErrorKind::kOther;
   }

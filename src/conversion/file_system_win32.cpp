@@ -62,20 +62,61 @@ struct Location {
   std::wstring path;
 };
 
-std::optional<Location> LocationOf(const std::wstring& name) {
-  const OwnedHandle h = OpenForIdentity(name);
+std::optional<Location> LocationOfHandle(HANDLE h) {
   BY_HANDLE_FILE_INFORMATION info;
-  if (!h.valid() || !::GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
+  if (!::GetFileInformationByHandle(h, &info)) return std::nullopt;
   // Room for the longest path NT knows, in DWORDs for the structure's alignment.
   constexpr std::size_t kLongestPath = 32768;
   std::vector<DWORD> buffer((sizeof(FILE_NAME_INFO) + kLongestPath * sizeof(wchar_t)) /
                             sizeof(DWORD));
   auto* name_info = reinterpret_cast<FILE_NAME_INFO*>(buffer.data());
-  if (!::GetFileInformationByHandleEx(h.get(), FileNameInfo, name_info,
+  if (!::GetFileInformationByHandleEx(h, FileNameInfo, name_info,
                                       static_cast<DWORD>(buffer.size() * sizeof(DWORD))))
     return std::nullopt;
   return Location{info.dwVolumeSerialNumber,
                   std::wstring(name_info->FileName, name_info->FileNameLength / sizeof(wchar_t))};
+}
+
+std::optional<Location> LocationOf(const std::wstring& name) {
+  const OwnedHandle h = OpenForIdentity(name);
+  if (!h.valid()) return std::nullopt;
+  return LocationOfHandle(h.get());
+}
+
+// The handle leads somewhere else than to the name's own place in its folder.
+// Where the system cannot say, it is taken at its word.
+bool LeadsElsewhere(HANDLE h, const std::wstring& path) {
+  const auto [folder, leaf] = FolderAndLeaf(path);
+  const std::optional<Location> reached = LocationOfHandle(h), folder_reached = LocationOf(folder);
+  return reached && folder_reached &&
+         (reached->volume != folder_reached->volume ||
+          !SameIgnoringCase(reached->path,
+                            JoinPath(std::wstring_view(folder_reached->path), leaf)));
+}
+
+// Why what a handle of path holds is not path's own plain file with one name;
+// ERROR_SUCCESS when it is. Opened with FILE_FLAG_OPEN_REPARSE_POINT, a link
+// shows as a reparse point; Wine shows a Linux link as the file it leads to,
+// which then lies elsewhere than the name.
+DWORD NotPlain(HANDLE h, const std::wstring& path) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(h, &info)) return ::GetLastError();
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return ERROR_CANT_RESOLVE_FILENAME;
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_DIRECTORY;
+  if (info.nNumberOfLinks != 1) return ERROR_TOO_MANY_LINKS;
+  if (LeadsElsewhere(h, path)) return ERROR_CANT_RESOLVE_FILENAME;
+  return ERROR_SUCCESS;
+}
+
+// What the name's own attributes already refuse, before anything is opened: a
+// folder (which an open without backup semantics would refuse as access
+// denied, and so be waited for) or a reparse point.
+DWORD NotPlainByName(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return ERROR_SUCCESS;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return ERROR_CANT_RESOLVE_FILENAME;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_DIRECTORY;
+  return ERROR_SUCCESS;
 }
 
 class Win32File final : public FileHandle {
@@ -121,6 +162,14 @@ class Win32File final : public FileHandle {
     return handle_.Close() ? FileError{} : Failure(FileOp::kClose);
   }
 
+  // Needs a handle with delete access; the name goes when it closes.
+  FileError Erase() override {
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    if (!::SetFileInformationByHandle(handle_.get(), FileDispositionInfo, &dispose, sizeof dispose))
+      return Failure(FileOp::kErase);
+    return {};
+  }
+
  private:
   // Positions the file for the plain ReadFile/WriteFile call that follows, once
   // for each piece and each retry. An OVERLAPPED offset would do it in one call,
@@ -151,21 +200,50 @@ class Win32File final : public FileHandle {
 // file whose open handles all share deleting (Windows 7 on, and Wine).
 constexpr DWORD kRunShare = FILE_SHARE_READ | FILE_SHARE_DELETE;
 
+// Opens path, trying again while another program holds it for a moment.
+FileError OpenHandle(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
+                     DWORD flags, FileOp op, OwnedHandle& h) {
+  return Result(op, Retrying([&] {
+                  h = OwnedHandle(::CreateFileW(path.c_str(), access, share, nullptr, disposition,
+                                                flags, nullptr));
+                  return h.valid();
+                }));
+}
+
 OpenedFile Open(const std::string& name, DWORD access, DWORD disposition, FileOp op) {
-  const std::wstring path = WideFromUtf8(name);
-  HANDLE h = INVALID_HANDLE_VALUE;
-  const win32::Retried opened = Retrying([&] {
-    h = ::CreateFileW(path.c_str(), access, kRunShare, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                      nullptr);
-    return h != INVALID_HANDLE_VALUE;
-  });
-  if (FileError error = Result(op, opened)) return error;
-  return std::make_unique<Win32File>(h);
+  OwnedHandle h;
+  if (FileError error = OpenHandle(WideFromUtf8(name), access, kRunShare, disposition,
+                                   FILE_ATTRIBUTE_NORMAL, op, h))
+    return error;
+  return std::make_unique<Win32File>(h.release());
+}
+
+// A name the run did not make, opened without following a link and checked
+// through the handle (file_system.h).
+FileError OpenPlain(const std::wstring& path, DWORD access, DWORD share, FileOp op,
+                    OwnedHandle& h) {
+  if (const DWORD refused = NotPlainByName(path)) return {op, static_cast<int>(refused)};
+  if (FileError error = OpenHandle(path, access, share, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, op, h))
+    return error;
+  if (const DWORD refused = NotPlain(h.get(), path)) {
+    h.Close();
+    return {op, static_cast<int>(refused)};
+  }
+  return {};
 }
 
 // The file a name reaches, links followed.
 bool Identify(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
   const OwnedHandle h = OpenForIdentity(WideFromUtf8(name));
+  return h.valid() && ::GetFileInformationByHandle(h.get(), &info) != 0;
+}
+
+// The file or folder under the name itself, a link not followed.
+bool IdentifyNoFollow(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
+  const OwnedHandle h(::CreateFileW(
+      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   return h.valid() && ::GetFileInformationByHandle(h.get(), &info) != 0;
 }
 
@@ -218,12 +296,8 @@ class Win32FileSystem final : public FileSystem {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
-    const auto [folder, leaf] = FolderAndLeaf(path);
-    const std::optional<Location> reached = LocationOf(path), folder_reached = LocationOf(folder);
-    return reached && folder_reached &&
-           (reached->volume != folder_reached->volume ||
-            !SameIgnoringCase(reached->path,
-                              JoinPath(std::wstring_view(folder_reached->path), leaf)));
+    const OwnedHandle h = OpenForIdentity(path);
+    return h.valid() && LeadsElsewhere(h.get(), path);
   }
 
   // A wildcard in the pattern makes the search list every entry that matches,
@@ -258,23 +332,32 @@ class Win32FileSystem final : public FileSystem {
     return Open(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, FileOp::kCreate);
   }
 
+  OpenedFile OpenPlainForUpdate(const std::string& name) override {
+    OwnedHandle h;
+    if (FileError error = OpenPlain(WideFromUtf8(name), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                    kRunShare, FileOp::kOpen, h))
+      return error;
+    return std::make_unique<Win32File>(h.release());
+  }
+
+  bool IsPlainFile(const std::string& name) override {
+    const std::wstring path = WideFromUtf8(name);
+    if (NotPlainByName(path) != ERROR_SUCCESS) return false;
+    const OwnedHandle h(
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return h.valid() && NotPlain(h.get(), path) == ERROR_SUCCESS;
+  }
+
   // DeleteFileW succeeds on a file that another program holds with delete
   // sharing and leaves the name taken until that program closes it. Opened
   // without sharing, the file is known to be held by nobody else; the handle
-  // then deletes it (a link itself, not its target).
+  // that passed the check then deletes it.
   FileError Erase(const std::string& name) override {
-    const std::wstring path = WideFromUtf8(name);
     OwnedHandle h;
-    const win32::Retried opened = Retrying([&] {
-      h = OwnedHandle(::CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-      return h.valid();
-    });
-    if (FileError refused = Result(FileOp::kErase, opened)) return refused;
-    FILE_DISPOSITION_INFO dispose{TRUE};
-    if (!::SetFileInformationByHandle(h.get(), FileDispositionInfo, &dispose, sizeof dispose))
-      return Failure(FileOp::kErase);
-    return {};
+    if (FileError refused = OpenPlain(WideFromUtf8(name), DELETE, 0, FileOp::kErase, h))
+      return refused;
+    return Win32File(h.release()).Erase();
   }
 
   FileError RenameTo(const std::string& from, const std::string& to) override {
@@ -299,31 +382,55 @@ class Win32FileSystem final : public FileSystem {
   }
 
   // A holder that ends removes the name; one that opened the file just before
-  // then locks a file without a name, and tries again. Windows refuses to open a
-  // file marked for deletion (ERROR_ACCESS_DENIED): a run holds it, or is ending.
+  // then locks a file without a name, and tries again. The file is made new,
+  // or, where one is there, opened; never through a link. One that is there
+  // but will not open is held: Windows refuses to open a file marked for
+  // deletion (ERROR_ACCESS_DENIED), a run holds it or is ending; another user's
+  // file counts the same. Only a name that cannot be made at all leaves the
+  // run without its lock.
   LockedDirectory LockDirectory(const std::string& directory) override {
     const std::string name = JoinPath(directory, kLockFileName);
     const std::wstring path = WideFromUtf8(name);
+    constexpr DWORD kAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
+    constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+    constexpr FileError kHeld{FileOp::kLock, ERROR_SHARING_VIOLATION};
     for (int attempt = 0; attempt < 10; ++attempt) {
-      HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (h == INVALID_HANDLE_VALUE) {
+      OwnedHandle h(::CreateFileW(path.c_str(), kAccess, 0, nullptr, CREATE_NEW, kFlags, nullptr));
+      const bool created = h.valid();
+      if (!created) {
+        const DWORD refused = ::GetLastError();
+        if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+          const DWORD looked = ::GetLastError();
+          if (looked != ERROR_FILE_NOT_FOUND) return kHeld;
+          if (refused == ERROR_FILE_EXISTS || refused == ERROR_ALREADY_EXISTS) continue;
+          return FileError{FileOp::kLock, static_cast<int>(refused)};
+        }
+        if (const DWORD not_plain = NotPlainByName(path))
+          return FileError{FileOp::kLock, static_cast<int>(not_plain)};
+        h = OwnedHandle(
+            ::CreateFileW(path.c_str(), kAccess, 0, nullptr, OPEN_EXISTING, kFlags, nullptr));
+        if (!h.valid()) {
+          if (::GetLastError() == ERROR_FILE_NOT_FOUND) continue;
+          return kHeld;
+        }
+      }
+      if (const DWORD not_plain = NotPlain(h.get(), path))
+        return FileError{FileOp::kLock, static_cast<int>(not_plain)};
+      OVERLAPPED first_byte{};
+      if (!::LockFileEx(h.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                        &first_byte)) {
         const DWORD error = ::GetLastError();
-        if (error == ERROR_ACCESS_DENIED && NameTaken(name))
-          return FileError{FileOp::kLock, ERROR_SHARING_VIOLATION};
+        if (!created || error == ERROR_LOCK_VIOLATION) return kHeld;
+        // A file system without byte-range locks: the file made just now goes.
+        IgnoreFailure(Win32File(h.release()).Erase());
         return FileError{FileOp::kLock, static_cast<int>(error)};
       }
-      auto lock = std::make_unique<Win32DirectoryLock>(h);
-      OVERLAPPED first_byte{};
-      if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                        &first_byte))
-        return Failure(FileOp::kLock);
       BY_HANDLE_FILE_INFORMATION held, named;
-      if (::GetFileInformationByHandle(h, &held) && Identify(name, named) &&
+      if (::GetFileInformationByHandle(h.get(), &held) && IdentifyNoFollow(path, named) &&
           SameIdentity(held, named)) {
         FILE_DISPOSITION_INFO dispose{TRUE};
-        ::SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
-        return lock;
+        ::SetFileInformationByHandle(h.get(), FileDispositionInfo, &dispose, sizeof dispose);
+        return std::make_unique<Win32DirectoryLock>(h.release());
       }
     }
     return FileError{FileOp::kLock, ERROR_LOCK_VIOLATION};
@@ -376,6 +483,10 @@ FileErrorKind KindOf(const FileError& error) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return FileErrorKind::kDiskFull;
+    case ERROR_CANT_RESOLVE_FILENAME:
+    case ERROR_DIRECTORY:
+    case ERROR_TOO_MANY_LINKS:
+      return FileErrorKind::kNotPlainFile;
     default:
       return FileErrorKind::kOther;
   }

@@ -45,13 +45,14 @@ Decision Refuse(std::string text, const FileError& error = {}) {
 }
 
 // A quirnel.neu an interrupted run left is erased before the new one is
-// written; anything else under the name (a folder, a link) is not ours to
-// erase. Returns the refusal, or sets stale_new_file and the bytes it frees.
+// written; anything else under the name (a folder, a link, a file with a
+// second name) is not ours to erase. Returns the refusal, or sets stale_new_file and the bytes it
+// frees.
 std::optional<std::string> LookAtNewFileName(FileSystem& fs, const RunPaths& paths,
                                              Decision& decision, std::int64_t& freed) {
   freed = 0;
   if (!fs.NameTaken(paths.fresh)) return std::nullopt;
-  if (fs.IsLink(paths.fresh) || !fs.FileExists(paths.fresh)) return status::kNewFileNotAFile;
+  if (fs.IsLink(paths.fresh) || !fs.IsPlainFile(paths.fresh)) return status::kNewFileNotAFile;
   decision.stale_new_file = true;
   RecordFile stale;
   stale.Open(fs.OpenForReading(paths.fresh), 1);
@@ -143,6 +144,8 @@ Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose
     case DataFileKind::kUnreadable:
       return Refuse(status::kDataUnreadable, data.Error());
   }
+  // The rename would move what the link leads to (Wine does).
+  if (fs.IsLink(paths.data)) return Refuse(status::kDataIsLink);
   if (has_backup) {
     // Erasing through a link could remove a file elsewhere.
     if (fs.IsLink(paths.backup)) return Refuse(status::kBackupIsLink);

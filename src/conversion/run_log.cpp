@@ -40,14 +40,15 @@ std::int64_t SizeOf(FileSystem& fs, const std::string& name) {
   return size ? static_cast<std::int64_t>(*size) : -1;
 }
 
-bool ReadWhole(FileHandle& file, std::string& text) {
-  const FileResult<std::uint64_t> size = file.Size();
-  if (!size) return false;
-  text.resize(static_cast<std::size_t>(*size));
+// The last bytes of a file of size bytes, at most limit of them: a log grown
+// by hand or by a fault costs no more than the part that is kept.
+bool ReadTail(FileHandle& file, std::uint64_t size, std::size_t limit, std::string& tail) {
+  const std::uint64_t from = size > limit ? size - limit : 0;
+  tail.resize(static_cast<std::size_t>(size - from));
   std::size_t at = 0;
-  while (at < text.size()) {
+  while (at < tail.size()) {
     std::size_t got = 0;
-    if (FileError e = file.ReadAt(at, text.data() + at, text.size() - at, got)) return false;
+    if (FileError e = file.ReadAt(from + at, tail.data() + at, tail.size() - at, got)) return false;
     if (got == 0) return false;
     at += got;
   }
@@ -96,30 +97,34 @@ std::string FormatRunLogEntry(const RunLogEntry& e) {
   return text;
 }
 
+// The log is a name the run did not make: it is opened without following a
+// link, and written, cut and erased only through the handle that found it a
+// plain file (file_system.h); anything else under its name, or under its
+// temporary name, leaves this run without a log.
 bool AppendToRunLog(FileSystem& fs, const std::string& path, const std::string& block,
                     std::size_t limit) {
-  if (!fs.NameTaken(path)) return WriteNew(fs, path, LastBlocks(block, limit));
-  std::string old;
-  {
-    OpenedFile opened = fs.OpenForReading(path);
-    if (!opened || !ReadWhole(**opened, old)) return false;
+  OpenedFile opened = fs.OpenPlainForUpdate(path);
+  if (!opened) {
+    if (KindOf(opened.error()) != FileErrorKind::kNotFound) return false;
+    return WriteNew(fs, path, LastBlocks(block, limit));
   }
-  if (!old.empty() && old.back() != '\n') old += '\n';
-  if (old.size() + block.size() <= limit) {
-    OpenedFile opened = fs.OpenForUpdate(path);
-    if (!opened) return false;
-    const FileResult<std::uint64_t> size = (*opened)->Size();
-    if (!size) return false;
-    return WriteAndClose(**opened, *size, old.size() > *size ? "\n" + block : block);
-  }
+  FileHandle& log = **opened;
+  const FileResult<std::uint64_t> size = log.Size();
+  std::string tail;
+  if (!size || !ReadTail(log, *size, limit, tail)) return false;
+  const std::string appended = !tail.empty() && tail.back() != '\n' ? "\n" + block : block;
+  if (*size + appended.size() <= limit) return WriteAndClose(log, *size, appended);
   // Cut: the shorter log goes under a second name, then takes the log's. A
   // failure in between loses the old runs, never the program's work.
   const std::string cut = path + ".neu";
   if (fs.NameTaken(cut)) {
     if (FileError e = fs.Erase(cut)) return false;
   }
-  if (!WriteNew(fs, cut, LastBlocks(old + block, limit))) return false;
-  if (FileError e = fs.Erase(path)) {
+  if (!WriteNew(fs, cut, LastBlocks(tail + appended, limit))) return false;
+  // On Windows the name goes with the handle.
+  const FileError erased = log.Erase();
+  IgnoreFailure(log.Close());
+  if (erased) {
     IgnoreFailure(fs.Erase(cut));
     return false;
   }

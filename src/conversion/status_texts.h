@@ -21,6 +21,8 @@ inline std::string ConvertedOlderKept(const std::string& kept_as) {
 // Nothing was changed; each text says why.
 inline constexpr char kNoDataFile[] = "Nichts geändert: quirnel.qnl ist nicht in diesem Ordner.";
 inline constexpr char kAnotherRun[] = "Nichts geändert: Es läuft schon eine Konvertierung.";
+// A folder, a link or a file with a second name under the run's lock file.
+inline constexpr char kLockNotAFile[] = "Nichts geändert: quirnel.lck ist keine normale Datei.";
 // No data file, and a backup that is not an old data file.
 inline constexpr char kOnlyBackup[] = "Nichts geändert: quirnel.qnl fehlt, nur quirnel.qnb ist da.";
 // A folder or a symbolic link of that name.
@@ -59,6 +61,8 @@ inline constexpr char kUnknownWithBackup[] =
 // Erasing the older backup could remove a file elsewhere (a symbolic link), or
 // leave its name taken until another program lets go of it.
 inline constexpr char kBackupIsLink[] = "Nichts geändert: quirnel.qnb ist ein Verweis.";
+// Renaming the data file through a link could move the file it leads to.
+inline constexpr char kDataIsLink[] = "Nichts geändert: quirnel.qnl ist ein Verweis.";
 inline constexpr char kBackupInUse[] = "Nichts geändert: Ältere quirnel.qnb ist noch geöffnet.";
 // Another file answers to the name when case is ignored (QUIRNEL.QNL beside
 // quirnel.qnl): it could be overwritten, or keep the original from going back.

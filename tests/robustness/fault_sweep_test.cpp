@@ -60,11 +60,31 @@ struct Result {
   RecordingHost host;
   std::string data, backup, kept, fresh;  // quirnel-1.qnb, quirnel.neu
   std::size_t entries = 0;                // names in the directory afterwards
+  FileState others;                       // every name but the run's own
 };
+
+// A file of the user's beside the run's, and the names a run may make or
+// change; nothing else in the folder may change.
+constexpr char kBystander[] = "quirnel-notizen.txt";
+const FileState& Bystanders() {
+  static const FileState files = {{kBystander, "another program's file"}};
+  return files;
+}
+bool RunsOwnName(const std::string& name) {
+  return name == kDataFileName || name == kBackupFileName || name == kNewFileName ||
+         name == kOlderKeptAs;
+}
+FileState Others(const FileState& files) {
+  FileState others;
+  for (const auto& [name, bytes] : files)
+    if (!RunsOwnName(name)) others[name] = bytes;
+  return others;
+}
 
 Result RunIn(const Start& start, FaultyFileSystem& fs) {
   ScratchDirectory dir;
   Put(dir, start.files);
+  Put(dir, Bystanders());
   Result result;
   DataFileConversion conversion(fs);
   result.outcome = conversion.Run(dir.path(), result.host);
@@ -72,7 +92,9 @@ Result RunIn(const Start& start, FaultyFileSystem& fs) {
   result.backup = Describe(dir / kBackupFileName);
   result.kept = Describe(dir / kOlderKeptAs);
   result.fresh = Describe(dir / kNewFileName);
-  result.entries = Snapshot(dir).size();
+  const FileState after = Snapshot(dir);
+  result.entries = after.size() - Others(after).size();
+  result.others = Others(after);
   return result;
 }
 
@@ -91,6 +113,7 @@ void ExpectKeptPromise(const Start& start, const Result& r) {
   EXPECT_EQ(r.host.disabled, 1);
   EXPECT_EQ(r.host.status_calls, 1);
   EXPECT_LE(r.entries, 2u + (r.kept != kAbsent) + (r.fresh != kAbsent)) << "no other file";
+  EXPECT_TRUE(r.others == Others(Bystanders())) << "no file outside the run's own names changes";
   // A copy whose comparison failed is kept like any other older backup.
   const bool kept = r.kept != kAbsent;
   if (older) {

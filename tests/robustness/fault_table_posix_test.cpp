@@ -73,13 +73,15 @@ TEST(FaultTablePosix, SymbolicLinks) {
          return true;
        },
        Outcome::kNothingChanged, status::kSameFile, Original(), "<link to quirnel.qnl>"},
+      // Regression: the rename moved the link and converted what it led to;
+      // under Wine it moved the file elsewhere into the folder.
       {"the data name is a link to a file elsewhere",
        [&](const ScratchDirectory& dir, FileSystem*&) {
          WriteBytes(dir / "elsewhere.dat", Original());
          link(dir, kDataFileName, "elsewhere.dat");
          return true;
        },
-       Outcome::kConverted, status::kConverted, Converted(), "<link to elsewhere.dat>"},
+       Outcome::kNothingChanged, status::kDataIsLink, "<link to elsewhere.dat>", kAbsent},
       // Regression: under Wine, erasing such an older backup deleted its target.
       {"the backup name is a link to a file elsewhere",
        [&](const ScratchDirectory& dir, FileSystem*&) {

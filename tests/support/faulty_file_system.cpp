@@ -50,6 +50,11 @@ class FaultyFile final : public FileHandle {
     return error ? error : closed;
   }
 
+  FileError Erase() override {
+    if (FileError error = fs_.Call(FileOp::kErase)) return error;
+    return real_->Erase();
+  }
+
  private:
   // After a failed sync or close, data written may never reach the disk: the
   // first byte written through this handle changes, so that a run that went on
@@ -110,6 +115,12 @@ OpenedFile FaultyFileSystem::OpenForUpdate(const std::string& name) {
   ++update_opens_;
   if (FileError error = Call(FileOp::kOpen, name)) return error;
   return Wrap(real_.OpenForUpdate(name));
+}
+
+OpenedFile FaultyFileSystem::OpenPlainForUpdate(const std::string& name) {
+  ++update_opens_;
+  if (FileError error = Call(FileOp::kOpen, name)) return error;
+  return Wrap(real_.OpenPlainForUpdate(name));
 }
 
 OpenedFile FaultyFileSystem::CreateNew(const std::string& name) {

@@ -57,6 +57,8 @@ class FaultyFileSystem final : public FileSystem {
   OpenedFile OpenForReading(const std::string& name) override;
   OpenedFile OpenForUpdate(const std::string& name) override;
   OpenedFile CreateNew(const std::string& name) override;
+  OpenedFile OpenPlainForUpdate(const std::string& name) override;
+  bool IsPlainFile(const std::string& name) override { return real_.IsPlainFile(name); }
   FileError Erase(const std::string& name) override;
   FileError RenameTo(const std::string& from, const std::string& to) override;
   FileError SyncDirectory(const std::string& directory) override;
