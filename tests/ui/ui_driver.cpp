@@ -5,6 +5,7 @@
 //   convert         presses Button1
 //   close           closes the window by its frame, once a run has ended
 //   wait            returns once the window is shown, within 30 s
+//   text TEXT       returns once a control of the window reads TEXT, within 2 min
 #include <windows.h>
 
 #include <cwchar>
@@ -37,6 +38,11 @@ int wmain(int argc, wchar_t** argv) {
     // (up to a minute) until it takes input again.
     for (int i = 0; i < 600 && !IsWindowEnabled(form); ++i) Sleep(100);
     return PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+  }
+  if (command == L"text" && argc == 3) {
+    for (int i = 0; i < 1200; ++i, Sleep(100))
+      if (FindControl(form, nullptr, argv[2])) return 0;
+    return 1;
   }
   if (command == L"select" && argc == 3) {
     HWND list = FindControl(form, L"ListBox", nullptr);
