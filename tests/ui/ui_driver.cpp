@@ -46,9 +46,10 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (command == L"select" && argc == 3) {
     HWND list = FindControl(form, L"ListBox", nullptr);
+    if (!list) return 1;
     const int height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
     const LPARAM at = MAKELPARAM(40, std::wcstol(argv[2], nullptr, 10) * height + height / 2);
-    return list && PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at) &&
+    return PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at) &&
                    PostMessageW(list, WM_LBUTTONUP, 0, at)
                ? 0
                : 1;
