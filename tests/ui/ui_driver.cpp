@@ -8,6 +8,7 @@
 //   frame FILE      writes to FILE (UTF-8) where the client area lies on the
 //                   screen ("X Y WIDTH HEIGHT"), which caption buttons work
 //                   ("min max"), and the caption
+//   text TEXT       returns once a control of the window reads TEXT, within 2 min
 #include <windows.h>
 
 #include <cstdio>
@@ -57,6 +58,11 @@ int wmain(int argc, wchar_t** argv) {
                  client.bottom, style & WS_MINIMIZEBOX ? "min " : "",
                  style & WS_MAXIMIZEBOX ? "max" : "", utf8);
     return std::fclose(out) == 0 ? 0 : 1;
+  }
+  if (command == L"text" && argc == 3) {
+    for (int i = 0; i < 1200; ++i, Sleep(100))
+      if (FindControl(form, nullptr, argv[2])) return 0;
+    return 1;
   }
   if (command == L"select" && argc == 3) {
     HWND list = FindControl(form, L"ListBox", nullptr);
