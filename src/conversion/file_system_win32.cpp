@@ -11,10 +11,14 @@
 #include "path_join.h"
 #include "virtual_store.h"
 #include "wide_text.h"
+#include "win32_handle.h"
 #include "win32_retry.h"
 
 namespace qnl {
 namespace {
+
+using win32::OwnedHandle;
+using win32::OwnedSearch;
 
 FileError Failure(FileOp op) { return {op, static_cast<int>(::GetLastError())}; }
 
@@ -29,33 +33,6 @@ template <typename Attempt>
 win32::Retried Retrying(Attempt attempt) {
   return win32::Retrying([&] { return attempt() ? ERROR_SUCCESS : ::GetLastError(); });
 }
-
-// A handle that closes itself.
-class OwnedHandle {
- public:
-  explicit OwnedHandle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
-  ~OwnedHandle() { Close(); }
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(OwnedHandle&& other) noexcept {
-    if (this != &other) {
-      Close();
-      handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
-    }
-    return *this;
-  }
-
-  bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-  // Closes now; false when the system reported a failure or nothing was open.
-  bool Close() {
-    if (!valid()) return false;
-    return ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != 0;
-  }
-
- private:
-  HANDLE handle_;
-};
 
 // The file or folder a name reaches, links followed, with no access asked, so
 // that a file held open without sharing can still be looked at.
@@ -257,14 +234,13 @@ class Win32FileSystem final : public FileSystem {
     if (leaf.empty()) return false;
     pattern.back() = L'?';
     WIN32_FIND_DATAW found;
-    HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                       FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE) return false;
+    const OwnedSearch search(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                                FindExSearchNameMatch, nullptr, 0));
+    if (!search.valid()) return false;
     int answering = 0;
     do {
       answering += SameIgnoringCase(found.cFileName, leaf);
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
+    } while (::FindNextFileW(search.get(), &found));
     return answering > 1;
   }
 
@@ -359,6 +335,14 @@ class Win32FileSystem final : public FileSystem {
       folders.program_files.push_back(Environment(name));
     folders.local_app_data = Environment(L"LOCALAPPDATA");
     return VirtualStoreFolder(LongFullPath(directory.empty() ? "." : directory), folders);
+  }
+  FileResult<std::uint64_t> ListedSize(const std::string& name) override {
+    WIN32_FILE_ATTRIBUTE_DATA entry;
+    if (!::GetFileAttributesExW(WideFromUtf8(name).c_str(), GetFileExInfoStandard, &entry))
+      return Failure(FileOp::kSize);
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      return FileError{FileOp::kSize, ERROR_DIRECTORY};
+    return (std::uint64_t{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
   }
 
  private:

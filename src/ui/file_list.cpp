@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "path_join.h"
+#include "win32_handle.h"
 #include "window_rules.h"
 
 namespace qnl::ui {
@@ -25,15 +26,14 @@ std::vector<std::wstring> ListFiles(const std::wstring& directory, const wchar_t
   std::vector<std::wstring> names;
   const std::wstring pattern = JoinPath(directory, mask);
   WIN32_FIND_DATAW found;
-  HANDLE search =
-      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return names;
+  const qnl::win32::OwnedSearch search(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                                        FindExSearchNameMatch, nullptr, 0));
+  if (!search.valid()) return names;
   constexpr DWORD kLeftOut =
       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
   do {
     if (!(found.dwFileAttributes & kLeftOut)) names.emplace_back(found.cFileName);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+  } while (FindNextFileW(search.get(), &found));
   std::ranges::sort(names, [](const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
                                 static_cast<int>(b.size()), TRUE) == CSTR_LESS_THAN;

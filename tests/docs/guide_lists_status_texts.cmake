@@ -1,15 +1,18 @@
-# Fails naming every status text the program can show that docs/anleitung.md
-# does not quote, and every quoted status text the program cannot show. Called
-# by CTest with SOURCE (the project's source directory), LISTER (the program
-# that prints the list of all status texts) and EMULATOR (empty for native).
+# Fails naming every text the program shows that docs/anleitung.md does not
+# quote (status texts, the caption, the buttons, the error box), and every
+# quoted status text the program cannot show. Called by CTest with SOURCE
+# (the project's source directory), LISTER (the program that prints the list
+# of these texts) and EMULATOR (empty for native).
 #
-# A text counts as quoted between "…" or „…“. The list is checked for gaps
-# too: every text constant in status_texts.h has to be part of a listed text,
-# and every window text but the few that are not status texts is listed.
+# A text counts as quoted between „…“. The list is checked for gaps too: every
+# text constant in status_texts.h has to be part of a listed text, and every
+# window text but the hidden Memo2 is listed.
 cmake_minimum_required(VERSION 3.25)
 
 set(guide_path ${SOURCE}/docs/anleitung.md)
 file(READ ${guide_path} guide)
+# A quotation may be wrapped across lines.
+string(REGEX REPLACE "[ \n]+" " " guide "${guide}")
 
 execute_process(COMMAND ${EMULATOR} ${LISTER} OUTPUT_VARIABLE listing RESULT_VARIABLE code)
 if(NOT code EQUAL 0)
@@ -32,10 +35,9 @@ foreach(line IN LISTS lines)
   set(quoted "${CMAKE_MATCH_3}")
   string(APPEND all_texts "${CMAKE_MATCH_2}\n")
   list(APPEND quoted_forms "${quoted}")
-  string(FIND "${guide}" "\"${quoted}\"" straight)
   string(FIND "${guide}" "„${quoted}“" german)
-  if(straight EQUAL -1 AND german EQUAL -1)
-    list(APPEND problems "${name}: not quoted: \"${quoted}\"")
+  if(german EQUAL -1)
+    list(APPEND problems "${name}: not quoted: „${quoted}“")
   endif()
 endforeach()
 
@@ -56,9 +58,10 @@ foreach(definition IN LISTS definitions)
   endif()
 endforeach()
 
-# Every wide text of the window is a status text in the list, except the
-# window's other texts.
-set(not_status kCaption kConvert kQuit kHelp kBack kMemo2 kStyleNotFound)
+# Every wide text of the window is in the list, the status texts among them
+# named in kStatusTexts; Memo2 is never shown.
+set(not_status kCaption kConvert kQuit kHelp kBack kMemo2 kStyleNotFound kWindowNotCreated
+    kProgramStopped)
 file(READ ${SOURCE}/src/ui/ui_texts.h window_header)
 string(REGEX MATCHALL "constexpr wchar_t k[A-Za-z0-9]+\\[\\]" window_definitions
        "${window_header}")
@@ -66,6 +69,9 @@ foreach(definition IN LISTS window_definitions)
   string(REGEX REPLACE ".* (k[A-Za-z0-9]+)\\[\\]" "\\1" name "${definition}")
   if(NOT name IN_LIST not_status AND NOT "${listing}" MATCHES "(^|\n)${name}\t")
     list(APPEND problems "${name}: missing from kStatusTexts in ui_texts.h")
+  elseif(name IN_LIST not_status AND NOT name STREQUAL "kMemo2"
+         AND NOT "${listing}" MATCHES "(^|\n)window:${name}\t")
+    list(APPEND problems "${name}: missing from list_status_texts.cpp")
   endif()
 endforeach()
 
@@ -88,4 +94,4 @@ if(problems)
   message(FATAL_ERROR "${guide_path}:\n  ${listed}")
 endif()
 list(LENGTH quoted_forms count)
-message(STATUS "${count} status texts quoted in ${guide_path}")
+message(STATUS "${count} texts of the program quoted in ${guide_path}")

@@ -51,7 +51,7 @@ void CutEveryCallOfARun(Durability durability) {
     SCOPED_TRACE(std::string(order) + ", " + scenario.name);
     PowerLossFileSystem first(scenario.before, durability);
     RecordingHost host;
-    ASSERT_EQ(DataFileConversion(first).Run("", host), Outcome::kConverted) << host.status;
+    ASSERT_EQ(DataFileConversion(first).Run("", host).outcome, Outcome::kConverted) << host.status;
 
     std::size_t states = 0, converted = 0, refused = 0;
     std::set<std::size_t> seen;  // a state left at several cuts runs once
@@ -80,7 +80,7 @@ void CutEveryCallOfARun(Durability durability) {
 
         PowerLossFileSystem next(state);
         RecordingHost next_host;
-        const Outcome outcome = DataFileConversion(next).Run("", next_host);
+        const Outcome outcome = DataFileConversion(next).Run("", next_host).outcome;
         const FileState after = next.Files();
         if (outcome == Outcome::kConverted) {
           ++converted;

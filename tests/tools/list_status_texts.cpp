@@ -1,6 +1,8 @@
 // Prints every status text the program can show, one per line as
 // name TAB longest form TAB the form the guide quotes, in UTF-8: the run's
-// texts and the window's own. Read by tests/docs/guide_lists_status_texts.cmake.
+// texts and the window's own; then, named "window:…", the window's other
+// texts the user sees (caption, buttons, error box). Read by
+// tests/docs/guide_lists_status_texts.cmake.
 #include <cstdio>
 #include <string>
 
@@ -26,7 +28,21 @@ void Print(const std::string& name, const std::string& text, const std::string& 
 }  // namespace
 
 int main() {
-  for (const auto& [name, text, quoted] : qnl::status::AllStatusTexts()) Print(name, text, quoted);
-  for (const auto& [name, text] : qnl::ui::text::kStatusTexts) Print(name, Utf8(text), "");
+  namespace text = qnl::ui::text;
+  for (const auto& [name, status, quoted] : qnl::status::AllStatusTexts())
+    Print(name, status, quoted);
+  for (const auto& [name, status] : text::kStatusTexts) Print(name, Utf8(status), "");
+  Print("window:kCaption", Utf8(text::kCaption), "");
+  Print("window:kConvert", Utf8(text::kConvert), "");
+  Print("window:kQuit", Utf8(text::kQuit), "");
+  Print("window:kHelp", Utf8(text::kHelp), "");
+  Print("window:kBack", Utf8(text::kBack), "");
+  // The box names the style the program asks for (Zaruvaduzedodo8_00.cpp).
+  std::string style = Utf8(text::kStyleNotFound);
+  Print("window:kStyleNotFound", style, style.replace(style.find("%s"), 2, "Lavender Classico"));
+  // Boxes at the start with the system's words, or the error's, after the colon.
+  Print("window:kWindowNotCreated", Utf8(text::kWindowNotCreated),
+        Utf8(text::kWindowNotCreated) + "…");
+  Print("window:kProgramStopped", Utf8(text::kProgramStopped), Utf8(text::kProgramStopped) + "…");
   return 0;
 }

@@ -5,9 +5,13 @@
 //   convert         presses Button1
 //   close           closes the window by its frame, once a run has ended
 //   wait            returns once the window is shown, within 30 s
+//   frame FILE      writes to FILE (UTF-8) where the client area lies on the
+//                   screen ("X Y WIDTH HEIGHT"), which caption buttons work
+//                   ("min max"), and the caption
 //   text TEXT       returns once a control of the window reads TEXT, within 2 min
 #include <windows.h>
 
+#include <cstdio>
 #include <cwchar>
 #include <string>
 
@@ -38,6 +42,22 @@ int wmain(int argc, wchar_t** argv) {
     // (up to a minute) until it takes input again.
     for (int i = 0; i < 600 && !IsWindowEnabled(form); ++i) Sleep(100);
     return PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+  }
+  if (command == L"frame" && argc == 3) {
+    RECT client{};
+    POINT origin{};
+    if (!GetClientRect(form, &client) || !ClientToScreen(form, &origin)) return 1;
+    const LONG_PTR style = GetWindowLongPtrW(form, GWL_STYLE);
+    wchar_t caption[256] = L"";
+    GetWindowTextW(form, caption, 256);
+    char utf8[1024] = "";
+    WideCharToMultiByte(CP_UTF8, 0, caption, -1, utf8, sizeof utf8, nullptr, nullptr);
+    FILE* out = _wfopen(argv[2], L"wb");
+    if (!out) return 1;
+    std::fprintf(out, "%ld %ld %ld %ld\n%s%s\n%s\n", origin.x, origin.y, client.right,
+                 client.bottom, style & WS_MINIMIZEBOX ? "min " : "",
+                 style & WS_MAXIMIZEBOX ? "max" : "", utf8);
+    return std::fclose(out) == 0 ? 0 : 1;
   }
   if (command == L"text" && argc == 3) {
     for (int i = 0; i < 1200; ++i, Sleep(100))
