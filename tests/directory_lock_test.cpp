@@ -93,7 +93,7 @@ TEST(DirectoryLock, ARecordLockOfAnotherProcessKeepsTheRunOut) {
   ASSERT_EQ(::read(ready[0], &held, 1), 1);
   ASSERT_EQ(held, 'y');
   RecordingHost host;
-  EXPECT_EQ(DataFileConversion().Run(dir.path(), host), Outcome::kNothingChanged);
+  EXPECT_EQ(DataFileConversion().Run(dir.path(), host).outcome, Outcome::kNothingChanged);
   EXPECT_EQ(host.status, status::kAnotherRun);
   EXPECT_EQ(ReadBytes(dir / kDataFileName), original);
   EXPECT_FALSE(Exists(dir / kBackupFileName));
@@ -144,7 +144,7 @@ TEST(DirectoryLock, AnotherUsersLockFileKeepsTheRunOut) {
       char answer = 's';  // could not become nobody
       if (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) {
         RecordingHost host;
-        const Outcome outcome = DataFileConversion().Run(dir.path(), host);
+        const Outcome outcome = DataFileConversion().Run(dir.path(), host).outcome;
         answer = outcome == Outcome::kNothingChanged && host.status == status::kAnotherRun ? 'y'
                  : outcome == Outcome::kConverted                                          ? 'c'
                                                                                            : 'n';
