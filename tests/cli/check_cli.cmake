@@ -123,7 +123,15 @@ elseif(CASE MATCHES "^past_4_gib")
   if(fits LESS 0 AND short LESS 0)
     skip("free space too close to 4.3 GB to tell what the check must say")
   endif()
-  sample(363300 ${dir}/quirnel.qnl)
+  # 100 copies of 3,633 records: an old data file all the same, made in
+  # seconds, under emulation too.
+  sample(3633 ${dir}/part.qnl)
+  execute_process(COMMAND sh -c "for i in $(seq 100); do cat part.qnl; done >quirnel.qnl"
+                  WORKING_DIRECTORY ${dir} RESULT_VARIABLE code)
+  file(REMOVE ${dir}/part.qnl)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "could not make quirnel.qnl of 363,300 records")
+  endif()
   if(short GREATER_EQUAL 0)
     math(EXPR missing "(${short} + 100000000 + 1048575) / 1048576")
     run_qnlconv(1 "Ergebnis: Nichts geändert: Es fehlen [0-9.]+ MB Speicherplatz\\.\n$" --pruefen ${arg})

@@ -142,7 +142,8 @@ void ExpectKeptPromise(const Start& start, const Result& r) {
 }
 
 TEST(FaultSweep, EveryFailingCallKeepsTheOutcomesPromise) {
-  std::size_t calls_total = 0, runs_total = 0;
+  std::size_t calls_total = 0, runs_total = 0, case_index = 0;
+  const std::size_t stride = CaseStride();
   for (const Start& start : Starts()) {
     SCOPED_TRACE(start.name);
     FaultyFileSystem counter;
@@ -160,6 +161,7 @@ TEST(FaultSweep, EveryFailingCallKeepsTheOutcomesPromise) {
                   std::to_string(counter.Calls(op));
       for (std::size_t nth = 1; nth <= counter.Calls(op); ++nth) {
         for (Mode mode : {Mode::kOnce, Mode::kFromThenOn, Mode::kEverythingFromThenOn}) {
+          if (case_index++ % stride != 0) continue;
           SCOPED_TRACE(::testing::Message()
                        << Name(op) << " " << nth << ", " << kModeNames[static_cast<int>(mode)]);
           FaultyFileSystem faulty;

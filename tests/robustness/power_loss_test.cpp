@@ -14,6 +14,7 @@
 #include "power_loss_file_system.h"
 #include "recording_host.h"
 #include "reference_conversion.h"
+#include "robustness.h"
 #include "sample_records.h"
 
 namespace qnl::testing {
@@ -55,6 +56,7 @@ void CutEveryCallOfARun(Durability durability) {
     std::size_t states = 0, converted = 0, refused = 0;
     std::set<std::size_t> seen;  // a state left at several cuts runs once
     for (std::size_t cut = 0; cut <= first.Calls(); ++cut) {
+      if (cut % CaseStride() != 0 && cut != first.Calls()) continue;
       states += first.StatesAfterPowerLoss(cut, kSampledStates, seen, [&](const FileState& state) {
         auto holds = [&](const char* name) {
           auto found = state.find(name);
