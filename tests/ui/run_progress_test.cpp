@@ -170,11 +170,14 @@ TEST_F(RunProgressTest, CloseDuringAFailedRunLeavesTheWindowWithItsText) {
   EXPECT_EQ(Text(f.Panel3.hwnd()), WideFromUtf8(status::FailedRestored(status::kReasonWrite)));
   MSG msg;
   EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-  // The record for support names the failing operation and the system's code.
+  // The record for support names the failing operation, its file, the
+  // system's code and what became of the original.
   const std::string log = File("quirnel-konverter.log");
-  EXPECT_NE(
-      log.find("Fehler: Schreiben, Systemcode " + std::to_string(qnl::testing::kPlain) + ": "),
-      std::string::npos)
+  EXPECT_NE(log.find("\r\nFehler: Schreiben quirnel.neu, Systemcode " +
+                     std::to_string(qnl::testing::kPlain) + ": "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("\r\nErgebnis: fehlgeschlagen, Original unverändert\r\n"), std::string::npos)
       << log;
   EXPECT_NE(log.find("Zaruvaduzedodo8_00 "), std::string::npos) << log;
   EXPECT_TRUE(Enabled(f.Button2)) << "Beenden still closes";
