@@ -9,8 +9,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
   using namespace qnl::ui;
   try {
     InitialiseApplication();
-    const Palette look = ProgramLook(HighContrastOn(), L"Lavender Classico", ShowErrorBox);
-    TForm1 Form1(look);
+    TForm1 Form1(ApplyStyle(L"Lavender Classico", ShowErrorBox));
     if (!Form1.CreateForm()) return 1;
     Form1.Show(show_command);
     return RunMessageLoop(Form1);
