@@ -62,8 +62,8 @@ TEST(ConversionResult, TellsWhetherTheRunEndedWithoutADataFile) {
     }
     RecordingHost host;
     DataFileConversion conversion;
-    conversion.Run(dir.path(), host);
-    EXPECT_EQ(conversion.EndedWithoutDataFile(), c.ended_without) << host.status;
+    EXPECT_EQ(conversion.Run(dir.path(), host).ended_without_data_file, c.ended_without)
+        << host.status;
   }
 }
 
@@ -133,7 +133,7 @@ TEST(ConversionCheck, ForetellsTheRunAndChangesNothing) {
     ExpectOnly(dir, c.files);
 
     RecordingHost host;
-    EXPECT_EQ(DataFileConversion().Run(dir.path(), host), c.outcome);
+    EXPECT_EQ(DataFileConversion().Run(dir.path(), host).outcome, c.outcome);
     if (c.outcome == Outcome::kConverted) {
       EXPECT_TRUE(ReadBytes(dir / kDataFileName) == converted);
     } else {

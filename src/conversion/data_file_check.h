@@ -2,7 +2,7 @@
 // layouts.
 #pragma once
 
-#include "conversion_stream.h"
+#include "read_block.h"
 #include "record_file.h"
 
 namespace qnl {

@@ -15,7 +15,7 @@
 #include "palette.h"
 #include "panel.h"
 #include "progress_display.h"
-#include "run_log.h"
+#include "recorded_run.h"
 #include "window.h"
 #include "window_rules.h"
 
@@ -122,7 +122,6 @@ class TForm1 final : public Window, public ConversionHost {
   FormState state_;
   FileSystem& fs_;
   DataFileConversion conversion_;
-  std::optional<RunLog> log_;
   FolderWatch folder_watch_;
   HWND status_tip_ = nullptr;  // the tooltip of Panel3
   bool running_ = false;

@@ -9,13 +9,11 @@ if(EMULATOR)
   set(arg Z:${dir})  # Wine sees the host's root as drive Z:
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/../support/test_script.cmake)
+
 function(run_qnlconv expected_code expected_output)
-  execute_process(COMMAND ${EMULATOR} ${QNLCONV} ${ARGN}
-                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT code EQUAL expected_code OR NOT out MATCHES "${expected_output}")
-    message(FATAL_ERROR "qnlconv ${ARGN}: exit ${code}, want ${expected_code}\n"
-                        "output: ${out}\nerrors: ${err}\nwanted output matching: ${expected_output}")
-  endif()
+  expect_exit(${expected_code} "${expected_output}" ${EMULATOR} ${QNLCONV} ${ARGN})
+  set(out "${out}" PARENT_SCOPE)
 endfunction()
 
 # A usage error: nothing on standard output, the reason on standard error.
@@ -25,13 +23,6 @@ function(run_qnlconv_refused expected_errors)
   if(NOT code EQUAL 4 OR NOT out STREQUAL "" OR NOT err MATCHES "${expected_errors}")
     message(FATAL_ERROR "qnlconv ${ARGN}: exit ${code}, want 4\n"
                         "output: ${out}\nerrors: ${err}\nwanted errors matching: ${expected_errors}")
-  endif()
-endfunction()
-
-function(expect_size file bytes)
-  file(SIZE ${file} size)
-  if(NOT size EQUAL bytes)
-    message(FATAL_ERROR "${file}: ${size} bytes, want ${bytes}")
   endif()
 endfunction()
 
@@ -64,10 +55,7 @@ elseif(CASE STREQUAL "missing")
   # The folder searched, absolute, whatever the separator.
   run_qnlconv(1 "^Nichts geändert: quirnel.qnl ist nicht in diesem Ordner.\nOrdner: [^\n]*[/\\]missing\n$" ${arg})
 elseif(CASE STREQUAL "check")
-  execute_process(COMMAND ${EMULATOR} ${MAKE_SAMPLE} 10 ${arg}/quirnel.qnl RESULT_VARIABLE code)
-  if(NOT code EQUAL 0)
-    message(FATAL_ERROR "make_sample failed: ${code}")
-  endif()
+  sample(10 ${dir}/quirnel.qnl)
   run_qnlconv(0 "^Ordner: [^\n]*[/\\]check\nquirnel.qnb: keine\nDatensätze: 10\nNeue Datei: 0,1 MB \\(118.240 Bytes\\)\nFreier Speicherplatz: [0-9.]+,[0-9] [MG]B \\([0-9.]+ Bytes\\)\nErgebnis: würde konvertieren\n$"
               --pruefen ${arg})
   expect_size(${dir}/quirnel.qnl 1840)
@@ -76,24 +64,31 @@ elseif(CASE STREQUAL "check")
   endif()
   run_qnlconv(0 "^Datei wurde konvertiert\n$" ${arg})
   run_qnlconv(1 "quirnel.qnb: vorhanden\n.*Ergebnis: Nicht nötig: Bereits konvertiert" ${arg} -p)
-  # The run left its record for support, the check none.
+  # The run left its record for support, the check none: UTF-8 with a byte
+  # order mark and CR LF, as every Notepad reads it, figures as German texts
+  # write them.
   file(READ ${dir}/quirnel-konverter.log log)
-  if(NOT log MATCHES "^=== [-0-9]+ [:0-9]+  qnlconv [0-9.]+\nSystem: [^\n]+\nOrdner: [^\n]*check\nErgebnis: konvertiert\nStatuszeile: Datei wurde konvertiert\nDatensätze: 10 von 10\nquirnel.qnl: 118240 Bytes\nquirnel.qnb: 1840 Bytes\nDauer: [0-9.]+ s\n$")
-    message(FATAL_ERROR "log after one run and a check:\n${log}")
+  file(READ ${dir}/quirnel-konverter.log bytes HEX)
+  string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
+  string(REGEX MATCHALL "0a " line_ends "${bytes}")
+  string(REGEX MATCHALL "0d 0a " crlf_ends "${bytes}")
+  list(LENGTH line_ends lines)
+  list(LENGTH crlf_ends crlf_lines)
+  # file(READ) drops the CRs; the bytes show them.
+  set(eol "\r?\n")
+  if(NOT bytes MATCHES "^ef bb bf " OR NOT lines EQUAL crlf_lines OR NOT log MATCHES "^...=== [-0-9]+ [:0-9]+ [+-][0-9][0-9]:[0-9][0-9]  qnlconv [0-9.]+${eol}Programm: [^\n]*qnlconv[^\n]*${eol}System: [^\n]+ Bit [^\n]+${eol}Computer: [^\n]+, Benutzer: [^\n]*, [^\n]+${eol}Ordner: [^\n]*check${eol}Ergebnis: konvertiert${eol}Statuszeile: Datei wurde konvertiert${eol}Datensätze: 10 von 10${eol}quirnel.qnl: 118.240 Bytes${eol}quirnel.qnb: 1.840 Bytes${eol}Dauer: [0-9.]+,[0-9][0-9] s${eol}$")
+    message(FATAL_ERROR "log after one run and a check (${lines} lines, ${crlf_lines} with CR LF):\n${log}")
   endif()
   # An older backup that is not a copy keeps its records under a free name, and
   # both the check and the run say so.
   file(RENAME ${dir}/quirnel.qnl ${dir}/v8.qnl)
-  execute_process(COMMAND ${EMULATOR} ${MAKE_SAMPLE} 3 ${arg}/quirnel.qnl RESULT_VARIABLE code)
+  sample(3 ${dir}/quirnel.qnl)
   run_qnlconv(0 "quirnel.qnb: vorhanden, bleibt als quirnel-1.qnb erhalten\n" ${arg} -p)
   run_qnlconv(0 "^Konvertiert. Ältere .qnb heißt jetzt quirnel-1.qnb.\n$" ${arg})
   expect_size(${dir}/quirnel-1.qnb 1840)
   expect_size(${dir}/quirnel.qnb 552)
 elseif(CASE STREQUAL "converted" OR CASE STREQUAL "second_run")
-  execute_process(COMMAND ${EMULATOR} ${MAKE_SAMPLE} 10 ${arg}/quirnel.qnl RESULT_VARIABLE code)
-  if(NOT code EQUAL 0)
-    message(FATAL_ERROR "make_sample failed: ${code}")
-  endif()
+  sample(10 ${dir}/quirnel.qnl)
   run_qnlconv(0 "^Datei wurde konvertiert\n$" ${arg})
   expect_size(${dir}/quirnel.qnl 118240)
   expect_size(${dir}/quirnel.qnb 1840)
@@ -104,41 +99,66 @@ elseif(CASE STREQUAL "converted" OR CASE STREQUAL "second_run")
   endif()
 elseif(CASE MATCHES "^unusual-[0-9]+$")
   # Empty records and a damaged length byte: genuine old files that convert.
-  execute_process(COMMAND ${EMULATOR} ${MAKE_SAMPLE} ${CASE} ${arg}/quirnel.qnl RESULT_VARIABLE code)
-  if(NOT code EQUAL 0)
-    message(FATAL_ERROR "make_sample failed: ${code}")
-  endif()
+  sample(${CASE} ${dir}/quirnel.qnl)
   file(SIZE ${dir}/quirnel.qnl old_size)
   run_qnlconv(0 "^Datei wurde konvertiert\n$" ${arg})
   expect_size(${dir}/quirnel.qnb ${old_size})
   math(EXPR new_size "${old_size} / 184 * 11824")
   expect_size(${dir}/quirnel.qnl ${new_size})
-elseif(CASE STREQUAL "past_4_gib")
+elseif(CASE MATCHES "^past_4_gib")
   # 363,242 records are the first whose conversion passes 4 GiB. Every size,
   # offset and count on the way must be 64 bits wide in a 32-bit program too:
-  # the check's figures, the space check, the writes and the result.
+  # the check's figures and its space check (past_4_gib_check, 67 MB on the
+  # disk), then the writes and the result (past_4_gib, 4.3 GB for a minute).
+  set(new_size 4295659200)
   execute_process(COMMAND df --output=avail -B1 ${dir} OUTPUT_VARIABLE df_out)
   string(REGEX MATCH "[0-9]+" available "${df_out}")
-  if(available LESS 8589934592)
-    message("SKIPPED: less than 8 GiB free here")
-    return()
+  if(CASE STREQUAL "past_4_gib" AND available LESS 8589934592)
+    skip("less than 8 GiB free here")
   endif()
-  execute_process(COMMAND ${EMULATOR} ${MAKE_SAMPLE} 363300 ${arg}/quirnel.qnl RESULT_VARIABLE code)
+  # Within 100 MB of the new file's size the free space may change before the
+  # check reads it.
+  math(EXPR fits "${available} - ${new_size} - 100000000")
+  math(EXPR short "${new_size} - ${available} - 100000000")
+  if(fits LESS 0 AND short LESS 0)
+    skip("free space too close to 4.3 GB to tell what the check must say")
+  endif()
+  # 100 copies of 3,633 records: an old data file all the same, made in
+  # seconds, under emulation too.
+  sample(3633 ${dir}/part.qnl)
+  execute_process(COMMAND sh -c "for i in $(seq 100); do cat part.qnl; done >quirnel.qnl"
+                  WORKING_DIRECTORY ${dir} RESULT_VARIABLE code)
+  file(REMOVE ${dir}/part.qnl)
   if(NOT code EQUAL 0)
-    message(FATAL_ERROR "make_sample failed: ${code}")
+    message(FATAL_ERROR "could not make quirnel.qnl of 363,300 records")
+  endif()
+  if(short GREATER_EQUAL 0)
+    math(EXPR missing "(${short} + 100000000 + 1048575) / 1048576")
+    run_qnlconv(1 "Ergebnis: Nichts geändert: Es fehlen [0-9.]+ MB Speicherplatz\\.\n$" --pruefen ${arg})
+    string(REGEX MATCH "Es fehlen ([0-9.]+) MB" ignored "${out}")
+    string(REPLACE "." "" shown "${CMAKE_MATCH_1}")
+    math(EXPR difference "${shown} - ${missing}")
+    if(difference GREATER 1024 OR difference LESS -1024)
+      message(FATAL_ERROR "missing space shown: ${shown} MB, want about ${missing} MB")
+    endif()
+    file(REMOVE_RECURSE ${dir})
+    return()
   endif()
   run_qnlconv(0 "Datensätze: 363.300\nNeue Datei: 4,0 GB \\(4.295.659.200 Bytes\\)\nFreier Speicherplatz: [0-9.]+,[0-9] [MG]B \\([0-9.]+ Bytes\\)\nErgebnis: würde konvertieren\n$"
               --pruefen ${arg})
-  execute_process(COMMAND ${EMULATOR} ${QNLCONV} --pruefen ${arg} OUTPUT_VARIABLE out)
   string(REGEX MATCH "Freier Speicherplatz: [^(]*\\(([0-9.]+) Bytes" ignored "${out}")
   string(REPLACE "." "" shown "${CMAKE_MATCH_1}")
   math(EXPR difference "${shown} - ${available}")
   if(difference GREATER 1073741824 OR difference LESS -1073741824)
     message(FATAL_ERROR "free space shown: ${shown} bytes, the system says ${available}")
   endif()
+  if(CASE STREQUAL "past_4_gib_check")
+    file(REMOVE_RECURSE ${dir})
+    return()
+  endif()
   run_qnlconv(0 "^Datei wurde konvertiert\n$" ${arg})
   expect_size(${dir}/quirnel.qnb 66847200)
-  expect_size(${dir}/quirnel.qnl 4295659200)
+  expect_size(${dir}/quirnel.qnl ${new_size})
   execute_process(COMMAND ${EMULATOR} ${COMPARE} ${arg}/quirnel.qnb ${arg}/quirnel.qnl
                   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
   file(REMOVE_RECURSE ${dir})

@@ -40,6 +40,17 @@ std::string BesideThisTest(const char* name) {
   return (std::filesystem::path(self).parent_path() / name).string();
 }
 
+// What a program imports at load time is loaded before any code of it runs,
+// from its folder where Windows looks there first. Only kernel32 and the C
+// runtime, which Windows always takes from its own directory, may be loaded
+// so; every other DLL is delay-loaded, after the entry has kept DLLs to the
+// system directory.
+bool LoadedBeforeTheEntry(const std::string& dll) {
+  return dll == "kernel32.dll" || dll == "msvcrt.dll" || dll.starts_with("api-ms-win-crt-");
+}
+
+const char* const kPrograms[] = {"Zaruvaduzedodo8_00.exe", "qnlconv.exe"};
+
 TEST(ImportsTest, NothingNewerThanWindows7) {
   const std::vector<std::string> patterns = Patterns();
   ASSERT_GT(patterns.size(), 20u);
@@ -47,18 +58,42 @@ TEST(ImportsTest, NothingNewerThanWindows7) {
     const char* program;
     const char* surely_imported;  // shows that the table was read at all
   } programs[] = {
-      {"Zaruvaduzedodo8_00.exe", "user32.dll!createwindowexw"},
-      {"qnlconv.exe", "kernel32.dll!createfilew"},
+      {"Zaruvaduzedodo8_00.exe", "createwindowexw"},
+      {"qnlconv.exe", "createfilew"},
   };
   for (const auto& p : programs) {
-    const auto imports = ReadImports(ReadBytes(BesideThisTest(p.program)));
+    const std::string image = ReadBytes(BesideThisTest(p.program));
+    const auto imports = ReadImports(image);
     ASSERT_TRUE(imports) << p.program;
-    std::vector<std::string> names;
+    std::vector<std::string> names, functions;
     for (const Import& i : *imports) names.push_back(Lower(i.dll + "!" + i.function));
-    EXPECT_NE(std::ranges::find(names, p.surely_imported), names.end()) << p.program;
-    for (const std::string& name : names)
-      for (const std::string& pattern : patterns)
+    // Delay-loaded functions fail at their first call where Windows lacks
+    // them; the import table does not name them, the symbols of the build do,
+    // without their DLL.
+    for (const std::string& function : ImportedSymbols(image)) functions.push_back(Lower(function));
+    EXPECT_NE(std::ranges::find(functions, p.surely_imported), functions.end()) << p.program;
+    for (const std::string& pattern : patterns) {
+      for (const std::string& name : names)
         EXPECT_FALSE(Matches(pattern, name)) << name << " in " << p.program;
+      const std::string function = pattern.substr(pattern.find('!') + 1);
+      if (function == "*" || pattern.find('!') == std::string::npos) continue;
+      for (const std::string& name : functions)
+        EXPECT_FALSE(Matches(function, name)) << pattern << " delay-loaded in " << p.program;
+    }
+  }
+}
+
+TEST(ImportsTest, OnlyKernel32AndTheCRuntimeAtLoadTime) {
+  for (const char* program : kPrograms) {
+    const auto imports = ReadImports(ReadBytes(BesideThisTest(program)));
+    ASSERT_TRUE(imports) << program;
+    bool kernel32 = false;
+    for (const Import& i : *imports) {
+      const std::string dll = Lower(i.dll);
+      kernel32 = kernel32 || dll == "kernel32.dll";
+      EXPECT_TRUE(LoadedBeforeTheEntry(dll)) << dll << "!" << i.function << " in " << program;
+    }
+    EXPECT_TRUE(kernel32) << program;
   }
 }
 

@@ -96,4 +96,38 @@ std::optional<std::vector<Import>> ReadImports(std::string_view image) {
   return imports;
 }
 
+std::vector<std::string> ImportedSymbols(std::string_view image) {
+  const Bytes bytes(image);
+  std::vector<std::string> functions;
+  const auto pe = bytes.Read(0x3C, 4);
+  if (!pe || bytes.Read(*pe, 4) != 0x4550) return functions;
+  const std::size_t coff = *pe + 4;
+  const auto symbols = bytes.Read(coff + 8, 4), count = bytes.Read(coff + 12, 4);
+  const bool wide = bytes.Read(coff + 20, 2) == kPe32Plus;
+  if (!symbols || !count || *symbols == 0) return functions;
+  constexpr std::size_t kSymbolSize = 18;
+  const std::size_t strings = *symbols + *count * kSymbolSize;
+  for (std::size_t i = 0; i < *count; ++i) {
+    const std::size_t at = *symbols + i * kSymbolSize;
+    const auto in_table = bytes.Read(at, 4), offset = bytes.Read(at + 4, 4);
+    if (!in_table || !offset) break;
+    std::string name;
+    if (*in_table == 0) {
+      const auto text = bytes.String(strings + *offset);
+      if (!text) continue;
+      name = *text;
+    } else {
+      name = std::string(image.substr(at, 8).substr(0, image.substr(at, 8).find('\0')));
+    }
+    const auto auxiliary = bytes.Read(at + 17, 1);
+    if (auxiliary) i += *auxiliary;
+    // __imp_Name (x86-64), __imp__Name@N (i686)
+    if (!name.starts_with("__imp_")) continue;
+    name.erase(0, wide ? 6 : 7);
+    if (!wide && name.find('@') != std::string::npos) name.erase(name.find('@'));
+    functions.push_back(name);
+  }
+  return functions;
+}
+
 }  // namespace qnl::testing

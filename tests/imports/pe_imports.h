@@ -18,4 +18,9 @@ struct Import {
 // them.
 std::optional<std::vector<Import>> ReadImports(std::string_view image);
 
+// The functions an executable imports, from the symbols its build keeps
+// (__imp_ names): with those that are delay-loaded, which the import table
+// does not list, but without their DLL. Empty for a stripped executable.
+std::vector<std::string> ImportedSymbols(std::string_view image);
+
 }  // namespace qnl::testing

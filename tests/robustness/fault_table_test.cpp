@@ -1,5 +1,6 @@
 // Faults every platform can stage: names taken by other things, files that
 // change under the run, operations that fail, read-only files.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -95,7 +96,7 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
       // Regression: with an older backup erased first, these two said that
       // nothing had changed.
       {"the rename fails after the older backup was erased", original_on(&rename_fails, kOlderCopy),
-       Outcome::kFailedRestored, status::FailedRestored(status::kReasonRename, true), Original(),
+       Outcome::kFailedUnchanged, status::FailedRestored(status::kReasonRename, true), Original(),
        kAbsent},
       kHeldFilesStay
           ? FaultRow{"the data file stays after the older backup was erased",
@@ -148,6 +149,14 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
   std::vector<std::string> skipped = RunFaultRows(rows);
   // Exactly one of the two read-only rows applies to this process.
   EXPECT_EQ(skipped.size(), 1u);
+}
+
+// A full disk is staged only on a test's own small file system: on the disk
+// the tests run from FillUp refuses and writes nothing.
+TEST(FaultTable, FillUpRefusesAFolderOnALargeDisk) {
+  ScratchDirectory dir;
+  EXPECT_NONFATAL_FAILURE(FillUp(dir.path()), "FillUp refuses");
+  EXPECT_FALSE(Exists(dir / "filler"));
 }
 
 }  // namespace

@@ -21,17 +21,7 @@ file(MAKE_DIRECTORY ${dir})
 set(data ${dir}/quirnel.qnl)
 set(backup ${dir}/quirnel.qnb)
 
-function(skip why)
-  message("SKIPPED: ${why}")
-  return()
-endfunction()
-
-function(sample records file)
-  execute_process(COMMAND ${EMULATOR} ${MAKE_SAMPLE} ${records} Z:${file} RESULT_VARIABLE code)
-  if(NOT code EQUAL 0)
-    message(FATAL_ERROR "make_sample failed: ${code}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/test_script.cmake)
 
 # Runs the given command line and checks the exit code, the output against
 # the pattern WANT, and that the data file still holds the bytes it had before
@@ -52,14 +42,6 @@ function(expect_unchanged want_code)
     message(FATAL_ERROR "a quirnel.qnb was left\noutput: ${out}")
   endif()
   message("exit ${code}: ${out}")
-endfunction()
-
-# Fails unless file still holds the bytes whose SHA-256 sum is before.
-function(expect_same_bytes file before what)
-  file(SHA256 ${file} after)
-  if(NOT before STREQUAL after)
-    message(FATAL_ERROR "${what} changed")
-  endif()
 endfunction()
 
 set(qnlconv ${EMULATOR} ${QNLCONV} Z:${dir})
@@ -84,12 +66,8 @@ elseif(CASE MATCHES "^disk_")
     expect_unchanged(1 ${qnlconv})
   else()
     # The run fits at its check; another program fills the disk before it writes.
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env QNL_SMALL_DISK=Z:${dir} ${EMULATOR}
-                            ${ROBUSTNESS_TESTS} --gtest_filter=FaultTableWin32.DiskFillsDuringTheRun
-                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
-    if(NOT code EQUAL 0 OR NOT out MATCHES "\\[       OK \\]")
-      message(FATAL_ERROR "exit ${code}: ${out}")
-    endif()
+    expect_exit(0 "\\[       OK \\]" ${CMAKE_COMMAND} -E env QNL_SMALL_DISK=Z:${dir} ${EMULATOR}
+                ${ROBUSTNESS_TESTS} --gtest_filter=FaultTableWin32.DiskFillsDuringTheRun)
   endif()
   execute_process(COMMAND umount -l ${dir})
 elseif(CASE MATCHES "^twin_")
@@ -142,11 +120,7 @@ elseif(CASE STREQUAL "deep_folder")
   file(MAKE_DIRECTORY ${deep})
   sample(10 ${deep}/quirnel.qnl)
   file(COPY_FILE ${deep}/quirnel.qnl ${deep}/quirnel.qnb)
-  execute_process(COMMAND ${EMULATOR} ${QNLCONV} Z:${deep} RESULT_VARIABLE code
-                  OUTPUT_VARIABLE out)
-  if(NOT code EQUAL 0 OR NOT out MATCHES "^Datei wurde konvertiert")
-    message(FATAL_ERROR "exit ${code}: ${out}")
-  endif()
+  expect_exit(0 "^Datei wurde konvertiert" ${EMULATOR} ${QNLCONV} Z:${deep})
 elseif(CASE MATCHES "^virtual_store")
   # An old program wrote the current data into the VirtualStore; qnlconv runs in
   # the installation folder in Program Files and changes nothing. The prefix is
@@ -244,10 +218,7 @@ elseif(CASE STREQUAL "version8_damaged")
   # file it came from, was taken for old records; the original was erased as
   # an older backup and the partial file converted.
   sample(60 ${data})
-  execute_process(COMMAND ${qnlconv} RESULT_VARIABLE code OUTPUT_VARIABLE out)
-  if(NOT code EQUAL 0)
-    message(FATAL_ERROR "the first run: exit ${code}: ${out}")
-  endif()
+  expect_exit(0 "" ${qnlconv})
   execute_process(COMMAND truncate -s 471040 ${data})
   execute_process(COMMAND sh -c "printf k | dd of='${data}' bs=1 seek=470000 conv=notrunc"
                   OUTPUT_QUIET ERROR_QUIET)
@@ -295,14 +266,8 @@ elseif(CASE STREQUAL "older_kept")
   sample(10 ${data})
   sample(3 ${backup})
   file(SHA256 ${backup} older)
-  execute_process(COMMAND ${qnlconv} RESULT_VARIABLE code OUTPUT_VARIABLE out)
-  if(NOT code EQUAL 0 OR NOT out MATCHES "Ältere .qnb heißt jetzt quirnel-1.qnb\\.")
-    message(FATAL_ERROR "exit ${code}: ${out}")
-  endif()
-  file(SHA256 ${dir}/quirnel-1.qnb kept)
-  if(NOT older STREQUAL kept)
-    message(FATAL_ERROR "quirnel-1.qnb is not the older backup")
-  endif()
+  expect_exit(0 "Ältere .qnb heißt jetzt quirnel-1.qnb\\." ${qnlconv})
+  expect_same_bytes(${dir}/quirnel-1.qnb ${older} "the older backup kept as quirnel-1.qnb")
 elseif(CASE STREQUAL "two_runs")
   # Started together, six times, every second time beside an older backup: one
   # converts, the other changes nothing, whoever comes second.

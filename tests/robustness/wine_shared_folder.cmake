@@ -13,6 +13,7 @@
 #                    record the others wrote before the run took the file;
 #   nothing changed  quirnel.qnl holds every record anyone wrote, and there is
 #                    no quirnel.qnb.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/test_script.cmake)
 string(REGEX REPLACE "_(drive|unc)$" "" what ${CASE})
 string(REGEX MATCH "(drive|unc)$" where ${CASE})
 set(share ${WORK}/share)
@@ -51,10 +52,7 @@ endif()
 set(win_data "${win_dir}\\quirnel.qnl")
 set(win_lock "${win_dir}\\quirnel.lck")
 
-execute_process(COMMAND ${EMULATOR} ${MAKE_SAMPLE} ${records} Z:${data} RESULT_VARIABLE code)
-if(NOT code EQUAL 0)
-  message(FATAL_ERROR "make_sample failed: ${code}")
-endif()
+sample(${records} ${data})
 file(SHA256 ${data} original)
 
 # Checks the two outcomes; expects `others` records written by the others
@@ -156,8 +154,7 @@ elseif(what STREQUAL "two_prefixes" OR what STREQUAL "native_beside_wine")
     set(other ${CMAKE_COMMAND} -E env WINEPREFIX=${prefix2} ${EMULATOR} ${QNLCONV} ${win_dir})
   else()
     if(NOT EXISTS "${NATIVE_QNLCONV}" OR where STREQUAL "unc")
-      message("SKIPPED: no native qnlconv (build the linux preset), or a share")
-      return()
+      skip("no native qnlconv (build the linux preset), or a share")
     endif()
     set(other ${NATIVE_QNLCONV} ${dir})
   endif()

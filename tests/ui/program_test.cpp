@@ -50,8 +50,9 @@ TEST(ProgramTest, CarriesManifestStyleIconAndGermanVersion) {
     const wchar_t* file;
     const char* identity;
     bool window;
-  } programs[] = {{L"Zaruvaduzedodo8_00.exe", "Zaruvaduzedodo8_00", true},
-                  {L"qnlconv.exe", "qnlconv", false}};
+    const wchar_t* description;  // the name Task Manager and Explorer show
+  } programs[] = {{L"Zaruvaduzedodo8_00.exe", "Zaruvaduzedodo8_00", true, L"Quirnel-Konverter"},
+                  {L"qnlconv.exe", "qnlconv", false, L"Quirnel-Konverter (Kommandozeile)"}};
   for (const auto& p : programs) {
     SCOPED_TRACE(std::filesystem::path(p.file).string());
     ProgramResources program(p.file);
@@ -59,6 +60,10 @@ TEST(ProgramTest, CarriesManifestStyleIconAndGermanVersion) {
     const std::string manifest = program.Get(MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
     EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos);
     EXPECT_NE(manifest.find(std::string(p.identity) + "\" version=\"" QNL_FILE_VERSION "\""),
+              std::string::npos);
+    // Windows refuses to start a program whose manifest names another processor.
+    EXPECT_NE(manifest.find(sizeof(void*) == 4 ? "processorArchitecture=\"x86\"/>"
+                                               : "processorArchitecture=\"amd64\"/>"),
               std::string::npos);
     if (p.window) {
       for (const char* part :
@@ -89,11 +94,17 @@ TEST(ProgramTest, CarriesManifestStyleIconAndGermanVersion) {
     ASSERT_FALSE(version.empty());
     ASSERT_TRUE(
         GetFileVersionInfoW(path.c_str(), 0, static_cast<DWORD>(version.size()), version.data()));
-    wchar_t* description = nullptr;
     UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\040704B0\\FileDescription",
-                               reinterpret_cast<void**>(&description), &length));
-    EXPECT_EQ(std::wstring(description).rfind(L"Konvertiert Datendateien", 0), 0u);
+    const auto text = [&](const std::wstring& name) {
+      wchar_t* value = nullptr;
+      return VerQueryValueW(version.data(), (L"\\StringFileInfo\\040704B0\\" + name).c_str(),
+                            reinterpret_cast<void**>(&value), &length)
+                 ? std::wstring(value)
+                 : std::wstring();
+    };
+    EXPECT_EQ(text(L"FileDescription"), p.description);
+    EXPECT_EQ(text(L"ProductName"), L"Quirnel-Konverter");
+    EXPECT_EQ(text(L"LegalCopyright"), L"Copyright (c) 2026 the Quirnel-Konverter developers");
     WORD* translation = nullptr;
     ASSERT_TRUE(VerQueryValueW(version.data(), L"\\VarFileInfo\\Translation",
                                reinterpret_cast<void**>(&translation), &length));
