@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "conversion_stream.h"
+#include "path_join.h"
 #include "status_texts.h"
 
 namespace qnl {
@@ -48,12 +49,6 @@ bool PutBack(FileSystem& fs, const std::string& from, const std::string& to) {
   if (fs.NameTaken(to)) return false;
   if (FileError e = fs.RenameTo(from, to)) return false;
   return true;
-}
-
-// The last name of a path, as the status names it.
-std::string Leaf(const std::string& path) {
-  const std::size_t cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 // What the exception being handled said, for the log.
@@ -191,7 +186,7 @@ DataFileConversion::Forecast DataFileConversion::Check(const std::string& direct
         forecast.records = decision.records;
         forecast.new_size = static_cast<std::uint64_t>(forecast.records) * Satz8_00::kSize;
         forecast.older_backup_erased = decision.has_older_backup && decision.older_same_bytes;
-        forecast.older_kept_as = Leaf(decision.older_kept_as);
+        forecast.older_kept_as = std::string(LeafOf(decision.older_kept_as));
       }
     } catch (...) {
       forecast.status = status::kUnexpectedBeforeChange;
@@ -275,7 +270,7 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
       return Outcome::kFailedNotRestored;
     }
     host.SetStatus(older_back ? status::FailedRestored(reason, files.older_erased)
-                              : status::FailedOlderKept(Leaf(kept_as)));
+                              : status::FailedOlderKept(std::string(LeafOf(kept_as))));
     return files.data_renamed ? Outcome::kFailedRestored : Outcome::kFailedUnchanged;
   };
   try {
@@ -331,7 +326,7 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
     result_.exception = WhatWasThrown();
     return failed(status::kReasonUnexpected);
   }
-  host.SetStatus(files.older_moved ? status::ConvertedOlderKept(Leaf(kept_as))
+  host.SetStatus(files.older_moved ? status::ConvertedOlderKept(std::string(LeafOf(kept_as)))
                                    : std::string(status::kConverted));
   return Outcome::kConverted;
 }
