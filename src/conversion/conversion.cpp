@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "conversion_stream.h"
+#include "path_join.h"
 #include "status_texts.h"
 
 namespace qnl {
@@ -78,6 +79,7 @@ Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& ho
   const RunPaths paths = PathsIn(directory);
   Outcome outcome = Outcome::kNothingChanged;
   last_error_ = {};
+  cancelled_ = false;
   // One run at a time in a directory, a window's and the command line's alike.
   // A lock that fails for any other reason (a file system without locks)
   // leaves the run as unguarded as it was without.
@@ -116,22 +118,59 @@ Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& ho
 
 // The name tells first: where it is taken, no run finishes an interrupted one,
 // and the check's passes over the data file, on a file server too, are saved.
+// Asked when the window starts: it writes nothing.
 bool DataFileConversion::FindsInterruptedRun(const std::string& directory) {
   if (fs_.NameTaken(PathsIn(directory).data)) return false;
-  return Check(directory).finishes_interrupted_run;
+  return Foresee(directory, Purpose::kLook).finishes_interrupted_run;
 }
 
 DataFileConversion::Forecast DataFileConversion::Check(const std::string& directory) {
+  return Foresee(directory, Purpose::kRun);
+}
+
+// The run creates quirnel.neu; the forecast creates a file as the run would,
+// under quirnel.neu while that is free (a probe a crash leaves behind is then a
+// stale new file the next run erases), under a name of its own while a stale
+// one lies there. It erases only what it created, and the name must be gone.
+FileError DataFileConversion::TryNewFile(const RunPaths& paths, bool new_name_taken) {
+  const std::string name =
+      new_name_taken ? JoinPath(paths.directory, "quirnel-pruefung.neu") : paths.fresh;
+  OpenedFile created = fs_.CreateNew(name);
+  if (!created) return created.error();
+  IgnoreFailure((*created)->Close());
+  if (FileError erased = fs_.Erase(name)) return erased;
+  if (fs_.NameTaken(name)) return {FileOp::kErase, 0};
+  return {};
+}
+
+DataFileConversion::Forecast DataFileConversion::Foresee(const std::string& directory,
+                                                         Purpose purpose) {
   const RunPaths paths = PathsIn(directory);
   Forecast forecast;
   LockedDirectory locked = fs_.LockDirectory(directory);
   if (HeldByAnotherRun(locked)) {
     forecast.status = status::kAnotherRun;
+    forecast.error = locked.error();
   } else {
     try {
-      const Decision decision = Decide(fs_, paths, read_block_, Purpose::kCheck);
+      const Decision decision = Decide(fs_, paths, read_block_, purpose);
+      FileError refused;
+      if (decision.action != Decision::kRefuse && purpose == Purpose::kRun)
+        refused = TryNewFile(paths, decision.stale_new_file);
       if (decision.action == Decision::kRefuse) {
         forecast.status = decision.status;
+        forecast.error = decision.error;
+      } else if (refused) {
+        // As the run says it: a folder that takes no new file is a matter of
+        // rights; anything else would fail its first write.
+        const char* reason = WriteReason(refused);
+        if (KindOf(refused) == FileErrorKind::kAccessDenied || refused.op == FileOp::kErase)
+          forecast.status = status::kNoWriteRights;
+        else if (decision.action == Decision::kResume)
+          forecast.status = status::FailedResumed(reason);
+        else
+          forecast.status = status::FailedRestored(reason);
+        forecast.error = refused;
       } else {
         forecast.outcome = Outcome::kConverted;
         forecast.finishes_interrupted_run = decision.action == Decision::kResume;
@@ -165,11 +204,16 @@ const char* DataFileConversion::WriteNewFile(const RunPaths& paths, RunFiles& fi
   std::uint64_t done = 0;
   const bool complete = StreamConversion(files.source, read_block_, converter_, host,
                                          [&](const unsigned char* records, std::size_t count) {
+                                           if (host.CancelRequested()) {
+                                             cancelled_ = true;
+                                             return false;
+                                           }
                                            files.fresh.AppendRecords(records, count);
                                            done += count;
                                            host.ShowProgress(done, total);
                                            return !files.fresh.Failed();
                                          });
+  if (cancelled_) return status::kCancelled;
   if (!complete)
     return files.fresh.Failed() ? WriteReason(files.fresh.Error()) : status::kReasonRead;
   files.fresh.Sync();
@@ -227,6 +271,7 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
   };
   try {
     if (const char* reason = WriteNewFile(paths, files, host)) {
+      if (cancelled_) return unchanged(status::kCancelled);
       // Nothing is changed yet when the folder takes no new file.
       if (!files.created && KindOf(files.fresh.Error()) == FileErrorKind::kAccessDenied)
         return unchanged(status::kNoWriteRights);
@@ -292,6 +337,11 @@ Outcome DataFileConversion::Resume(const RunPaths& paths, Decision& decision,
     NoteError(files.source.Error());
     files.EraseNew(fs_, paths);
     IgnoreFailure(fs_.SyncDirectory(paths.directory));
+    // The backup was only read: the folder is as the interrupted run left it.
+    if (cancelled_) {
+      host.SetStatus(status::kCancelled);
+      return Outcome::kNothingChanged;
+    }
     if (!fs_.FileExists(paths.backup)) {
       host.SetStatus(status::kOriginalGone);
       return Outcome::kFailedNotRestored;
@@ -300,7 +350,15 @@ Outcome DataFileConversion::Resume(const RunPaths& paths, Decision& decision,
     return Outcome::kFailedRestored;
   };
   try {
-    if (const char* reason = WriteNewFile(paths, files, host)) return failed(reason);
+    if (const char* reason = WriteNewFile(paths, files, host)) {
+      // As in a conversion: the folder's rights, and nothing changed.
+      if (!files.created && KindOf(files.fresh.Error()) == FileErrorKind::kAccessDenied) {
+        NoteError(files.fresh.Error());
+        host.SetStatus(status::kNoWriteRights);
+        return Outcome::kNothingChanged;
+      }
+      return failed(reason);
+    }
     if (const char* reason = NameNewFile(paths, files)) return failed(reason);
   } catch (...) {
     return failed(status::kReasonUnexpected);

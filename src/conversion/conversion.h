@@ -53,13 +53,19 @@ class DataFileConversion {
   // FileError when the system refused nothing.
   const FileError& last_error() const { return last_error_; }
 
+  // After Run: the host asked to stop while the new file was written, and the
+  // run ended with nothing changed.
+  bool Cancelled() const { return cancelled_; }
+
   // What a run in directory would do now, decided as the run decides, under
-  // the run's lock. Changes nothing and opens no file for writing, so whether
-  // the data file may be written or is held by another program shows only in
-  // a run.
+  // the run's lock, with the rights of whoever asks: the data file is opened
+  // for writing as the run opens it, and a new file is created in the folder
+  // and erased again, under a name the run owns and only when that name is
+  // free. Changes nothing else; a refusal comes with the run's text.
   struct Forecast {
     Outcome outcome = Outcome::kNothingChanged;  // kConverted: the run would convert
     std::string status;                          // the refusal's text; empty otherwise
+    FileError error;  // the system's refusal behind it, when there was one
     bool finishes_interrupted_run = false;
     bool has_backup = false;                  // a file lies under the backup name
     bool older_backup_erased = false;         // it holds the data file's bytes
@@ -72,6 +78,8 @@ class DataFileConversion {
 
  private:
   struct RunFiles;
+  Forecast Foresee(const std::string& directory, Purpose purpose);
+  FileError TryNewFile(const RunPaths& paths, bool new_name_taken);
   Outcome Convert(const RunPaths& paths, Decision& decision, ConversionHost& host);
   Outcome Resume(const RunPaths& paths, Decision& decision, ConversionHost& host);
   const char* WriteNewFile(const RunPaths& paths, RunFiles& files, ConversionHost& host);
@@ -81,6 +89,7 @@ class DataFileConversion {
   RecordConverter converter_;  // its buffers carry over from run to run
   ReadBlock read_block_;
   bool ended_without_data_file_ = false;
+  bool cancelled_ = false;
   FileError last_error_;
   void NoteError(const FileError& error) {
     if (!last_error_) last_error_ = error;

@@ -108,6 +108,11 @@ class FileSystem {
   // The folder where Windows keeps what an old program wrote into directory
   // ("" for the current one) when that lies in a Program Files folder, or "".
   virtual std::string VirtualStoreOf(const std::string& directory) = 0;
+  // The file carries the mark that keeps everybody from writing it, whatever
+  // their rights: the read-only attribute on Windows; on POSIX a mode without
+  // the owner's write bit, or the immutable flag. A refused write without it is
+  // a matter of rights.
+  virtual bool IsReadOnly(const std::string& name) = 0;
 };
 
 // The platform's own file services.

@@ -65,6 +65,7 @@ class FaultyFileSystem final : public FileSystem {
   std::string VirtualStoreOf(const std::string& directory) override {
     return real_.VirtualStoreOf(directory);
   }
+  bool IsReadOnly(const std::string& name) override { return real_.IsReadOnly(name); }
 
   // Counts a call of op; the injected failure, or success.
   FileError Call(FileOp op);
