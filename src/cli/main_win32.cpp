@@ -1,8 +1,10 @@
 // Wide entry point: the arguments arrive in UTF-16, whatever the ANSI code page.
 #include <windows.h>
 
+#include <conio.h>
 #include <io.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "qnlconv.h"
@@ -38,7 +40,47 @@ void qnl::cli::Write(Stream stream, const std::string& text) {
   std::fflush(to);
 }
 
+bool qnl::cli::IsDirectory(const std::string& directory) {
+  const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(directory).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+// Runs on a thread of its own; the run looks at the flag between writes.
+BOOL WINAPI OnControl(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  interrupted = true;
+  return TRUE;
+}
+
+// Started from Explorer (a double-click, a folder dropped on it): the console is
+// this process's alone and shows on the screen. A console that Wine lends from
+// a terminal has no window, and a scheduled task's is hidden.
+bool InOwnConsole() {
+  DWORD processes[2];
+  const HWND window = ::GetConsoleWindow();
+  return ::GetConsoleProcessList(processes, 2) == 1 && window != nullptr &&
+         ::IsWindowVisible(window);
+}
+
+}  // namespace
+
+void qnl::cli::CatchInterrupt() { ::SetConsoleCtrlHandler(OnControl, TRUE); }
+
+bool qnl::cli::InterruptRequested() { return interrupted; }
+
 int wmain(int argc, wchar_t** argv) {
+  // Its console would close before anything could be read, and a double-click
+  // is no way to choose a folder.
+  if (InOwnConsole()) {
+    qnl::cli::Write(qnl::cli::Stream::kOutput, qnl::cli::kOwnConsoleText);
+    ::FlushConsoleInputBuffer(::GetStdHandle(STD_INPUT_HANDLE));
+    ::_getch();
+    return 4;
+  }
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(qnl::Utf8FromWide(argv[i]));
   return qnl::cli::Run(arguments, ::_isatty(_fileno(stderr)) != 0);
