@@ -7,6 +7,8 @@
 // The C runtime's TLS callbacks, which run earlier, call only kernel32.
 // Until the runtime has started, this code uses kernel32 alone: no allocation,
 // no exceptions, nothing with a constructor.
+#include "dll_search.h"
+
 #include <windows.h>
 
 extern "C" int WinMainCRTStartup();
@@ -21,6 +23,10 @@ constexpr const wchar_t* kLoadedByName[] = {
     L"userenv.dll", L"profapi.dll", L"oleacc.dll",  L"clbcatq.dll",       L"ntmarta.dll",
     L"sspicli.dll", L"cryptsp.dll", L"apphelp.dll", L"windowscodecs.dll", L"msimg32.dll",
     L"winmm.dll",   L"secur32.dll", L"wtsapi32.dll"};
+
+}  // namespace
+
+namespace qnl {
 
 // Loaded once by its full path, a DLL is found loaded by every later load of
 // its name, whatever the search order; what it imports itself is looked up
@@ -49,22 +55,27 @@ void KeepDllsToSystemDirectory(bool load_from_system_directory) {
       reinterpret_cast<SetDefaultDllDirectoriesFunction>(reinterpret_cast<void*>(
           GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
   if (!set_default_dll_directories || !set_default_dll_directories(LOAD_LIBRARY_SEARCH_SYSTEM32)) {
-    // The program's folder stays first in the search; the current directory
-    // at least is taken out.
-    SetDllDirectoryW(L"");
-    load_from_system_directory = true;
+    KeepDllsToSystemDirectoryWithoutDefaults();
+    return;
   }
   if (load_from_system_directory) LoadFromSystemDirectory();
 }
 
-}  // namespace
+void KeepDllsToSystemDirectoryWithoutDefaults() {
+  // The program's folder stays first in the search; the current directory at
+  // least is taken out.
+  SetDllDirectoryW(L"");
+  LoadFromSystemDirectory();
+}
+
+}  // namespace qnl
 
 extern "C" int qnl_window_entry() {
-  KeepDllsToSystemDirectory(true);
+  qnl::KeepDllsToSystemDirectory(true);
   return WinMainCRTStartup();
 }
 
 extern "C" int qnl_console_entry() {
-  KeepDllsToSystemDirectory(false);
+  qnl::KeepDllsToSystemDirectory(false);
   return mainCRTStartup();
 }

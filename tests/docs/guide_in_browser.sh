@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # tests/docs/guide_in_browser.sh SOURCE WORK: Anleitung.html as shipped, shown
 # in headless Chromium without network. Every picture loads from inside the
-# page, at 96 DPI and, where the guide has one, at 144 DPI for screens at
-# 150 % (about 1.5 times as wide), and shows the window alone in its frame;
-# every link of the table of contents and of the text leads to a heading; the
-# table of contents lists every section. The page as the browser shows it is
-# saved as WORK/Anleitung.png.
+# page, at 96 DPI and at 144 DPI for screens at 150 % (about 1.5 times as
+# wide), and shows the window alone in its frame; every link of the table of
+# contents and of the text leads to a heading; the table of contents lists
+# every section. The page as the browser shows it is saved as
+# WORK/Anleitung.png.
 set -euo pipefail
 source=$1
 work=$2
@@ -79,8 +79,8 @@ while read -r _ n plain sharp _; do
   fi
   picture=$(grep -oE '^ *!\[[^]]*\]\([^)]+\)$' "$source/docs/anleitung.md" | sed -n "${n}p" |
     sed 's/.*(\(.*\))$/\1/')
-  if [ -f "$source/docs/${picture%.png}-144.png" ] && [ -z "$sharp" ]; then
-    problems+=("picture $n ($picture) offers no 144-DPI image")
+  if [ -z "$sharp" ]; then
+    problems+=("picture $n ($picture) offers no 144-DPI image (docs/${picture%.png}-144.png)")
   fi
   if [ -n "$sharp" ]; then
     sharp_width=${sharp%%x*}

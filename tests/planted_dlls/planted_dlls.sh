@@ -4,6 +4,9 @@
 # NAME.dll.loaded beside itself when loaded, tells Wine to prefer them to its
 # own, and converts there: qnlconv.exe from the command line, the window
 # program driven by UI_DRIVER. Fails when any planted DLL ran.
+# PROGRAM fallback_probe.exe: the same for the way without
+# SetDefaultDllDirectories (Windows 7 without KB2533623), once without it, when
+# planted DLLs must run, and once with it, when none may.
 set -euo pipefail
 wine_run=$1 program=$2 planted=$3 make_sample=$4 ui_driver=$5 work=$6
 name=$(basename "$program")
@@ -26,6 +29,19 @@ fail() {
 }
 
 case $name in
+  fallback_probe.exe)
+    # Known DLLs on every Windows, or taken from the side-by-side store by the
+    # programs' manifest: never looked for in the program's folder there.
+    rm -f shell32.dll ole32.dll comctl32.dll
+    WINEDLLOVERRIDES=$overrides "$wine_run" "./$name" without >/dev/null 2>&1 || true
+    [ -n "$(loaded)" ] || fail "without: no planted DLL ran, so the test shows nothing"
+    echo "$name without: $(loaded)"
+    rm -f ./*.loaded
+    WINEDLLOVERRIDES=$overrides "$wine_run" "./$name" fallback || fail "fallback: exit $?"
+    [ -z "$(loaded)" ] || fail "fallback"
+    echo "$name fallback: no DLL of its folder loaded"
+    exit 0
+    ;;
   qnlconv.exe)
     WINEDLLOVERRIDES=$overrides "$wine_run" "./$name" --help >/dev/null || fail "--help failed"
     WINEDLLOVERRIDES=$overrides "$wine_run" "./$name" "Z:$dir" >/dev/null ||
