@@ -189,13 +189,25 @@ elseif(CASE STREQUAL "folder_not_writable")
   endif()
   expect_size(${dir}/quirnel.qnl 1840)
 elseif(CASE STREQUAL "read_only_attribute")
-  # Wine keeps even root from writing a file without write bits: the
-  # read-only attribute. The check says what the run says.
+  # A data file without write bits carries the read-only attribute (Wine reads
+  # it from the bits); immutable, it stops root and Wine too. The check says
+  # what the run says: "schreibgeschützt", where the attribute is set.
   sample(10 ${dir}/quirnel.qnl)
   execute_process(COMMAND chmod a-w ${dir}/quirnel.qnl)
+  execute_process(COMMAND chattr +i ${dir}/quirnel.qnl RESULT_VARIABLE code OUTPUT_QUIET ERROR_QUIET)
+  if(NOT code EQUAL 0)
+    skip("no immutable flag here")
+  endif()
+  execute_process(COMMAND ${EMULATOR} ${QNLCONV} --pruefen ${arg} RESULT_VARIABLE check_code
+                  OUTPUT_VARIABLE check_out)
+  execute_process(COMMAND ${EMULATOR} ${QNLCONV} ${arg} RESULT_VARIABLE run_code
+                  OUTPUT_VARIABLE run_out)
+  execute_process(COMMAND chattr -i ${dir}/quirnel.qnl)
   set(said "Nichts geändert: quirnel.qnl ist schreibgeschützt\\.")
-  run_qnlconv(1 "\nErgebnis: ${said}\n$" --pruefen ${arg})
-  run_qnlconv(1 "^${said}\n$" ${arg})
+  if(NOT check_code EQUAL 1 OR NOT check_out MATCHES "\nErgebnis: ${said}\n$"
+     OR NOT run_code EQUAL 1 OR NOT run_out MATCHES "^${said}\n$")
+    message(FATAL_ERROR "check: exit ${check_code}\n${check_out}\nrun: exit ${run_code}\n${run_out}")
+  endif()
   expect_size(${dir}/quirnel.qnl 1840)
 elseif(CASE STREQUAL "missing")
   # The folder searched, absolute, whatever the separator.
