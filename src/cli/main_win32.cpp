@@ -1,7 +1,6 @@
 // Wide entry point: the arguments arrive in UTF-16, whatever the ANSI code page.
 #include <windows.h>
 
-#include <conio.h>
 #include <io.h>
 
 #include <atomic>
@@ -57,13 +56,26 @@ BOOL WINAPI OnControl(DWORD event) {
 }
 
 // Started from Explorer (a double-click, a folder dropped on it): the console is
-// this process's alone and shows on the screen. A console that Wine lends from
-// a terminal has no window, and a scheduled task's is hidden.
+// this process's alone. A console that Wine lends from a terminal has no
+// window.
 bool InOwnConsole() {
   DWORD processes[2];
-  const HWND window = ::GetConsoleWindow();
-  return ::GetConsoleProcessList(processes, 2) == 1 && window != nullptr &&
-         ::IsWindowVisible(window);
+  return ::GetConsoleProcessList(processes, 2) == 1 && ::GetConsoleWindow() != nullptr;
+}
+
+// Until a key is pressed, or for at most five minutes: a scheduled task's hidden
+// console has nobody to press one.
+void WaitForKey() {
+  const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+  ::FlushConsoleInputBuffer(in);
+  const ULONGLONG until = ::GetTickCount64() + 5 * 60 * 1000;
+  for (ULONGLONG now = ::GetTickCount64(); now < until; now = ::GetTickCount64()) {
+    if (::WaitForSingleObject(in, static_cast<DWORD>(until - now)) != WAIT_OBJECT_0) return;
+    INPUT_RECORD record;
+    DWORD read = 0;
+    if (!::ReadConsoleInputW(in, &record, 1, &read)) return;
+    if (read == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+  }
 }
 
 }  // namespace
@@ -77,8 +89,7 @@ int wmain(int argc, wchar_t** argv) {
   // is no way to choose a folder.
   if (InOwnConsole()) {
     qnl::cli::Write(qnl::cli::Stream::kOutput, qnl::cli::kOwnConsoleText);
-    ::FlushConsoleInputBuffer(::GetStdHandle(STD_INPUT_HANDLE));
-    ::_getch();
+    WaitForKey();
     return 4;
   }
   std::vector<std::string> arguments;
