@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     qnl::testing::RecordingHost host;
     auto start = std::chrono::steady_clock::now();
     double cpu_start = CpuSeconds();
-    qnl::Outcome outcome = conversion.Run(work.string(), host);
+    qnl::Outcome outcome = conversion.Run(work.string(), host).outcome;
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (outcome != qnl::Outcome::kConverted) {
       std::fprintf(stderr, "run_in_process: %s\n", host.status.c_str());

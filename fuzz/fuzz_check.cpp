@@ -68,7 +68,7 @@ void RunAndCheck(const std::uint8_t* bytes, std::size_t size, FileSystem& file_s
 
   testing::RecordingHost host;
   DataFileConversion conversion(file_system);  // fresh buffers, as the reference's
-  const Outcome outcome = conversion.Run(directory.string(), host);
+  const Outcome outcome = conversion.Run(directory.string(), host).outcome;
   const std::optional<std::string> data = Read(data_path);
   const std::optional<std::string> backup = Read(backup_path);
   const std::optional<std::string> kept = Read(directory / "quirnel-1.qnb");
@@ -105,6 +105,7 @@ void RunAndCheck(const std::uint8_t* bytes, std::size_t size, FileSystem& file_s
               "a nothing-changed text", status);
       Require(data == before.data && backup == before.backup, "nothing changed", status);
       break;
+    case Outcome::kFailedUnchanged:
     case Outcome::kFailedRestored:
       Require(status.starts_with(status::kFailedRestoredBefore) ||
                   status.starts_with(status::kFailedOlderErasedBefore) ||

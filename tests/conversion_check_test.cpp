@@ -63,8 +63,8 @@ TEST(ConversionResult, TellsWhetherTheRunEndedWithoutADataFile) {
     }
     RecordingHost host;
     DataFileConversion conversion;
-    conversion.Run(dir.path(), host);
-    EXPECT_EQ(conversion.EndedWithoutDataFile(), c.ended_without) << host.status;
+    EXPECT_EQ(conversion.Run(dir.path(), host).ended_without_data_file, c.ended_without)
+        << host.status;
   }
 }
 
@@ -139,7 +139,7 @@ TEST(ConversionCheck, ForetellsTheRunAndChangesNothing) {
     ExpectOnly(dir, c.files);
 
     RecordingHost host;
-    EXPECT_EQ(DataFileConversion().Run(dir.path(), host), c.outcome);
+    EXPECT_EQ(DataFileConversion().Run(dir.path(), host).outcome, c.outcome);
     if (c.outcome == Outcome::kConverted) {
       EXPECT_TRUE(ReadBytes(dir / kDataFileName) == converted);
     } else {
@@ -215,8 +215,8 @@ TEST(ConversionCheck, ForetellsWhatTheSystemRefusesTheRun) {
     const DataFileConversion::Forecast forecast = DataFileConversion(fs).Check(dir.path());
     EXPECT_EQ(forecast.outcome, Outcome::kNothingChanged);
     EXPECT_EQ(forecast.status, c.status);
-    EXPECT_EQ(forecast.error.op, c.op);
-    EXPECT_EQ(forecast.error.code, c.code);
+    EXPECT_EQ(forecast.cause.error.op, c.op);
+    EXPECT_EQ(forecast.cause.error.code, c.code);
     ExpectOnly(dir, c.files);
 
     FaultyFileSystem run_fs;

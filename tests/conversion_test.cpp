@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "directory_state.h"
 #include "faulty_file_system.h"
@@ -47,7 +48,7 @@ class ConversionTest : public ::testing::Test {
   std::string Backup() const { return dir_ / kBackupFileName; }
   Outcome Run(FileSystem& fs = NativeFileSystem()) {
     DataFileConversion conversion(fs);
-    return conversion.Run(dir_.path(), host_);
+    return conversion.Run(dir_.path(), host_).outcome;
   }
   // What lies in the directory, name by name.
   FileState Files() const { return Files(dir_); }
@@ -88,7 +89,7 @@ TEST_F(ConversionTest, UnusualOldFilesConvertByteForByte) {
     WriteBytes(dir / kDataFileName, unusual.bytes);
     RecordingHost host;
     DataFileConversion conversion;
-    EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kConverted);
+    EXPECT_EQ(conversion.Run(dir.path(), host).outcome, Outcome::kConverted);
     EXPECT_EQ(host.status, status::kConverted);
     EXPECT_EQ(ReadBytes(dir / kBackupFileName), unusual.bytes);
     EXPECT_TRUE(ReadBytes(dir / kDataFileName) == ReferenceConversion(unusual.bytes));
@@ -127,7 +128,7 @@ TEST_F(ConversionTest, AnOlderBackupIsKeptUnderAFreeNameUnlessItIsACopy) {
     WriteBytes(dir / kDataFileName, original);
     Put(dir, c.before);
     RecordingHost host;
-    EXPECT_EQ(DataFileConversion().Run(dir.path(), host), Outcome::kConverted);
+    EXPECT_EQ(DataFileConversion().Run(dir.path(), host).outcome, Outcome::kConverted);
     EXPECT_EQ(host.status, c.status);
     FileState expected = c.kept;
     expected[kDataFileName] = ReferenceConversion(original);
@@ -140,11 +141,11 @@ TEST_F(ConversionTest, BuffersCarryOverFromOneRunToTheNext) {
   const std::string first = PlausibleOldFile(5, 1), second = PlausibleOldFile(5, 2);
   DataFileConversion conversion;
   WriteBytes(Data(), first);
-  ASSERT_EQ(conversion.Run(dir_.path(), host_), Outcome::kConverted);
+  ASSERT_EQ(conversion.Run(dir_.path(), host_).outcome, Outcome::kConverted);
   std::filesystem::remove(std::filesystem::u8path(Data()));
   std::filesystem::remove(std::filesystem::u8path(Backup()));
   WriteBytes(Data(), second);
-  ASSERT_EQ(conversion.Run(dir_.path(), host_), Outcome::kConverted);
+  ASSERT_EQ(conversion.Run(dir_.path(), host_).outcome, Outcome::kConverted);
   EXPECT_TRUE(ReadBytes(Data()) == ReferenceConversion(first + second).substr(5 * 11824));
 }
 
@@ -153,7 +154,7 @@ TEST_F(ConversionTest, ANotesControlThatThrowsMidRunRestoresTheOriginal) {
   const std::string original = PlausibleOldFile(3 * kBatchRecords);
   WriteBytes(Data(), original);
   host_.throw_at_stage = 2 * kBatchRecords + 5;  // two batches written
-  EXPECT_EQ(Run(), Outcome::kFailedRestored);
+  EXPECT_EQ(Run(), Outcome::kFailedUnchanged);
   EXPECT_EQ(host_.status, status::FailedRestored(status::kReasonUnexpected));
   EXPECT_EQ(host_.disabled, 1);
   EXPECT_EQ(ReadBytes(Data()), original);
@@ -220,7 +221,7 @@ TEST_F(ConversionTest, RefusesInputThatIsNotAnOldDataFile) {
       std::filesystem::create_directory(std::filesystem::u8path(dir / kNewFileName));
     RecordingHost host;
     DataFileConversion conversion;
-    EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kNothingChanged);
+    EXPECT_EQ(conversion.Run(dir.path(), host).outcome, Outcome::kNothingChanged);
     EXPECT_EQ(host.status, c.status);
     EXPECT_EQ(host.disabled, 1);
     for (const auto& [name, bytes] : c.files) EXPECT_TRUE(ReadBytes(dir / name) == bytes) << name;
@@ -275,7 +276,7 @@ TEST_F(ConversionTest, AnInterruptedRunIsConvertedAgainFromTheUntouchedBackup) {
     if (data) WriteBytes(dir / kNewFileName, *data);
     RecordingHost host;
     DataFileConversion conversion;
-    EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kConverted);
+    EXPECT_EQ(conversion.Run(dir.path(), host).outcome, Outcome::kConverted);
     EXPECT_EQ(host.status, status::kConverted);
     EXPECT_TRUE(Files(dir) == (FileState{{kDataFileName, converted}, {kBackupFileName, original}}));
   }
@@ -285,72 +286,159 @@ TEST_F(ConversionTest, AnInterruptedRunIsConvertedAgainFromTheUntouchedBackup) {
   WriteBytes(dir / kDataFileName, original);
   WriteBytes(dir / kNewFileName, converted.substr(0, 5000));
   RecordingHost host;
-  EXPECT_EQ(DataFileConversion().Run(dir.path(), host), Outcome::kConverted);
+  EXPECT_EQ(DataFileConversion().Run(dir.path(), host).outcome, Outcome::kConverted);
   EXPECT_TRUE(Files(dir) == (FileState{{kDataFileName, converted}, {kBackupFileName, original}}));
 }
 
-// The system's reason for a failure chooses the text. Calls are counted in a
-// run on a data file alone: open 1 is the data file, held to the end; reads 1
-// to 4 check it as version-8 records, read 5 as old ones, read 6 is the
-// conversion's; rename 1 gives it the backup name, rename 2 the new file its
-// name.
+// How a test arms a fault: on a file by name, counted from the run's start or
+// from the moment quirnel.neu is created (the conversion's reads then begin).
+struct Armed {
+  FileOp op;
+  const char* file;
+  std::size_t nth = 1;  // the nth call of op on file
+  bool at_creation = false;
+  FaultyFileSystem::Then then = FaultyFileSystem::Then::kOnlyThis;
+};
+
+void Arm(FaultyFileSystem& fs, const Armed& armed, int code = kPlain) {
+  auto arm = [&fs, armed, code] { fs.FailOn(armed.op, armed.file, code, armed.nth, armed.then); };
+  if (!armed.at_creation) return arm();
+  fs.before_create = [&fs, arm](const std::string& name) {
+    if (!name.ends_with(kNewFileName)) return;
+    const auto armed_now = arm;  // outlives the hook, which goes now
+    fs.before_create = nullptr;
+    armed_now();
+  };
+}
+
+// The system's reason for a failure chooses the text, and the outcome says
+// whether the original moved.
 TEST_F(ConversionTest, TheSystemsReasonChoosesTheText) {
   using status::FailedRestored;
+  using Then = FaultyFileSystem::Then;
   const std::string original = PlausibleOldFile(2 * kBatchRecords + 24);  // three writes
   struct Fault {
     const char* name;
-    FileOp op;
-    std::size_t nth;
+    Armed armed;
     int code;
     Outcome outcome;
     std::string status;
-    bool everything_after = false;  // the way back fails too
-    bool read_only_mark = false;    // the data file carries the read-only mark
+    bool read_only_mark = false;  // the data file carries the read-only mark
   } faults[] = {
       // Regression: every refused open was "schreibgeschützt", and the guide
       // sent the user to a tick box that was not ticked.
-      {"data file refused by the folder's rights", FileOp::kOpen, 1, kDenied,
-       Outcome::kNothingChanged, status::kNoWriteRights},
-      {"data file refused, marked read-only", FileOp::kOpen, 1, kDenied, Outcome::kNothingChanged,
-       status::kDataReadOnly, false, true},
-      {"data file on a write-protected medium", FileOp::kOpen, 1, kWriteProtected,
-       Outcome::kNothingChanged, status::kNoWriteRights},
-      {"data file in use", FileOp::kOpen, 1, kInUse, Outcome::kNothingChanged, status::kDataInUse},
-      {"data file locked", FileOp::kOpen, 1, kLocked, Outcome::kNothingChanged, status::kDataInUse},
-      {"data file gone before the open", FileOp::kOpen, 1, kNotFound, Outcome::kNothingChanged,
-       status::kNoDataFile},
-      {"data file will not open, no reason known", FileOp::kOpen, 1, kPlain,
-       Outcome::kNothingChanged, status::kDataLocked},
-      {"rename fails", FileOp::kRename, 1, kPlain, Outcome::kNothingChanged, status::kNotRenamable},
-      {"no rights to rename in the directory", FileOp::kRename, 1, kDenied,
-       Outcome::kNothingChanged, status::kNoWriteRights},
-      {"disk full at the creation", FileOp::kCreate, 1, kDiskFull, Outcome::kFailedRestored,
-       FailedRestored(status::kReasonDiskFull)},
-      {"new file cannot be created", FileOp::kCreate, 1, kDenied, Outcome::kNothingChanged,
+      {"data file refused by the folder's rights",
+       {FileOp::kOpen, kDataFileName},
+       kDenied,
+       Outcome::kNothingChanged,
        status::kNoWriteRights},
-      {"new file cannot be created, no reason known", FileOp::kCreate, 1, kPlain,
-       Outcome::kFailedRestored, FailedRestored(status::kReasonWrite)},
-      {"disk full at the first write", FileOp::kWrite, 1, kDiskFull, Outcome::kFailedRestored,
+      {"data file refused, marked read-only",
+       {FileOp::kOpen, kDataFileName},
+       kDenied,
+       Outcome::kNothingChanged,
+       status::kDataReadOnly,
+       true},
+      {"data file on a write-protected medium",
+       {FileOp::kOpen, kDataFileName},
+       kWriteProtected,
+       Outcome::kNothingChanged,
+       status::kNoWriteRights},
+      {"data file in use",
+       {FileOp::kOpen, kDataFileName},
+       kInUse,
+       Outcome::kNothingChanged,
+       status::kDataInUse},
+      {"data file locked",
+       {FileOp::kOpen, kDataFileName},
+       kLocked,
+       Outcome::kNothingChanged,
+       status::kDataInUse},
+      {"data file gone before the open",
+       {FileOp::kOpen, kDataFileName},
+       kNotFound,
+       Outcome::kNothingChanged,
+       status::kNoDataFile},
+      {"data file will not open, no reason known",
+       {FileOp::kOpen, kDataFileName},
+       kPlain,
+       Outcome::kNothingChanged,
+       status::kDataLocked},
+      {"rename fails",
+       {FileOp::kRename, kDataFileName},
+       kPlain,
+       Outcome::kNothingChanged,
+       status::kNotRenamable},
+      {"no rights to rename in the directory",
+       {FileOp::kRename, kDataFileName},
+       kDenied,
+       Outcome::kNothingChanged,
+       status::kNoWriteRights},
+      {"disk full at the creation",
+       {FileOp::kCreate, kNewFileName},
+       kDiskFull,
+       Outcome::kFailedUnchanged,
        FailedRestored(status::kReasonDiskFull)},
-      {"file too large in the middle", FileOp::kWrite, 2, kFullForFile, Outcome::kFailedRestored,
-       FailedRestored(status::kReasonDiskFull)},
-      {"a write fails", FileOp::kWrite, 3, kPlain, Outcome::kFailedRestored,
+      {"new file cannot be created",
+       {FileOp::kCreate, kNewFileName},
+       kDenied,
+       Outcome::kNothingChanged,
+       status::kNoWriteRights},
+      {"new file cannot be created, no reason known",
+       {FileOp::kCreate, kNewFileName},
+       kPlain,
+       Outcome::kFailedUnchanged,
        FailedRestored(status::kReasonWrite)},
-      {"disk full at the sync", FileOp::kSync, 1, kDiskFull, Outcome::kFailedRestored,
+      {"disk full at the first write",
+       {FileOp::kWrite, kNewFileName},
+       kDiskFull,
+       Outcome::kFailedUnchanged,
        FailedRestored(status::kReasonDiskFull)},
-      {"sync fails", FileOp::kSync, 1, kPlain, Outcome::kFailedRestored,
+      {"file too large in the middle",
+       {FileOp::kWrite, kNewFileName, 2},
+       kFullForFile,
+       Outcome::kFailedUnchanged,
+       FailedRestored(status::kReasonDiskFull)},
+      {"a write fails",
+       {FileOp::kWrite, kNewFileName, 3},
+       kPlain,
+       Outcome::kFailedUnchanged,
        FailedRestored(status::kReasonWrite)},
-      {"a read of the data file fails in the check", FileOp::kRead, 2, kPlain,
-       Outcome::kNothingChanged, status::kDataUnreadable},
-      {"a read of the data file fails in the conversion", FileOp::kRead, 6, kPlain,
-       Outcome::kFailedRestored, FailedRestored(status::kReasonRead)},
+      {"disk full at the sync",
+       {FileOp::kSync, kNewFileName},
+       kDiskFull,
+       Outcome::kFailedUnchanged,
+       FailedRestored(status::kReasonDiskFull)},
+      {"sync fails",
+       {FileOp::kSync, kNewFileName},
+       kPlain,
+       Outcome::kFailedUnchanged,
+       FailedRestored(status::kReasonWrite)},
+      {"a read of the data file fails in the check",
+       {FileOp::kRead, kDataFileName},
+       kPlain,
+       Outcome::kNothingChanged,
+       status::kDataUnreadable},
+      {"a read of the data file fails in the conversion",
+       {FileOp::kRead, kDataFileName, 1, true},
+       kPlain,
+       Outcome::kFailedUnchanged,
+       FailedRestored(status::kReasonRead)},
       // The original never left its name: however the way back fails, it is there.
-      {"write fails and the way back too", FileOp::kWrite, 2, kPlain, Outcome::kFailedRestored,
-       FailedRestored(status::kReasonWrite), true},
-      {"the new file's rename fails", FileOp::kRename, 2, kPlain, Outcome::kFailedRestored,
+      {"write fails and the way back too",
+       {FileOp::kWrite, kNewFileName, 2, false, Then::kEverything},
+       kPlain,
+       Outcome::kFailedUnchanged,
+       FailedRestored(status::kReasonWrite)},
+      {"the new file's rename fails",
+       {FileOp::kRename, kNewFileName},
+       kPlain,
+       Outcome::kFailedRestored,
        FailedRestored(status::kReasonRename)},
-      {"the new file's rename fails and the way back too", FileOp::kRename, 2, kPlain,
-       Outcome::kFailedNotRestored, status::kFailedNotRestored, true},
+      {"the new file's rename fails and the way back too",
+       {FileOp::kRename, kNewFileName, 1, false, Then::kEverything},
+       kPlain,
+       Outcome::kFailedNotRestored,
+       status::kFailedNotRestored},
   };
   for (const Fault& f : faults) {
     SCOPED_TRACE(f.name);
@@ -361,96 +449,81 @@ TEST_F(ConversionTest, TheSystemsReasonChoosesTheText) {
       std::filesystem::permissions(data, std::filesystem::perms::owner_write,
                                    std::filesystem::perm_options::remove);
     FaultyFileSystem fs;
-    if (f.everything_after)
-      fs.FailEverythingFrom(f.op, f.nth, f.code);
-    else
-      fs.FailAt(f.op, f.nth, false, f.code);
+    Arm(fs, f.armed, f.code);
     RecordingHost host;
     DataFileConversion conversion(fs);
-    Outcome outcome = conversion.Run(dir.path(), host);
+    const RunResult result = conversion.Run(dir.path(), host);
     if (f.read_only_mark)
       std::filesystem::permissions(data, std::filesystem::perms::owner_write,
                                    std::filesystem::perm_options::add);
     EXPECT_TRUE(fs.Injected());
-    EXPECT_EQ(outcome, f.outcome);
+    EXPECT_EQ(result.outcome, f.outcome);
     EXPECT_EQ(host.status, f.status);
+    EXPECT_EQ(result.status, f.status);
     EXPECT_EQ(host.disabled, 1);
+    // The failure that decided the outcome, on the file armed.
+    EXPECT_EQ(result.cause.error.op, f.armed.op);
+    EXPECT_EQ(result.cause.error.code, f.code);
+    EXPECT_EQ(result.cause.file, f.armed.file);
     const std::string holder =
-        outcome == Outcome::kFailedNotRestored ? kBackupFileName : kDataFileName;
+        result.outcome == Outcome::kFailedNotRestored ? kBackupFileName : kDataFileName;
     EXPECT_EQ(ReadBytes(dir / holder), original);
   }
 }
 
-// The text names every file as it is after the failure. Renames are counted:
-// with an older copy, 1 is the data file's; with another older backup, 1 moves
-// it aside, 2 is the data file's, 3 the new file's.
+// The text names every file as it is after the failure.
 TEST_F(ConversionTest, AFailureTellsWhatBecameOfTheOlderBackupAndOfAResumedRun) {
   const std::string original = PlausibleOldFile(2 * kBatchRecords + 24);
   const std::string older = PlausibleOldFile(5, 9);
   struct Case {
     const char* name;
     FileState before;
-    FileOp op;
-    std::size_t nth;
-    bool sticky;
+    std::vector<Armed> faults;
     Outcome outcome;
     std::string status;
     FileState after;
   } cases[] = {
       {"a copy as older backup, erased before the rename failed",
        {{kDataFileName, original}, {kBackupFileName, original}},
-       FileOp::kRename,
-       1,
-       false,
-       Outcome::kFailedRestored,
+       {{FileOp::kRename, kDataFileName}},
+       Outcome::kFailedUnchanged,
        status::FailedRestored(status::kReasonRename, true),
        {{kDataFileName, original}}},
       {"an older backup, back under its name when the rename failed",
        {{kDataFileName, original}, {kBackupFileName, older}},
-       FileOp::kRename,
-       2,
-       false,
+       {{FileOp::kRename, kDataFileName}},
        Outcome::kNothingChanged,
        status::kNotRenamable,
        {{kDataFileName, original}, {kBackupFileName, older}}},
       {"an older backup, back under its name when the last rename failed",
        {{kDataFileName, original}, {kBackupFileName, older}},
-       FileOp::kRename,
-       3,
-       false,
+       {{FileOp::kRename, kNewFileName}},
        Outcome::kFailedRestored,
        status::FailedRestored(status::kReasonRename),
        {{kDataFileName, original}, {kBackupFileName, older}}},
       {"an older backup that cannot go back",
        {{kDataFileName, original}, {kBackupFileName, older}},
-       FileOp::kRename,
-       2,
-       true,
-       Outcome::kFailedRestored,
+       {{FileOp::kRename, kDataFileName},
+        {FileOp::kRename, "quirnel-1.qnb", 1, false, FaultyFileSystem::Then::kEveryLaterOne}},
+       Outcome::kFailedUnchanged,
        status::FailedOlderKept("quirnel-1.qnb"),
        {{kDataFileName, original}, {"quirnel-1.qnb", older}}},
       {"an older backup when a write fails",
        {{kDataFileName, original}, {kBackupFileName, older}},
-       FileOp::kWrite,
-       2,
-       false,
-       Outcome::kFailedRestored,
+       {{FileOp::kWrite, kNewFileName, 2}},
+       Outcome::kFailedUnchanged,
        status::FailedRestored(status::kReasonWrite),
        {{kDataFileName, original}, {kBackupFileName, older}}},
       {"resumed without a data file",
        {{kBackupFileName, original}},
-       FileOp::kWrite,
-       2,
-       false,
-       Outcome::kFailedRestored,
+       {{FileOp::kWrite, kNewFileName, 2}},
+       Outcome::kFailedUnchanged,
        status::FailedResumed(status::kReasonWrite),
        {{kBackupFileName, original}}},
       {"resumed beside a part of the new file",
        {{kBackupFileName, original}, {kNewFileName, ReferenceConversion(original).substr(0, 5000)}},
-       FileOp::kWrite,
-       2,
-       false,
-       Outcome::kFailedRestored,
+       {{FileOp::kWrite, kNewFileName, 2}},
+       Outcome::kFailedUnchanged,
        status::FailedResumed(status::kReasonWrite),
        {{kBackupFileName, original}}},
   };
@@ -459,10 +532,10 @@ TEST_F(ConversionTest, AFailureTellsWhatBecameOfTheOlderBackupAndOfAResumedRun) 
     ScratchDirectory dir;
     Put(dir, c.before);
     FaultyFileSystem fs;
-    fs.FailAt(c.op, c.nth, c.sticky);
+    for (const Armed& armed : c.faults) Arm(fs, armed);
     RecordingHost host;
     DataFileConversion conversion(fs);
-    EXPECT_EQ(conversion.Run(dir.path(), host), c.outcome);
+    EXPECT_EQ(conversion.Run(dir.path(), host).outcome, c.outcome);
     EXPECT_EQ(host.status, c.status);
     EXPECT_TRUE(ConversionTest::Files(dir) == c.after);
   }
@@ -488,7 +561,7 @@ TEST_F(ConversionTest, ABackupThatCannotBeReadIsSaidSo) {
     FaultyFileSystem fs;
     fs.FailOn(FileOp::kOpen, kBackupFileName, kDenied);
     RecordingHost host;
-    EXPECT_EQ(DataFileConversion(fs).Run(dir.path(), host), Outcome::kNothingChanged);
+    EXPECT_EQ(DataFileConversion(fs).Run(dir.path(), host).outcome, Outcome::kNothingChanged);
     EXPECT_EQ(host.status, c.status);
     EXPECT_TRUE(Files(dir) == c.files);
   }
@@ -520,12 +593,12 @@ TEST_F(ConversionTest, ASecondRunWhileTheFirstHoldsTheDirectoryChangesNothing) {
       if (std::exchange(asked, true)) return;
       const auto before = sizes();
       DataFileConversion other;
-      second = other.Run(dir.path(), second_host);
+      second = other.Run(dir.path(), second_host).outcome;
       EXPECT_EQ(sizes(), before) << "the second run changed something";
     };
     RecordingHost host;
     DataFileConversion conversion(fs);
-    EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kConverted) << host.status;
+    EXPECT_EQ(conversion.Run(dir.path(), host).outcome, Outcome::kConverted) << host.status;
     EXPECT_EQ(second, Outcome::kNothingChanged);
     EXPECT_EQ(second_host.status, status::kAnotherRun);
     EXPECT_EQ(second_host.disabled, 1);
@@ -533,7 +606,7 @@ TEST_F(ConversionTest, ASecondRunWhileTheFirstHoldsTheDirectoryChangesNothing) {
     EXPECT_EQ(ReadBytes(dir / kBackupFileName), original);
     // The lock goes with the run.
     RecordingHost third_host;
-    EXPECT_EQ(DataFileConversion().Run(dir.path(), third_host), Outcome::kNothingChanged);
+    EXPECT_EQ(DataFileConversion().Run(dir.path(), third_host).outcome, Outcome::kNothingChanged);
     EXPECT_EQ(third_host.status, status::kAlreadyConverted);
   }
 }
@@ -599,7 +672,7 @@ TEST_F(ConversionTest, FindsTheStatesAnInterruptedRunLeavesAndChangesNothing) {
     EXPECT_FALSE(DataFileConversion().FindsInterruptedRun(dir_.path()));
   };
   WriteBytes(Data(), PlausibleOldFile(2 * kBatchRecords + 10));
-  EXPECT_EQ(DataFileConversion().Run(dir_.path(), host), Outcome::kConverted);
+  EXPECT_EQ(DataFileConversion().Run(dir_.path(), host).outcome, Outcome::kConverted);
   EXPECT_EQ(asked, 1);
 }
 
@@ -639,9 +712,11 @@ TEST_F(ConversionTest, AStopBetweenWritesLeavesTheFolderAsItWas) {
       StoppingHost host;
       host.stop_at = stop_at;
       DataFileConversion conversion(fs);
-      EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kNothingChanged);
+      const RunResult result = conversion.Run(dir.path(), host);
+      EXPECT_EQ(result.outcome, Outcome::kNothingChanged);
       EXPECT_EQ(host.status, status::kCancelled);
-      EXPECT_TRUE(conversion.Cancelled());
+      EXPECT_TRUE(result.cancelled);
+      EXPECT_FALSE(result.cause);
       EXPECT_EQ(fs.Calls(FileOp::kWrite), static_cast<std::size_t>(stop_at - 1));
       EXPECT_EQ(fs.Calls(FileOp::kRename), 0u);
       EXPECT_EQ(Files(dir), c.files);
@@ -650,8 +725,9 @@ TEST_F(ConversionTest, AStopBetweenWritesLeavesTheFolderAsItWas) {
       // buffers into the next run, as the window's does.
       RecordingHost next;
       DataFileConversion again;
-      EXPECT_EQ(again.Run(dir.path(), next), Outcome::kConverted);
-      EXPECT_FALSE(again.Cancelled());
+      const RunResult converted_run = again.Run(dir.path(), next);
+      EXPECT_EQ(converted_run.outcome, Outcome::kConverted);
+      EXPECT_FALSE(converted_run.cancelled);
       EXPECT_TRUE(ReadBytes(dir / kDataFileName) == converted);
     }
   }

@@ -90,7 +90,7 @@ TEST(DirectoryLock, ARecordLockOfAnotherProcessKeepsTheRunOut) {
   ASSERT_EQ(::read(ready[0], &held, 1), 1);
   ASSERT_EQ(held, 'y');
   RecordingHost host;
-  EXPECT_EQ(DataFileConversion().Run(dir.path(), host), Outcome::kNothingChanged);
+  EXPECT_EQ(DataFileConversion().Run(dir.path(), host).outcome, Outcome::kNothingChanged);
   EXPECT_EQ(host.status, status::kAnotherRun);
   EXPECT_EQ(ReadBytes(dir / kDataFileName), original);
   EXPECT_FALSE(Exists(dir / kBackupFileName));

@@ -5,29 +5,33 @@
 
 #include <string>
 
-#include "os_errors.h"
 #include "system_info.h"
 
 namespace qnl {
 namespace {
 
-TEST(FileError, DescribeNamesTheCallTheCodeTheWaitAndTheSystemsWords) {
+// The codes are plain numbers here: Describe only passes them on, and the
+// system's words after the colon are its own.
+TEST(FileError, DescribeNamesTheCallTheFileTheCodeTheWaitAndTheSystemsWords) {
   struct Case {
-    FileError error;
-    const char* call;
-    const char* wait;
+    FileFailure failure;
+    const char* text;  // up to the system's words
   } cases[] = {
-      {{FileOp::kRename, testing::kDenied}, "Umbenennen", ""},
+      {{{FileOp::kRename, 5}, "quirnel.qnl"}, "Umbenennen quirnel.qnl, Systemcode 5: "},
       // A wait shows in tenths of a second, a short one rounded up so that it
       // is not read as none.
-      {{FileOp::kOpen, testing::kInUse, 60}, "Öffnen", ", 0,1 s gewartet"},
-      {{FileOp::kWrite, testing::kDiskFull, 2000}, "Schreiben", ", 2,0 s gewartet"},
+      {{{FileOp::kOpen, 32, 60}, "quirnel.qnb"},
+       "Öffnen quirnel.qnb, Systemcode 32, 0,1 s gewartet: "},
+      {{{FileOp::kWrite, 27, 2000}, "quirnel.neu"},
+       "Schreiben quirnel.neu, Systemcode 27, 2,0 s gewartet: "},
+      // The folder itself has no file to name.
+      {{{FileOp::kSyncDirectory, 112}, ""}, "Auf Datenträger sichern (Ordner), Systemcode 112: "},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Describe(c.error), std::string(c.call) + ", Systemcode " +
-                                     std::to_string(c.error.code) + c.wait + ": " +
-                                     SystemErrorMessage(c.error.code));
+    EXPECT_EQ(Describe(c.failure), c.text + SystemErrorMessage(c.failure.error.code));
   }
+  EXPECT_EQ(Describe(FileError{FileOp::kLock, 38}),
+            "Ordner sperren, Systemcode 38: " + SystemErrorMessage(38));
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "faulty_file_system.h"
+#include "recorded_run.h"
 #include "recording_host.h"
 #include "sample_records.h"
 #include "scratch_directory.h"
@@ -18,6 +20,7 @@ namespace {
 
 using testing::Exists;
 using testing::FaultyFileSystem;
+using testing::kInUse;
 using testing::kPlain;
 using testing::PlausibleOldFile;
 using testing::ReadBytes;
@@ -25,89 +28,224 @@ using testing::RecordingHost;
 using testing::ScratchDirectory;
 using testing::WriteBytes;
 
-// Runs with fs in dir and writes the run's log block as a front end does.
-struct LoggedRun {
-  Outcome outcome;
-  FileError error;
-  bool logged;
-};
-LoggedRun RunAndLog(FileSystem& fs, const ScratchDirectory& dir) {
-  RecordingHost host;
-  RunLog log(fs, "test 1.0", dir.path(), dir.path());
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// Runs with fs in dir and writes the run's log block, as a front end does.
+RunResult RunAndLog(FileSystem& fs, const ScratchDirectory& dir, RecordingHost& host) {
   DataFileConversion conversion(fs);
-  const Outcome outcome = conversion.Run(dir.path(), host);
-  log.Progress(host.progress_done, host.progress_total);
-  const bool logged = log.Write(conversion, outcome, host.status);
-  return {outcome, conversion.last_error(), logged};
+  return RunAndRecord(conversion, fs, {dir.path(), dir.path()}, host, "test 1.0");
 }
-
-// How often a clean run of the same data calls op.
-std::size_t CallsOfACleanRun(FileOp op) {
-  ScratchDirectory dir;
-  WriteBytes(dir / kDataFileName, PlausibleOldFile(40));
-  FaultyFileSystem fs;
+RunResult RunAndLog(FileSystem& fs, const ScratchDirectory& dir) {
   RecordingHost host;
-  DataFileConversion(fs).Run(dir.path(), host);
-  return fs.Calls(op);
+  return RunAndLog(fs, dir, host);
 }
 
-// The failure that decided the outcome reaches the log with the system's code
-// and message: a support call starts from it.
-TEST(RunLogTest, AFailedRunNamesTheOperationAndTheSystemErrorCode) {
+// Every line ends in CR LF: Notepad before Windows 10 1809 shows a log of bare
+// LFs as one line.
+void ExpectOnlyCrLf(const std::string& log) {
+  for (std::size_t at = log.find('\n'); at != std::string::npos; at = log.find('\n', at + 1))
+    ASSERT_TRUE(at > 0 && log[at - 1] == '\r') << "a bare LF at " << at << " in\n" << log;
+  EXPECT_TRUE(log.ends_with("\r\n"));
+}
+
+// The failure that decided the outcome reaches the log with its file, the
+// system's code and message: a run has three renames, and a support call
+// starts from which one failed.
+TEST(RunLogTest, AFailedRunNamesTheOperationTheFileAndTheSystemErrorCode) {
   struct Case {
     const char* name;
     FileOp op;
-    std::size_t nth;  // 0: the last call of a clean run
-    Outcome outcome;
-    const char* operation;
+    const char* file;
+    bool in_the_conversion;  // armed when quirnel.neu is created
+    const char* outcome;
+    const char* failure;
   };
   const Case cases[] = {
-      {"write fails", FileOp::kWrite, 1, Outcome::kFailedRestored, "Schreiben"},
-      {"last read of the backup fails", FileOp::kRead, 0, Outcome::kFailedRestored, "Lesen"},
-      {"new file not created", FileOp::kCreate, 1, Outcome::kFailedRestored, "Anlegen"},
-      {"rename refused", FileOp::kRename, 1, Outcome::kNothingChanged, "Umbenennen"},
-      {"data file will not open", FileOp::kOpen, 1, Outcome::kNothingChanged, "Öffnen"},
+      {"a write fails", FileOp::kWrite, kNewFileName, false, "fehlgeschlagen, Original unverändert",
+       "Schreiben quirnel.neu"},
+      {"a read of the data file fails in the conversion", FileOp::kRead, kDataFileName, true,
+       "fehlgeschlagen, Original unverändert", "Lesen quirnel.qnl"},
+      {"the new file is not created", FileOp::kCreate, kNewFileName, false,
+       "fehlgeschlagen, Original unverändert", "Anlegen quirnel.neu"},
+      {"the data file's rename is refused", FileOp::kRename, kDataFileName, false,
+       "nichts geändert", "Umbenennen quirnel.qnl"},
+      {"the new file's rename fails", FileOp::kRename, kNewFileName, false,
+       "fehlgeschlagen, Original wiederhergestellt", "Umbenennen quirnel.neu"},
+      {"the data file will not open", FileOp::kOpen, kDataFileName, false, "nichts geändert",
+       "Öffnen quirnel.qnl"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory dir;
     WriteBytes(dir / kDataFileName, PlausibleOldFile(40));
     FaultyFileSystem fs;
-    fs.FailAt(c.op, c.nth ? c.nth : CallsOfACleanRun(c.op));
-    const LoggedRun run = RunAndLog(fs, dir);
-    EXPECT_EQ(run.outcome, c.outcome);
-    EXPECT_EQ(run.error.op, c.op);
-    EXPECT_EQ(run.error.code, kPlain);
-    ASSERT_TRUE(run.logged);
+    if (c.in_the_conversion)
+      fs.before_create = [&](const std::string& name) {
+        if (name.ends_with(kNewFileName)) fs.FailOn(c.op, c.file);
+      };
+    else
+      fs.FailOn(c.op, c.file);
+    const RunResult run = RunAndLog(fs, dir);
+    EXPECT_EQ(run.cause.error.op, c.op);
+    EXPECT_EQ(run.cause.error.code, kPlain);
+    EXPECT_EQ(run.cause.file, c.file);
     const std::string log = ReadBytes(dir / kRunLogName);
-    const std::string failure = std::string("Fehler: ") + c.operation + ", Systemcode " +
-                                std::to_string(kPlain) + ": " + SystemErrorMessage(kPlain) + "\n";
+    const std::string failure = std::string("\r\nFehler: ") + c.failure + ", Systemcode " +
+                                std::to_string(kPlain) + ": " + SystemErrorMessage(kPlain) + "\r\n";
     EXPECT_NE(log.find(failure), std::string::npos) << log;
-    EXPECT_NE(log.find("Ordner: " + dir.path() + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("\r\nErgebnis: ") + c.outcome + "\r\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\r\nOrdner: " + dir.path() + "\r\n"), std::string::npos) << log;
+    ExpectOnlyCrLf(log);
   }
 }
 
-TEST(RunLogTest, AConvertedRunSaysWhatItDidAndNamesNoFailure) {
+// A new log starts with a byte order mark, so that Notepad before Windows 10
+// 1903 reads its umlauts as UTF-8; the machine, the user and the program come
+// first in each block, since several workstations write one log on a share.
+TEST(RunLogTest, AConvertedRunSaysWhatItDidWhereAndAsWhom) {
   ScratchDirectory dir;
   WriteBytes(dir / kDataFileName, PlausibleOldFile(12));
   FaultyFileSystem fs;
-  const LoggedRun run = RunAndLog(fs, dir);
+  const RunResult run = RunAndLog(fs, dir);
   ASSERT_EQ(run.outcome, Outcome::kConverted);
-  EXPECT_FALSE(run.error);
+  EXPECT_FALSE(run.cause);
   const std::string log = ReadBytes(dir / kRunLogName);
-  EXPECT_EQ(log.rfind("=== ", 0), 0u) << log;
+  ASSERT_TRUE(log.starts_with(std::string(kByteOrderMark) + "=== ")) << log;
+  EXPECT_TRUE(std::regex_search(
+      log,
+      std::regex("^\xEF\xBB\xBF=== \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d [+-]\\d\\d:\\d\\d  "
+                 "test 1\\.0\r\n")))
+      << log;
   for (const std::string& line : std::vector<std::string>{
-           "test 1.0\n", "\nSystem: " + SystemVersion() + "\n", "\nErgebnis: konvertiert\n",
-           std::string("\nStatuszeile: ") + status::kConverted + "\n", "\nDatensätze: 12 von 12\n",
-           "\nquirnel.qnl: 141888 Bytes\n", "\nquirnel.qnb: 2208 Bytes\n", "\nDauer: "})
+           "\r\nProgramm: " + ProgramPath() + "\r\n", "\r\nSystem: " + SystemVersion() + "\r\n",
+           "\r\nComputer: " + ComputerName() + ", Benutzer: " + UserName() + ", " + Elevation() +
+               "\r\n",
+           "\r\nErgebnis: konvertiert\r\n",
+           std::string("\r\nStatuszeile: ") + status::kConverted + "\r\n",
+           "\r\nDatensätze: 12 von 12\r\n", "\r\nquirnel.qnl: 141.888 Bytes\r\n",
+           "\r\nquirnel.qnb: 2.208 Bytes\r\n"})
     EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("\r\nDauer: \\d+,\\d\\d s\r\n$"))) << log;
+  EXPECT_FALSE(ProgramPath().empty());
+  EXPECT_FALSE(ComputerName().empty());
   EXPECT_EQ(log.find("Fehler"), std::string::npos) << log;
+  ExpectOnlyCrLf(log);
 
-  // A second run appends its block after the first.
+  // A second run appends its block after the first, without a second mark.
   RunAndLog(fs, dir);
   const std::string both = ReadBytes(dir / kRunLogName);
   EXPECT_EQ(both.substr(0, log.size()), log);
-  EXPECT_NE(both.find("Ergebnis: nichts geändert", log.size()), std::string::npos) << both;
+  EXPECT_NE(both.find("\r\nErgebnis: nichts geändert\r\n", log.size()), std::string::npos) << both;
+  EXPECT_EQ(both.find(kByteOrderMark, 1), std::string::npos);
+  ExpectOnlyCrLf(both);
+}
+
+// Regression: a data file that another program held without sharing was
+// logged as "keine Datei", since its size came from an open the holder
+// refused. The folder's entry still tells it.
+TEST(RunLogTest, AHeldDataFileIsLoggedWithItsSize) {
+  ScratchDirectory dir;
+  WriteBytes(dir / kDataFileName, PlausibleOldFile(12));
+  FaultyFileSystem fs;
+  fs.FailOn(FileOp::kOpen, kDataFileName, kInUse, 1, FaultyFileSystem::Then::kEveryLaterOne);
+  RecordingHost host;
+  const RunResult run = RunAndLog(fs, dir, host);
+  EXPECT_EQ(run.outcome, Outcome::kNothingChanged);
+  EXPECT_EQ(run.status, status::kDataInUse);
+  EXPECT_EQ(host.status, status::kDataInUse);
+  const std::string log = ReadBytes(dir / kRunLogName);
+  EXPECT_NE(log.find("\r\nquirnel.qnl: 2.208 Bytes\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\r\nquirnel.qnb: keine Datei\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\r\nFehler: Öffnen quirnel.qnl, Systemcode " + std::to_string(kInUse)),
+            std::string::npos)
+      << log;
+}
+
+// What a run went through without a system error to show for it: a lock
+// that failed for another reason than another run, an exception's words.
+TEST(RunLogTest, ARunWithoutItsLockAndAnExceptionSaySo) {
+  {
+    SCOPED_TRACE("the lock fails");
+    ScratchDirectory dir;
+    WriteBytes(dir / kDataFileName, PlausibleOldFile(5));
+    FaultyFileSystem fs;
+    fs.FailAt(FileOp::kLock, 1);
+    const RunResult run = RunAndLog(fs, dir);
+    EXPECT_EQ(run.outcome, Outcome::kConverted);
+    EXPECT_EQ(run.unlocked.file, kLockFileName);
+    const std::string log = ReadBytes(dir / kRunLogName);
+    EXPECT_NE(log.find("\r\nOhne Ordnersperre: Ordner sperren quirnel.lck, Systemcode " +
+                       std::to_string(kPlain) + ": " + SystemErrorMessage(kPlain) + "\r\n"),
+              std::string::npos)
+        << log;
+  }
+  {
+    SCOPED_TRACE("the notes control throws");
+    ScratchDirectory dir;
+    WriteBytes(dir / kDataFileName, PlausibleOldFile(5));
+    RecordingHost host;
+    host.throw_at_stage = 3;
+    const RunResult run = RunAndLog(NativeFileSystem(), dir, host);
+    EXPECT_EQ(run.outcome, Outcome::kFailedUnchanged);
+    EXPECT_EQ(run.exception, "control failed");
+    const std::string log = ReadBytes(dir / kRunLogName);
+    EXPECT_NE(log.find("\r\nAusnahme: control failed\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Ohne Ordnersperre"), std::string::npos) << log;
+  }
+}
+
+// Figures as German texts write them and the qnlconv check shows them; each
+// outcome says what became of the original.
+TEST(RunLogTest, ABlockReadsAsAPersonWritesIt) {
+  RunLogEntry entry;
+  entry.started = "2026-12-15 14:07:52 +01:00";
+  entry.program = "qnlconv 1.0.0";
+  entry.program_path = "C:\\Quirnel\\qnlconv.exe";
+  entry.system = "Windows 7 SP1, 64 Bit (6.1.7601)";
+  entry.computer = "EMPFANG";
+  entry.user = "anna";
+  entry.elevation = "ohne Administratorrechte";
+  entry.directory = "C:\\Quirnel";
+  entry.result.outcome = Outcome::kFailedUnchanged;
+  entry.result.status = "Fehlgeschlagen (Datenträger voll). Daten unverändert.";
+  entry.result.records_done = 1234567;
+  entry.result.records_total = 2000000;
+  entry.data_file = "23.648.000.000 Bytes";
+  entry.backup_file = "nicht lesbar";
+  entry.seconds = 3725.004;
+  EXPECT_EQ(FormatRunLogEntry(entry),
+            "=== 2026-12-15 14:07:52 +01:00  qnlconv 1.0.0\r\n"
+            "Programm: C:\\Quirnel\\qnlconv.exe\r\n"
+            "System: Windows 7 SP1, 64 Bit (6.1.7601)\r\n"
+            "Computer: EMPFANG, Benutzer: anna, ohne Administratorrechte\r\n"
+            "Ordner: C:\\Quirnel\r\n"
+            "Ergebnis: fehlgeschlagen, Original unverändert\r\n"
+            "Statuszeile: Fehlgeschlagen (Datenträger voll). Daten unverändert.\r\n"
+            "Datensätze: 1.234.567 von 2.000.000\r\n"
+            "quirnel.qnl: 23.648.000.000 Bytes\r\n"
+            "quirnel.qnb: nicht lesbar\r\n"
+            "Dauer: 3.725,00 s\r\n");
+
+  const struct {
+    Outcome outcome;
+    const char* line;
+  } outcomes[] = {
+      {Outcome::kConverted, "Ergebnis: konvertiert\r\n"},
+      {Outcome::kNothingChanged, "Ergebnis: nichts geändert\r\n"},
+      {Outcome::kFailedUnchanged, "Ergebnis: fehlgeschlagen, Original unverändert\r\n"},
+      {Outcome::kFailedRestored, "Ergebnis: fehlgeschlagen, Original wiederhergestellt\r\n"},
+      {Outcome::kFailedNotRestored,
+       "Ergebnis: fehlgeschlagen, Original nicht wiederhergestellt\r\n"},
+  };
+  for (const auto& o : outcomes) {
+    entry.result.outcome = o.outcome;
+    EXPECT_NE(FormatRunLogEntry(entry).find(o.line), std::string::npos) << o.line;
+  }
+  entry.seconds = 2.034;
+  EXPECT_NE(FormatRunLogEntry(entry).find("\r\nDauer: 2,03 s\r\n"), std::string::npos);
+  entry.seconds = 0.996;
+  EXPECT_NE(FormatRunLogEntry(entry).find("\r\nDauer: 1,00 s\r\n"), std::string::npos);
 }
 
 // Regression guard: a log that cannot be written must not turn a converted run
@@ -121,29 +259,31 @@ TEST(RunLogTest, ALogThatCannotBeWrittenChangesNothing) {
     if (log_is_a_folder)
       std::filesystem::create_directory(std::filesystem::u8path(dir / kRunLogName));
     else
-      fs.FailAt(FileOp::kCreate, 2, true);  // the new data file is the first
-    const LoggedRun run = RunAndLog(fs, dir);
+      fs.FailOn(FileOp::kCreate, kRunLogName);
+    const RunResult run = RunAndLog(fs, dir);
     EXPECT_EQ(run.outcome, Outcome::kConverted);
-    EXPECT_FALSE(run.logged);
+    EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::u8path(dir / kRunLogName)));
     EXPECT_EQ(ReadBytes(dir / kBackupFileName), PlausibleOldFile(5));
   }
 }
 
 // The log keeps the last runs: it never grows past its limit, and it is cut
-// only at the start of a block.
+// only at the start of a block. The byte order mark stays at its start.
 TEST(RunLogTest, KeepsTheLastBlocksWithinItsLimit) {
   ScratchDirectory dir;
   const std::string path = dir / kRunLogName;
   auto block = [](int n) {
-    return "=== run " + std::to_string(n) + "\n" + std::string(90, 'x') + "\n";
+    return "=== run " + std::to_string(n) + "\r\n" + std::string(90, 'x') + "\r\n";
   };
   constexpr std::size_t kLimit = 1000;
-  for (int n = 0; n < 40; ++n)
+  ASSERT_TRUE(AppendToRunLog(NativeFileSystem(), path, kByteOrderMark + block(0), kLimit));
+  for (int n = 1; n < 40; ++n)
     ASSERT_TRUE(AppendToRunLog(NativeFileSystem(), path, block(n), kLimit));
   const std::string log = ReadBytes(path);
   EXPECT_LE(log.size(), kLimit);
   EXPECT_GT(log.size(), kLimit - 2 * block(39).size());
-  EXPECT_EQ(log.rfind("=== run ", 0), 0u) << log;
+  EXPECT_EQ(log.rfind(std::string(kByteOrderMark) + "=== run ", 0), 0u) << log;
+  EXPECT_EQ(log.find("=== run 0\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.substr(log.size() - block(39).size()), block(39));
   EXPECT_FALSE(Exists(path + ".neu"));
 }

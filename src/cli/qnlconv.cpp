@@ -10,7 +10,7 @@
 #include "conversion.h"
 #include "path_join.h"
 #include "progress_display.h"
-#include "run_log.h"
+#include "recorded_run.h"
 #include "status_texts.h"
 #include "version.h"
 
@@ -60,11 +60,11 @@ class CommandLineHost final : public qnl::ConversionHost {
   std::u16string StageNotes(const std::u16string& text) override {
     return staging_.StageNotes(text);
   }
-  void SetStatus(const std::string& text) override { status_ = text; }
+  // The status is printed from the run's result.
+  void SetStatus(const std::string& /*text*/) override {}
   void DisableConvert() override {}
   // One line on the terminal, rewritten in place.
   void ShowProgress(std::uint64_t done, std::uint64_t total) override {
-    if (log_) log_->Progress(done, total);
     if (!progress_) return;
     if (auto text = progress_->Update(done, total, qnl::ProgressDisplay::Clock::now())) {
       line_open_ = done < total;
@@ -78,14 +78,9 @@ class CommandLineHost final : public qnl::ConversionHost {
     line_open_ = false;
   }
 
-  const std::string& status() const { return status_; }
-  void set_log(qnl::RunLog* log) { log_ = log; }
-
  private:
   qnl::TextControlStager staging_;
-  std::string status_;
   std::optional<qnl::ProgressDisplay> progress_;
-  qnl::RunLog* log_ = nullptr;
   bool line_open_ = false;
 };
 
@@ -118,6 +113,7 @@ int ExitCode(qnl::Outcome outcome) {
       return 0;
     case qnl::Outcome::kNothingChanged:
       return 1;
+    case qnl::Outcome::kFailedUnchanged:
     case qnl::Outcome::kFailedRestored:
       return 2;
     case qnl::Outcome::kFailedNotRestored:
@@ -168,6 +164,9 @@ int Check(const std::string& directory) {
   else
     out += "würde konvertieren";
   qnl::cli::Write(qnl::cli::Stream::kOutput, out + "\n");
+  if (forecast.cause)
+    qnl::cli::Write(qnl::cli::Stream::kErrors,
+                    "qnlconv: Ursache: " + Describe(forecast.cause) + "\n");
   return ExitCode(forecast.outcome);
 }
 
@@ -223,25 +222,26 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
   if (check) return ::Check(directory);
   CommandLineHost host(show_progress);
   DataFileConversion conversion;
-  RunLog log(NativeFileSystem(), "qnlconv " QNL_VERSION, directory,
-             qnl::cli::AbsoluteDirectory(directory));
-  host.set_log(&log);
+  const RunPlace place{directory, AbsoluteDirectory(directory)};
   CatchInterrupt();
-  Outcome outcome = conversion.Run(directory, host);
+  const RunResult result =
+      RunAndRecord(conversion, NativeFileSystem(), place, host, "qnlconv " QNL_VERSION);
   host.EndProgress();
-  log.Write(conversion, outcome, host.status());
-  std::string out = host.status() + "\n";
+  std::string out = result.status + "\n";
   // The window shows the status beside its own directory; here the user may
   // have meant another one.
-  if (conversion.EndedWithoutDataFile())
-    out += "Ordner: " + qnl::cli::AbsoluteDirectory(directory) + "\n";
+  if (result.ended_without_data_file) out += "Ordner: " + place.shown + "\n";
   Write(Stream::kOutput, out);
-  // A failure's cause for whoever helps: what the system refused, in its words.
-  if (Failed(outcome) && conversion.last_error())
-    Write(Stream::kErrors, "qnlconv: Ursache: " + Describe(conversion.last_error()) + "\n");
+  // For whoever helps: what the system refused, in its words, also behind a
+  // refusal whose text gives no reason.
+  std::string errors;
+  if (result.cause) errors += "qnlconv: Ursache: " + Describe(result.cause) + "\n";
+  if (!result.exception.empty()) errors += "qnlconv: Ausnahme: " + result.exception + "\n";
+  if (result.unlocked) errors += "qnlconv: Ohne Ordnersperre: " + Describe(result.unlocked) + "\n";
+  if (!errors.empty()) Write(Stream::kErrors, errors);
   // A batch must not take a stopped run for one with nothing to do.
-  if (conversion.Cancelled()) return 3;
-  return ExitCode(outcome);
+  if (result.cancelled) return 3;
+  return ExitCode(result.outcome);
 }
 
 }  // namespace qnl::cli

@@ -16,6 +16,8 @@
 #include "conversion.h"
 
 #include <cstdint>
+#include <exception>
+#include <utility>
 
 #include "conversion_stream.h"
 #include "path_join.h"
@@ -46,52 +48,89 @@ std::string Leaf(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// What the exception being handled said, for the log.
+std::string WhatWasThrown() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unbekannte Ausnahme";
+  }
+}
+
+// Passes everything on to the front end, keeping for the run's result what
+// the status line and the progress said.
+class ResultHost final : public ConversionHost {
+ public:
+  ResultHost(ConversionHost& host, RunResult& result) : host_(host), result_(result) {}
+  std::u16string StageNotes(const std::u16string& text) override { return host_.StageNotes(text); }
+  void SetStatus(const std::string& text) override {
+    result_.status = text;
+    host_.SetStatus(text);
+  }
+  void DisableConvert() override { host_.DisableConvert(); }
+  void ShowProgress(std::uint64_t done, std::uint64_t total) override {
+    result_.records_done = done;
+    result_.records_total = total;
+    host_.ShowProgress(done, total);
+  }
+  bool CancelRequested() override { return host_.CancelRequested(); }
+
+ private:
+  ConversionHost& host_;
+  RunResult& result_;
+};
+
 }  // namespace
 
 // One run's files and the steps it has taken, for the way back.
 struct DataFileConversion::RunFiles {
-  explicit RunFiles(Decision& decision)
-      : source(decision.source), stale_new_file(decision.stale_new_file) {}
+  RunFiles(Decision& decision, const char* read_from)
+      : source(decision.source), source_name(read_from), stale_new_file(decision.stale_new_file) {}
   RecordFile& source;
+  const char* source_name;    // the data file, or the backup a resumed run reads
   const bool stale_new_file;  // the decision found it a regular file, no link
-  RecordFile fresh;
-  bool created = false;        // quirnel.neu is this run's
-  bool older_erased = false;   // the older backup, a copy of the data file, is gone
-  bool older_moved = false;    // the older backup lies under its free name
-  bool data_renamed = false;   // quirnel.qnl became quirnel.qnb
-  bool fresh_renamed = false;  // quirnel.neu became quirnel.qnl
+  RecordFile new_file;
+  bool created = false;           // quirnel.neu is this run's
+  bool older_erased = false;      // the older backup, a copy of the data file, is gone
+  bool older_moved = false;       // the older backup lies under its free name
+  bool data_renamed = false;      // quirnel.qnl became quirnel.qnb
+  bool new_file_renamed = false;  // quirnel.neu became quirnel.qnl
 
   void Close() {
-    fresh.Close();
+    new_file.Close();
     source.Close();
   }
   // Erases what the run created: the new file under either name.
   void EraseNew(FileSystem& fs, const RunPaths& paths) {
     Close();
-    if (fresh_renamed)
+    if (new_file_renamed)
       IgnoreFailure(fs.Erase(paths.data));
     else if (created)
-      IgnoreFailure(fs.Erase(paths.fresh));
+      IgnoreFailure(fs.Erase(paths.new_file));
   }
 };
 
-Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& host) {
+RunResult DataFileConversion::Run(const std::string& directory, ConversionHost& front_end) {
   const RunPaths paths = PathsIn(directory);
+  result_ = {};
+  ResultHost host(front_end, result_);
   Outcome outcome = Outcome::kNothingChanged;
-  last_error_ = {};
-  cancelled_ = false;
   // One run at a time in a directory, a window's and the command line's alike.
   // A lock that fails for any other reason (a file system without locks)
-  // leaves the run as unguarded as it was without.
+  // leaves the run as unguarded as it was without, and the result says so.
   LockedDirectory locked = fs_.LockDirectory(directory);
   if (HeldByAnotherRun(locked)) {
-    NoteError(locked.error());
+    NoteError(locked.error(), kLockFileName);
     host.SetStatus(status::kAnotherRun);
   } else {
+    if (!locked) result_.unlocked = {locked.error(), kLockFileName};
     Decision decision;
     try {
       decision = Decide(fs_, paths, read_block_, Purpose::kRun);
     } catch (...) {  // only before anything was changed: the steps catch their own
+      result_.exception = WhatWasThrown();
       decision = Decision{};
       decision.status = status::kUnexpectedBeforeChange;
     }
@@ -110,10 +149,11 @@ Outcome DataFileConversion::Run(const std::string& directory, ConversionHost& ho
   }
   // Asked only after a run that did not convert: a converted one has left the
   // new file, and a clean run makes no call more than it needs.
-  ended_without_data_file_ =
+  result_.ended_without_data_file =
       outcome != Outcome::kConverted && !HeldByAnotherRun(locked) && !fs_.FileExists(paths.data);
+  result_.outcome = outcome;
   host.DisableConvert();
-  return outcome;
+  return std::exchange(result_, {});
 }
 
 // The name tells first: where it is taken, no run finishes an interrupted one,
@@ -132,14 +172,14 @@ DataFileConversion::Forecast DataFileConversion::Check(const std::string& direct
 // under quirnel.neu while that is free (a probe a crash leaves behind is then a
 // stale new file the next run erases), under a name of its own while a stale
 // one lies there. It erases only what it created, and the name must be gone.
-FileError DataFileConversion::TryNewFile(const RunPaths& paths, bool new_name_taken) {
-  const std::string name =
-      new_name_taken ? JoinPath(paths.directory, "quirnel-pruefung.neu") : paths.fresh;
+FileFailure DataFileConversion::TryNewFile(const RunPaths& paths, bool new_name_taken) {
+  const char* leaf = new_name_taken ? "quirnel-pruefung.neu" : kNewFileName;
+  const std::string name = JoinPath(paths.directory, leaf);
   OpenedFile created = fs_.CreateNew(name);
-  if (!created) return created.error();
+  if (!created) return {created.error(), leaf};
   IgnoreFailure((*created)->Close());
-  if (FileError erased = fs_.Erase(name)) return erased;
-  if (fs_.NameTaken(name)) return {FileOp::kErase, 0};
+  if (FileError erased = fs_.Erase(name)) return {erased, leaf};
+  if (fs_.NameTaken(name)) return {{FileOp::kErase, 0}, leaf};
   return {};
 }
 
@@ -150,27 +190,27 @@ DataFileConversion::Forecast DataFileConversion::Foresee(const std::string& dire
   LockedDirectory locked = fs_.LockDirectory(directory);
   if (HeldByAnotherRun(locked)) {
     forecast.status = status::kAnotherRun;
-    forecast.error = locked.error();
   } else {
     try {
       const Decision decision = Decide(fs_, paths, read_block_, purpose);
-      FileError refused;
+      FileFailure refused;
       if (decision.action != Decision::kRefuse && purpose == Purpose::kRun)
         refused = TryNewFile(paths, decision.stale_new_file);
       if (decision.action == Decision::kRefuse) {
         forecast.status = decision.status;
-        forecast.error = decision.error;
+        forecast.cause = decision.error;
       } else if (refused) {
         // As the run says it: a folder that takes no new file is a matter of
         // rights; anything else would fail its first write.
-        const char* reason = WriteReason(refused);
-        if (KindOf(refused) == FileErrorKind::kAccessDenied || refused.op == FileOp::kErase)
+        const char* reason = WriteReason(refused.error);
+        if (KindOf(refused.error) == FileErrorKind::kAccessDenied ||
+            refused.error.op == FileOp::kErase)
           forecast.status = status::kNoWriteRights;
         else if (decision.action == Decision::kResume)
           forecast.status = status::FailedResumed(reason);
         else
           forecast.status = status::FailedRestored(reason);
-        forecast.error = refused;
+        forecast.cause = refused;
       } else {
         forecast.outcome = Outcome::kConverted;
         forecast.finishes_interrupted_run = decision.action == Decision::kResume;
@@ -194,10 +234,10 @@ DataFileConversion::Forecast DataFileConversion::Foresee(const std::string& dire
 const char* DataFileConversion::WriteNewFile(const RunPaths& paths, RunFiles& files,
                                              ConversionHost& host) {
   // Should it stay, or anything else lie under the name, the creation fails.
-  if (files.stale_new_file) IgnoreFailure(fs_.Erase(paths.fresh));
-  files.fresh.Open(fs_.CreateNew(paths.fresh), Satz8_00::kSize);
-  files.created = files.fresh.IsOpen();
-  if (!files.created) return WriteReason(files.fresh.Error());
+  if (files.stale_new_file) IgnoreFailure(fs_.Erase(paths.new_file));
+  files.new_file.Open(fs_.CreateNew(paths.new_file), Satz8_00::kSize);
+  files.created = files.new_file.IsOpen();
+  if (!files.created) return WriteReason(files.new_file.Error());
   if (!files.source.IsOpen()) return status::kReasonRead;
 
   const auto total = static_cast<std::uint64_t>(files.source.SizeInRecords());
@@ -205,57 +245,57 @@ const char* DataFileConversion::WriteNewFile(const RunPaths& paths, RunFiles& fi
   const bool complete = StreamConversion(files.source, read_block_, converter_, host,
                                          [&](const unsigned char* records, std::size_t count) {
                                            if (host.CancelRequested()) {
-                                             cancelled_ = true;
+                                             result_.cancelled = true;
                                              return false;
                                            }
-                                           files.fresh.AppendRecords(records, count);
+                                           files.new_file.AppendRecords(records, count);
                                            done += count;
                                            host.ShowProgress(done, total);
-                                           return !files.fresh.Failed();
+                                           return !files.new_file.Failed();
                                          });
-  if (cancelled_) return status::kCancelled;
+  if (result_.cancelled) return status::kCancelled;
   if (!complete)
-    return files.fresh.Failed() ? WriteReason(files.fresh.Error()) : status::kReasonRead;
-  files.fresh.Sync();
-  if (files.fresh.Failed()) return WriteReason(files.fresh.Error());
+    return files.new_file.Failed() ? WriteReason(files.new_file.Error()) : status::kReasonRead;
+  files.new_file.Sync();
+  if (files.new_file.Failed()) return WriteReason(files.new_file.Error());
   return nullptr;
 }
 
 // Step 6: quirnel.neu becomes quirnel.qnl, durably, and both files close.
 // Returns the reason of a failure, or nullptr.
 const char* DataFileConversion::NameNewFile(const RunPaths& paths, RunFiles& files) {
-  if (FileError renamed = fs_.RenameTo(paths.fresh, paths.data)) {
-    NoteError(renamed);
+  if (FileError renamed = fs_.RenameTo(paths.new_file, paths.data)) {
+    NoteError(renamed, kNewFileName);
     return status::kReasonRename;
   }
-  files.fresh_renamed = true;
+  files.new_file_renamed = true;
   if (FileError synced = fs_.SyncDirectory(paths.directory)) {
-    NoteError(synced);
+    NoteError(synced, "");
     return WriteReason(synced);
   }
   files.Close();
-  if (files.fresh.Failed()) return WriteReason(files.fresh.Error());
+  if (files.new_file.Failed()) return WriteReason(files.new_file.Error());
   return nullptr;
 }
 
 Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
                                     ConversionHost& host) {
-  RunFiles files(decision);
+  RunFiles files(decision, kDataFileName);
   const std::string& kept_as = decision.older_kept_as;
   // Nothing but quirnel.neu was touched: it goes, and the text says why.
-  auto unchanged = [&](const std::string& text, const FileError& cause = {}) {
+  auto unchanged = [&](const std::string& text, const FileFailure& cause = {}) {
     NoteError(cause);
-    NoteError(files.fresh.Error());
+    NoteError(files.new_file.Error(), kNewFileName);
     files.EraseNew(fs_, paths);
     host.SetStatus(text);
     return Outcome::kNothingChanged;
   };
   // The way back, last step first: the original under its own name, the older
   // backup under its own.
-  auto failed = [&](const char* reason, const FileError& cause = {}) {
+  auto failed = [&](const char* reason, const FileFailure& cause = {}) {
     NoteError(cause);
-    NoteError(files.fresh.Error());
-    NoteError(files.source.Error());
+    NoteError(files.new_file.Error(), kNewFileName);
+    NoteError(files.source.Error(), files.source_name);
     files.EraseNew(fs_, paths);
     const bool restored = !files.data_renamed || PutBack(fs_, paths.backup, paths.data);
     const bool older_back = !files.older_moved || (restored && PutBack(fs_, kept_as, paths.backup));
@@ -267,13 +307,13 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
     }
     host.SetStatus(older_back ? status::FailedRestored(reason, files.older_erased)
                               : status::FailedOlderKept(Leaf(kept_as)));
-    return Outcome::kFailedRestored;
+    return files.data_renamed ? Outcome::kFailedRestored : Outcome::kFailedUnchanged;
   };
   try {
     if (const char* reason = WriteNewFile(paths, files, host)) {
-      if (cancelled_) return unchanged(status::kCancelled);
+      if (result_.cancelled) return unchanged(status::kCancelled);
       // Nothing is changed yet when the folder takes no new file.
-      if (!files.created && KindOf(files.fresh.Error()) == FileErrorKind::kAccessDenied)
+      if (!files.created && KindOf(files.new_file.Error()) == FileErrorKind::kAccessDenied)
         return unchanged(status::kNoWriteRights);
       return failed(reason);
     }
@@ -282,18 +322,18 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
       if (FileError erased = fs_.Erase(paths.backup))
         return unchanged(KindOf(erased) == FileErrorKind::kInUse ? status::kBackupInUse
                                                                  : status::kBackupNotErasable,
-                         erased);
+                         {erased, kBackupFileName});
       files.older_erased = true;
     } else if (decision.has_older_backup) {
       if (FileError moved = fs_.RenameTo(paths.backup, kept_as))
         return unchanged(KindOf(moved) == FileErrorKind::kInUse ? status::kBackupInUse
                                                                 : status::kBackupNotMovable,
-                         moved);
+                         {moved, kBackupFileName});
       files.older_moved = true;
     }
 
     if (FileError renamed = fs_.RenameTo(paths.data, paths.backup)) {
-      NoteError(renamed);
+      NoteError(renamed, kDataFileName);
       if (files.older_erased) {
         // An erased file can stay until its last handle closes (Windows, and
         // Wine for an immutable file); then the older backup is still there.
@@ -316,10 +356,11 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
     files.data_renamed = true;
     // quirnel.qnl goes before quirnel.neu takes its name, also after a power loss.
     if (FileError synced = fs_.SyncDirectory(paths.directory))
-      return failed(WriteReason(synced), synced);
+      return failed(WriteReason(synced), {synced, ""});
 
     if (const char* reason = NameNewFile(paths, files)) return failed(reason);
   } catch (...) {
+    result_.exception = WhatWasThrown();
     return failed(status::kReasonUnexpected);
   }
   host.SetStatus(files.older_moved ? status::ConvertedOlderKept(Leaf(kept_as))
@@ -331,14 +372,14 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
 // leaves the backup as it was, ready for the next run.
 Outcome DataFileConversion::Resume(const RunPaths& paths, Decision& decision,
                                    ConversionHost& host) {
-  RunFiles files(decision);
+  RunFiles files(decision, kBackupFileName);
   auto failed = [&](const char* reason) {
-    NoteError(files.fresh.Error());
-    NoteError(files.source.Error());
+    NoteError(files.new_file.Error(), kNewFileName);
+    NoteError(files.source.Error(), files.source_name);
     files.EraseNew(fs_, paths);
     IgnoreFailure(fs_.SyncDirectory(paths.directory));
     // The backup was only read: the folder is as the interrupted run left it.
-    if (cancelled_) {
+    if (result_.cancelled) {
       host.SetStatus(status::kCancelled);
       return Outcome::kNothingChanged;
     }
@@ -347,13 +388,13 @@ Outcome DataFileConversion::Resume(const RunPaths& paths, Decision& decision,
       return Outcome::kFailedNotRestored;
     }
     host.SetStatus(status::FailedResumed(reason));
-    return Outcome::kFailedRestored;
+    return Outcome::kFailedUnchanged;
   };
   try {
     if (const char* reason = WriteNewFile(paths, files, host)) {
       // As in a conversion: the folder's rights, and nothing changed.
-      if (!files.created && KindOf(files.fresh.Error()) == FileErrorKind::kAccessDenied) {
-        NoteError(files.fresh.Error());
+      if (!files.created && KindOf(files.new_file.Error()) == FileErrorKind::kAccessDenied) {
+        NoteError(files.new_file.Error(), kNewFileName);
         host.SetStatus(status::kNoWriteRights);
         return Outcome::kNothingChanged;
       }
@@ -361,6 +402,7 @@ Outcome DataFileConversion::Resume(const RunPaths& paths, Decision& decision,
     }
     if (const char* reason = NameNewFile(paths, files)) return failed(reason);
   } catch (...) {
+    result_.exception = WhatWasThrown();
     return failed(status::kReasonUnexpected);
   }
   host.SetStatus(status::kConverted);

@@ -5,10 +5,10 @@
 //   converted        the new file is complete and on stable storage, the backup
 //                    holds the original bytes;
 //   nothing changed  no file was touched (a stale quirnel.neu may be gone);
-//   failed           the original is back under its own name (or, for a run
-//                    that finished an interrupted one, still in the backup),
-//                    or, should even that fail, the status names the file that
-//                    holds it.
+//   failed           the original never moved (or, for a run that finished an
+//                    interrupted one, is still in the backup), or is back under
+//                    its own name, or, should even that fail, the status names
+//                    the file that holds it.
 // What the run decides from is in run_decision.h, its steps in conversion.cpp.
 #pragma once
 
@@ -21,14 +21,9 @@
 #include "file_system.h"
 #include "record_converter.h"
 #include "run_decision.h"
+#include "run_result.h"
 
 namespace qnl {
-
-enum class Outcome { kConverted, kNothingChanged, kFailedRestored, kFailedNotRestored };
-
-inline bool Failed(Outcome outcome) {
-  return outcome == Outcome::kFailedRestored || outcome == Outcome::kFailedNotRestored;
-}
 
 class DataFileConversion {
  public:
@@ -36,26 +31,12 @@ class DataFileConversion {
 
   // Runs in directory ("" for the current one); sets the status text and
   // disables the convert command, whatever the outcome.
-  Outcome Run(const std::string& directory, ConversionHost& host);
+  RunResult Run(const std::string& directory, ConversionHost& host);
 
   // Whether a run in directory would finish an interrupted one: the data file
   // is missing beside an old backup. Reads only, and nothing at all while the
   // data file's name is taken; false while another run holds the directory.
   bool FindsInterruptedRun(const std::string& directory);
-
-  // After Run: the run ended with no data file in its directory (there was
-  // none, it vanished, or the original is left in the backup), so a front end
-  // that works elsewhere can say where the run looked.
-  bool EndedWithoutDataFile() const { return ended_without_data_file_; }
-
-  // After Run: the first failure of the system that decided the outcome (a
-  // refused open, erase or rename, a failed read, write or sync); a default
-  // FileError when the system refused nothing.
-  const FileError& last_error() const { return last_error_; }
-
-  // After Run: the host asked to stop while the new file was written, and the
-  // run ended with nothing changed.
-  bool Cancelled() const { return cancelled_; }
 
   // What a run in directory would do now, decided as the run decides, under
   // the run's lock, with the rights of whoever asks: the data file is opened
@@ -65,7 +46,7 @@ class DataFileConversion {
   struct Forecast {
     Outcome outcome = Outcome::kNothingChanged;  // kConverted: the run would convert
     std::string status;                          // the refusal's text; empty otherwise
-    FileError error;  // the system's refusal behind it, when there was one
+    FileFailure cause;                           // the system's refusal behind it
     bool finishes_interrupted_run = false;
     bool has_backup = false;                  // a file lies under the backup name
     bool older_backup_erased = false;         // it holds the data file's bytes
@@ -79,7 +60,7 @@ class DataFileConversion {
  private:
   struct RunFiles;
   Forecast Foresee(const std::string& directory, Purpose purpose);
-  FileError TryNewFile(const RunPaths& paths, bool new_name_taken);
+  FileFailure TryNewFile(const RunPaths& paths, bool new_name_taken);
   Outcome Convert(const RunPaths& paths, Decision& decision, ConversionHost& host);
   Outcome Resume(const RunPaths& paths, Decision& decision, ConversionHost& host);
   const char* WriteNewFile(const RunPaths& paths, RunFiles& files, ConversionHost& host);
@@ -88,12 +69,11 @@ class DataFileConversion {
   FileSystem& fs_;
   RecordConverter converter_;  // its buffers carry over from run to run
   ReadBlock read_block_;
-  bool ended_without_data_file_ = false;
-  bool cancelled_ = false;
-  FileError last_error_;
-  void NoteError(const FileError& error) {
-    if (!last_error_) last_error_ = error;
+  RunResult result_;  // of the run under way
+  void NoteError(const FileFailure& failure) {
+    if (!result_.cause) result_.cause = failure;
   }
+  void NoteError(const FileError& error, const std::string& file) { NoteError({error, file}); }
 };
 
 }  // namespace qnl

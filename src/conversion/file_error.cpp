@@ -38,8 +38,11 @@ const char* Name(FileOp op) {
   return "?";
 }
 
-std::string Describe(const FileError& error) {
-  std::string text = std::string(Name(error.op)) + ", Systemcode " + std::to_string(error.code);
+std::string Describe(const FileFailure& failure) {
+  const FileError& error = failure.error;
+  std::string text = Name(error.op);
+  if (!failure.file.empty()) text += " " + failure.file;
+  text += ", Systemcode " + std::to_string(error.code);
   if (error.waited_ms > 0) {
     const unsigned tenths = (error.waited_ms + 99) / 100;  // a short wait still shows
     char waited[32];

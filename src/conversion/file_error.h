@@ -49,11 +49,21 @@ enum class FileErrorKind { kNone, kNotFound, kAccessDenied, kInUse, kDiskFull, k
 // Reads the platform's error code; defined by each backend.
 FileErrorKind KindOf(const FileError& error);
 
+// A failure beside the file it concerned: its name without the folder, as the
+// folder's listing shows it ("quirnel.neu"), or "" for the folder itself.
+struct FileFailure {
+  FileError error;
+  std::string file;
+  explicit operator bool() const { return static_cast<bool>(error); }
+};
+
 // The call in words, as the support log and qnlconv name it ("Umbenennen").
 const char* Name(FileOp op);
-// A failure as a person reads it: the call, the system's code, the wait and
-// the system's own message ("Umbenennen, Systemcode 32, 2,0 s gewartet: …").
-std::string Describe(const FileError& error);
+// A failure as a person reads it: the call, the file, the system's code, the
+// wait and the system's own message ("Umbenennen quirnel.qnl, Systemcode 32,
+// 2,0 s gewartet: …").
+std::string Describe(const FileFailure& failure);
+inline std::string Describe(const FileError& error) { return Describe(FileFailure{error, ""}); }
 
 // The value a call yields, or the failure that kept it back; true on success.
 template <typename T>

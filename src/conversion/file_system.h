@@ -108,6 +108,10 @@ class FileSystem {
   // The folder where Windows keeps what an old program wrote into directory
   // ("" for the current one) when that lies in a Program Files folder, or "".
   virtual std::string VirtualStoreOf(const std::string& directory) = 0;
+  // The size the folder lists for the file under the name, read without opening
+  // it, so that a file another program holds open without sharing still tells
+  // it. Fails for a name with no file or a folder under it.
+  virtual FileResult<std::uint64_t> ListedSize(const std::string& name) = 0;
   // The file carries the mark that keeps everybody from writing it, whatever
   // their rights: the read-only attribute on Windows; on POSIX a mode without
   // the owner's write bit, or the immutable flag. A refused write without it is

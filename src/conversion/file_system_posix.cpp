@@ -221,6 +221,13 @@ class PosixFileSystem final : public FileSystem {
 
   std::string VirtualStoreOf(const std::string&) override { return ""; }
 
+  FileResult<std::uint64_t> ListedSize(const std::string& name) override {
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0) return FileError{FileOp::kSize, errno};
+    if (!S_ISREG(st.st_mode)) return FileError{FileOp::kSize, EISDIR};
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
   // The immutable flag is read through a descriptor; one that will not open
   // leaves the mode to tell.
   bool IsReadOnly(const std::string& name) override {

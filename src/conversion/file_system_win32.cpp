@@ -336,6 +336,14 @@ class Win32FileSystem final : public FileSystem {
     folders.local_app_data = Environment(L"LOCALAPPDATA");
     return VirtualStoreFolder(LongFullPath(directory.empty() ? "." : directory), folders);
   }
+  FileResult<std::uint64_t> ListedSize(const std::string& name) override {
+    WIN32_FILE_ATTRIBUTE_DATA entry;
+    if (!::GetFileAttributesExW(WideFromUtf8(name).c_str(), GetFileExInfoStandard, &entry))
+      return Failure(FileOp::kSize);
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      return FileError{FileOp::kSize, ERROR_DIRECTORY};
+    return (std::uint64_t{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
+  }
 
   bool IsReadOnly(const std::string& name) override {
     const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(name).c_str());

@@ -40,7 +40,7 @@ std::optional<std::string> SpaceRefusal(FileSystem& fs, const RunPaths& paths, s
   return status::NotEnoughSpace(needed, free);
 }
 
-Decision Refuse(std::string text, const FileError& error = {}) {
+Decision Refuse(std::string text, const FileFailure& error = {}) {
   Decision refusal;
   refusal.status = std::move(text);
   refusal.error = error;
@@ -53,11 +53,11 @@ Decision Refuse(std::string text, const FileError& error = {}) {
 std::optional<std::string> LookAtNewFileName(FileSystem& fs, const RunPaths& paths,
                                              Decision& decision, std::int64_t& freed) {
   freed = 0;
-  if (!fs.NameTaken(paths.fresh)) return std::nullopt;
-  if (fs.IsLink(paths.fresh) || !fs.FileExists(paths.fresh)) return status::kNewFileNotAFile;
+  if (!fs.NameTaken(paths.new_file)) return std::nullopt;
+  if (fs.IsLink(paths.new_file) || !fs.FileExists(paths.new_file)) return status::kNewFileNotAFile;
   decision.stale_new_file = true;
   RecordFile stale;
-  stale.Open(fs.OpenForReading(paths.fresh), 1);
+  stale.Open(fs.OpenForReading(paths.new_file), 1);
   if (stale.IsOpen()) freed = stale.SizeInBytes();
   return std::nullopt;
 }
@@ -70,7 +70,7 @@ Decision DecideWithoutDataFile(FileSystem& fs, const RunPaths& paths, ReadBlock&
     case DataFileKind::kOldRecords:
       break;
     case DataFileKind::kUnreadable:
-      return Refuse(status::kBackupUnreadable, decision.source.Error());
+      return Refuse(status::kBackupUnreadable, {decision.source.Error(), kBackupFileName});
     default:
       return Refuse(status::kOnlyBackup);
   }
@@ -121,7 +121,8 @@ Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose
   data.Open(
       purpose == Purpose::kLook ? fs.OpenForReading(paths.data) : fs.OpenForUpdate(paths.data),
       Satz3_00::kSize);
-  if (!data.IsOpen()) return Refuse(OpenRefusal(fs, paths.data, data.Error()), data.Error());
+  if (!data.IsOpen())
+    return Refuse(OpenRefusal(fs, paths.data, data.Error()), {data.Error(), kDataFileName});
   const DataFileKind kind = CheckDataFile(data, block);
 
   RecordFile backup;
@@ -144,7 +145,7 @@ Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose
     case DataFileKind::kNotOldRecords:
       return Refuse(old_backup ? status::kUnknownWithBackup : status::kNotOldRecords);
     case DataFileKind::kUnreadable:
-      return Refuse(status::kDataUnreadable, data.Error());
+      return Refuse(status::kDataUnreadable, {data.Error(), kDataFileName});
   }
   if (has_backup) {
     // Erasing through a link could remove a file elsewhere.

@@ -20,7 +20,7 @@
 namespace qnl {
 
 struct RunPaths {
-  std::string directory, data, backup, fresh;
+  std::string directory, data, backup, new_file;
 };
 RunPaths PathsIn(const std::string& directory);
 
@@ -37,7 +37,7 @@ enum class Purpose {
 struct Decision {
   enum Action { kRefuse, kResume, kConvert } action = kRefuse;
   std::string status;  // why, for a refusal
-  FileError error;     // the system's refusal behind it, when there was one
+  FileFailure error;   // the system's refusal behind it, when there was one
   // What the conversion reads, open at record 0 and held denying writes: the
   // data file for a conversion, the backup to finish an interrupted run.
   RecordFile source;

@@ -4,40 +4,49 @@
 #include <memory>
 #include <utility>
 
+#include "data_file_names.h"
 #include "path_join.h"
-#include "records.h"
+#include "status_texts.h"
 #include "system_info.h"
 
 namespace qnl {
 namespace {
 
 constexpr char kBlockStart[] = "=== ";
+constexpr char kLineEnd[] = "\r\n";
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
+// What became of the data, the original named where a failure could have moved it.
 const char* OutcomeText(Outcome outcome) {
   switch (outcome) {
     case Outcome::kConverted:
       return "konvertiert";
     case Outcome::kNothingChanged:
       return "nichts geändert";
+    case Outcome::kFailedUnchanged:
+      return "fehlgeschlagen, Original unverändert";
     case Outcome::kFailedRestored:
-      return "fehlgeschlagen, Original zurückgestellt";
+      return "fehlgeschlagen, Original wiederhergestellt";
     case Outcome::kFailedNotRestored:
-      return "fehlgeschlagen, Original nicht zurückgestellt";
+      return "fehlgeschlagen, Original nicht wiederhergestellt";
   }
   return "?";
 }
 
-std::string SizeText(std::int64_t bytes) {
-  return bytes < 0 ? "keine Datei" : std::to_string(bytes) + " Bytes";
+// The size the folder lists for a file, which a file that another program
+// holds open without sharing still tells.
+std::string SizeText(FileSystem& fs, const std::string& name) {
+  if (!fs.NameTaken(name)) return "keine Datei";
+  const FileResult<std::uint64_t> size = fs.ListedSize(name);
+  return size ? status::GroupedDigits(*size) + " Bytes" : "nicht lesbar";
 }
 
-// The file's length, -1 when there is none to open.
-std::int64_t SizeOf(FileSystem& fs, const std::string& name) {
-  if (!fs.FileExists(name)) return -1;
-  OpenedFile opened = fs.OpenForReading(name);
-  if (!opened) return -1;
-  const FileResult<std::uint64_t> size = (*opened)->Size();
-  return size ? static_cast<std::int64_t>(*size) : -1;
+// 2.034 s as "2,03 s".
+std::string SecondsText(double seconds) {
+  const auto hundredths = static_cast<std::uint64_t>(seconds * 100 + 0.5);
+  char tail[8];
+  std::snprintf(tail, sizeof tail, ",%02u s", static_cast<unsigned>(hundredths % 100));
+  return status::GroupedDigits(hundredths / 100) + tail;
 }
 
 bool ReadWhole(FileHandle& file, std::string& text) {
@@ -55,12 +64,14 @@ bool ReadWhole(FileHandle& file, std::string& text) {
 }
 
 // The last blocks of text that fit in limit bytes; at least the last block.
+// A byte order mark at its start stays there.
 std::string LastBlocks(const std::string& text, std::size_t limit) {
   if (text.size() <= limit) return text;
   const std::string start = std::string("\n") + kBlockStart;
   std::size_t cut = text.find(start, text.size() - limit);
   if (cut == std::string::npos) cut = text.rfind(start);
-  return cut == std::string::npos ? text : text.substr(cut + 1);
+  if (cut == std::string::npos) return text;
+  return (text.starts_with(kByteOrderMark) ? kByteOrderMark : "") + text.substr(cut + 1);
 }
 
 // Writes text at offset, then closes the file; true when both succeeded.
@@ -79,20 +90,25 @@ bool WriteNew(FileSystem& fs, const std::string& path, const std::string& text) 
 }  // namespace
 
 std::string FormatRunLogEntry(const RunLogEntry& e) {
-  std::string text = kBlockStart + e.started + "  " + e.program + "\n";
-  text += "System: " + e.system + "\n";
-  text += "Ordner: " + e.directory + "\n";
-  text += std::string("Ergebnis: ") + OutcomeText(e.outcome) + "\n";
-  text += "Statuszeile: " + e.status + "\n";
-  if (e.records_total > 0)
-    text += "Datensätze: " + std::to_string(e.records_done) + " von " +
-            std::to_string(e.records_total) + "\n";
-  text += std::string(kDataFileName) + ": " + SizeText(e.data_size) + "\n";
-  text += std::string(kBackupFileName) + ": " + SizeText(e.backup_size) + "\n";
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.2f", e.seconds);
-  text += std::string("Dauer: ") + seconds + " s\n";
-  if (e.error) text += "Fehler: " + Describe(e.error) + "\n";
+  const RunResult& r = e.result;
+  std::string text;
+  auto line = [&](const std::string& content) { text += content + kLineEnd; };
+  line(kBlockStart + e.started + "  " + e.program);
+  line("Programm: " + e.program_path);
+  line("System: " + e.system);
+  line("Computer: " + e.computer + ", Benutzer: " + e.user + ", " + e.elevation);
+  line("Ordner: " + e.directory);
+  line(std::string("Ergebnis: ") + OutcomeText(r.outcome));
+  line("Statuszeile: " + r.status);
+  if (r.records_total > 0)
+    line("Datensätze: " + status::GroupedDigits(r.records_done) + " von " +
+         status::GroupedDigits(r.records_total));
+  line(std::string(kDataFileName) + ": " + e.data_file);
+  line(std::string(kBackupFileName) + ": " + e.backup_file);
+  line("Dauer: " + SecondsText(e.seconds));
+  if (r.cause) line("Fehler: " + Describe(r.cause));
+  if (!r.exception.empty()) line("Ausnahme: " + r.exception);
+  if (r.unlocked) line("Ohne Ordnersperre: " + Describe(r.unlocked));
   return text;
 }
 
@@ -132,21 +148,25 @@ RunLog::RunLog(FileSystem& fs, std::string program, std::string directory,
     : fs_(fs), directory_(std::move(directory)), start_(std::chrono::steady_clock::now()) {
   entry_.started = LocalDateTime();
   entry_.program = std::move(program);
+  entry_.program_path = ProgramPath();
   entry_.system = SystemVersion();
+  entry_.computer = ComputerName();
+  entry_.user = UserName();
+  entry_.elevation = Elevation();
   entry_.directory = std::move(shown_directory);
 }
 
-bool RunLog::Write(const DataFileConversion& run, Outcome outcome,
-                   const std::string& status) noexcept {
+bool RunLog::Write(const RunResult& result) noexcept {
   try {
-    entry_.outcome = outcome;
-    entry_.status = status;
-    entry_.error = run.last_error();
+    entry_.result = result;
     entry_.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    entry_.data_size = SizeOf(fs_, JoinPath(directory_, kDataFileName));
-    entry_.backup_size = SizeOf(fs_, JoinPath(directory_, kBackupFileName));
-    return AppendToRunLog(fs_, JoinPath(directory_, kRunLogName), FormatRunLogEntry(entry_));
+    entry_.data_file = SizeText(fs_, JoinPath(directory_, kDataFileName));
+    entry_.backup_file = SizeText(fs_, JoinPath(directory_, kBackupFileName));
+    const std::string path = JoinPath(directory_, kRunLogName);
+    std::string block = FormatRunLogEntry(entry_);
+    if (!fs_.NameTaken(path)) block = kByteOrderMark + block;
+    return AppendToRunLog(fs_, path, block);
   } catch (...) {
     return false;
   }

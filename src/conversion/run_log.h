@@ -6,11 +6,10 @@
 
 #include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
-#include "conversion.h"
 #include "file_system.h"
+#include "run_result.h"
 
 namespace qnl {
 
@@ -18,18 +17,20 @@ inline constexpr char kRunLogName[] = "quirnel-konverter.log";
 // The log is cut to its last blocks that fit in this many bytes.
 inline constexpr std::size_t kRunLogLimit = 64 * 1024;
 
-// What one block says.
+// What one block says. Its lines end in CR LF, as Notepad of every Windows
+// wants them.
 struct RunLogEntry {
-  std::string started;    // local date and time
-  std::string program;    // name and version
-  std::string system;     // the operating system's version
+  std::string started;       // local date and time with the offset from UTC
+  std::string program;       // name and version
+  std::string program_path;  // the program's file
+  std::string system;        // the operating system's name, width and version
+  std::string computer, user, elevation;
   std::string directory;  // the folder, as the user would look for it
-  Outcome outcome = Outcome::kNothingChanged;
-  std::string status;
-  std::uint64_t records_done = 0, records_total = 0;
-  std::int64_t data_size = -1, backup_size = -1;  // after the run; -1: no such file
+  RunResult result;
+  // After the run: "2.208 Bytes", "keine Datei", or "nicht lesbar" for a name
+  // whose size the system would not tell.
+  std::string data_file = "keine Datei", backup_file = "keine Datei";
   double seconds = 0;
-  FileError error;  // the failure that decided the outcome, if the system reported one
 };
 
 std::string FormatRunLogEntry(const RunLogEntry& entry);
@@ -39,16 +40,13 @@ std::string FormatRunLogEntry(const RunLogEntry& entry);
 bool AppendToRunLog(FileSystem& fs, const std::string& path, const std::string& block,
                     std::size_t limit = kRunLogLimit);
 
-// One run's record: made before the run, told its progress, written after it.
+// One run's record: made before the run, written after it.
 class RunLog {
  public:
   RunLog(FileSystem& fs, std::string program, std::string directory, std::string shown_directory);
-  void Progress(std::uint64_t done, std::uint64_t total) {
-    entry_.records_done = done;
-    entry_.records_total = total;
-  }
-  // Writes the block; false when the log could not be written. Never throws.
-  bool Write(const DataFileConversion& run, Outcome outcome, const std::string& status) noexcept;
+  // Writes the block; a log it creates starts with a UTF-8 byte order mark.
+  // False when the log could not be written. Never throws.
+  bool Write(const RunResult& result) noexcept;
 
  private:
   FileSystem& fs_;

@@ -1,7 +1,13 @@
+#include <pwd.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "system_info.h"
 
@@ -10,15 +16,44 @@ namespace qnl {
 std::string LocalDateTime() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
+  if (!localtime_r(&now, &local)) return "";
   char text[32] = "";
-  if (localtime_r(&now, &local)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  const long minutes = local.tm_gmtoff / 60;
+  const long away = minutes < 0 ? -minutes : minutes;
+  char offset[48];
+  std::snprintf(offset, sizeof offset, " %c%02ld:%02ld", minutes < 0 ? '-' : '+', away / 60,
+                away % 60);
+  return std::string(text) + offset;
 }
 
 std::string SystemVersion() {
   utsname name{};
   if (uname(&name) != 0) return "unbekannt";
-  return std::string(name.sysname) + " " + name.release;
+  return std::string(name.sysname) + ", " + std::to_string(sizeof(void*) * 8) + " Bit (" +
+         name.release + ", " + name.machine + ")";
+}
+
+std::string ComputerName() {
+  char name[256] = "";
+  if (gethostname(name, sizeof name - 1) != 0) return "";
+  return name;
+}
+
+std::string UserName() {
+  if (const passwd* user = getpwuid(geteuid())) return user->pw_name;
+  const char* name = std::getenv("USER");
+  return name ? name : "";
+}
+
+std::string Elevation() {
+  return geteuid() == 0 ? "als Administrator" : "ohne Administratorrechte";
+}
+
+std::string ProgramPath() {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? "" : path.string();
 }
 
 namespace {

@@ -347,10 +347,9 @@ void TForm1::Daten_Konvert3_00() {
   ShowStatusNow(text::kRunStarting);
   progress_.emplace(now_());
   const std::string directory = Utf8FromWide(RzFileListBox1.directory());
-  log_.emplace(fs_, "Zaruvaduzedodo8_00 " QNL_VERSION, directory, directory);
-  const Outcome outcome = conversion_.Run(directory, *this);
-  log_->Write(conversion_, outcome, Utf8FromWide(state_.status()));
-  log_.reset();
+  const Outcome outcome = RunAndRecord(conversion_, fs_, {directory, directory}, *this,
+                                       "Zaruvaduzedodo8_00 " QNL_VERSION)
+                              .outcome;
   // Only a failed run can leave what the next one finishes: a converted one
   // left the whole conversion, and one that changed nothing would have
   // finished it itself. Looking costs a pass over the backup, and the failed
@@ -418,7 +417,6 @@ void TForm1::DisableConvert() {
 }
 
 void TForm1::ShowProgress(std::uint64_t done, std::uint64_t total) {
-  if (log_) log_->Progress(done, total);
   if (!progress_) return;
   if (auto text = progress_->Update(done, total, now_())) SetStatus(*text);
   PumpWhileRunning();

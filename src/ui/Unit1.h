@@ -12,7 +12,7 @@
 #include "palette.h"
 #include "panel.h"
 #include "progress_display.h"
-#include "run_log.h"
+#include "recorded_run.h"
 #include "window.h"
 #include "window_rules.h"
 
@@ -112,7 +112,6 @@ class TForm1 final : public Window, public ConversionHost {
   FormState state_;
   FileSystem& fs_;
   DataFileConversion conversion_;
-  std::optional<RunLog> log_;
   HANDLE folder_change_ = INVALID_HANDLE_VALUE;
   bool running_ = false;
   bool close_pending_ = false;

@@ -2,8 +2,14 @@
 // current directory to the record layout of version 8.
 #include <windows.h>
 
+#include <exception>
+#include <string>
+
 #include "Unit1.h"
 #include "application.h"
+#include "system_info.h"
+#include "ui_texts.h"
+#include "wide_text.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
   using namespace qnl::ui;
@@ -11,10 +17,19 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
     InitialiseApplication();
     const Palette look = ProgramLook(HighContrastOn(), L"Lavender Classico", ShowErrorBox);
     TForm1 Form1(look);
-    if (!Form1.CreateForm()) return 1;
+    if (!Form1.CreateForm()) {
+      const DWORD error = GetLastError();
+      ShowErrorBox(text::kWindowNotCreated +
+                   qnl::WideFromUtf8(qnl::SystemErrorMessage(static_cast<int>(error))));
+      return 1;
+    }
     Form1.Show(show_command);
     return RunMessageLoop(Form1);
+  } catch (const std::exception& e) {
+    ShowErrorBox(text::kProgramStopped + qnl::WideFromUtf8(e.what()));
+    return 1;
   } catch (...) {
+    ShowErrorBox(std::wstring(text::kProgramStopped) + L"unbekannter Fehler");
     return 1;
   }
 }

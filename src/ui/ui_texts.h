@@ -85,5 +85,9 @@ inline std::wstring HelpText() {
 }
 
 inline constexpr wchar_t kStyleNotFound[] = L"Stil '%s' nicht gefunden";
+// The window could not be made, or the program stopped on an error nobody
+// foresaw; the system's own words, or the error's, follow.
+inline constexpr wchar_t kWindowNotCreated[] = L"Das Fenster l\u00e4sst sich nicht \u00f6ffnen: ";
+inline constexpr wchar_t kProgramStopped[] = L"Das Programm wurde wegen eines Fehlers beendet: ";
 
 }  // namespace qnl::ui::text

@@ -34,10 +34,11 @@ void Window::RegisterClassOnce(const wchar_t* class_name, HICON icon) {
 
 bool Window::Create(const wchar_t* class_name, DWORD ex_style, DWORD style, const wchar_t* text,
                     RECT place, HWND parent) {
-  CreateWindowExW(ex_style, class_name, text, style, place.left, place.top,
-                  place.right - place.left, place.bottom - place.top, parent, nullptr,
-                  GetModuleHandleW(nullptr), this);
-  return hwnd_ != nullptr;
+  // Procedure keeps the handle in hwnd_ from WM_NCCREATE on.
+  const HWND made = CreateWindowExW(ex_style, class_name, text, style, place.left, place.top,
+                                    place.right - place.left, place.bottom - place.top, parent,
+                                    nullptr, GetModuleHandleW(nullptr), this);
+  return made != nullptr && hwnd_ == made;
 }
 
 LRESULT Window::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -222,10 +222,20 @@ elseif(CASE STREQUAL "check")
   endif()
   run_qnlconv(0 "^Datei wurde konvertiert\n$" ${arg})
   run_qnlconv(1 "quirnel.qnb: vorhanden\n.*Ergebnis: Nicht nötig: Bereits konvertiert" ${arg} -p)
-  # The run left its record for support, the check none.
+  # The run left its record for support, the check none: UTF-8 with a byte
+  # order mark and CR LF, as every Notepad reads it, figures as German texts
+  # write them.
   file(READ ${dir}/quirnel-konverter.log log)
-  if(NOT log MATCHES "^=== [-0-9]+ [:0-9]+  qnlconv [0-9.]+\nSystem: [^\n]+\nOrdner: [^\n]*check\nErgebnis: konvertiert\nStatuszeile: Datei wurde konvertiert\nDatensätze: 10 von 10\nquirnel.qnl: 118240 Bytes\nquirnel.qnb: 1840 Bytes\nDauer: [0-9.]+ s\n$")
-    message(FATAL_ERROR "log after one run and a check:\n${log}")
+  file(READ ${dir}/quirnel-konverter.log bytes HEX)
+  string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
+  string(REGEX MATCHALL "0a " line_ends "${bytes}")
+  string(REGEX MATCHALL "0d 0a " crlf_ends "${bytes}")
+  list(LENGTH line_ends lines)
+  list(LENGTH crlf_ends crlf_lines)
+  # file(READ) drops the CRs; the bytes show them.
+  set(eol "\r?\n")
+  if(NOT bytes MATCHES "^ef bb bf " OR NOT lines EQUAL crlf_lines OR NOT log MATCHES "^...=== [-0-9]+ [:0-9]+ [+-][0-9][0-9]:[0-9][0-9]  qnlconv [0-9.]+${eol}Programm: [^\n]*qnlconv[^\n]*${eol}System: [^\n]+ Bit [^\n]+${eol}Computer: [^\n]+, Benutzer: [^\n]*, [^\n]+${eol}Ordner: [^\n]*check${eol}Ergebnis: konvertiert${eol}Statuszeile: Datei wurde konvertiert${eol}Datensätze: 10 von 10${eol}quirnel.qnl: 118.240 Bytes${eol}quirnel.qnb: 1.840 Bytes${eol}Dauer: [0-9.]+,[0-9][0-9] s${eol}$")
+    message(FATAL_ERROR "log after one run and a check (${lines} lines, ${crlf_lines} with CR LF):\n${log}")
   endif()
   # An older backup that is not a copy keeps its records under a free name, and
   # both the check and the run say so.
@@ -271,7 +281,15 @@ elseif(CASE MATCHES "^past_4_gib")
   if(fits LESS 0 AND short LESS 0)
     skip("free space too close to 4.3 GB to tell what the check must say")
   endif()
-  sample(363300 ${dir}/quirnel.qnl)
+  # 100 copies of 3,633 records: an old data file all the same, made in
+  # seconds, under emulation too.
+  sample(3633 ${dir}/part.qnl)
+  execute_process(COMMAND sh -c "for i in $(seq 100); do cat part.qnl; done >quirnel.qnl"
+                  WORKING_DIRECTORY ${dir} RESULT_VARIABLE code)
+  file(REMOVE ${dir}/part.qnl)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "could not make quirnel.qnl of 363,300 records")
+  endif()
   if(short GREATER_EQUAL 0)
     math(EXPR missing "(${short} + 100000000 + 1048575) / 1048576")
     run_qnlconv(1 "Ergebnis: Nichts geändert: Es fehlen [0-9.]+ MB Speicherplatz\\.\n$" --pruefen ${arg})

@@ -60,7 +60,8 @@ endforeach()
 
 # Every wide text of the window is in the list, the status texts among them
 # named in kStatusTexts; Memo2 is never shown.
-set(not_status kCaption kConvert kQuit kHelp kBack kMemo2 kStyleNotFound)
+set(not_status kCaption kConvert kQuit kHelp kBack kMemo2 kStyleNotFound kWindowNotCreated
+    kProgramStopped)
 file(READ ${SOURCE}/src/ui/ui_texts.h window_header)
 string(REGEX MATCHALL "constexpr wchar_t k[A-Za-z0-9]+\\[\\]" window_definitions
        "${window_header}")

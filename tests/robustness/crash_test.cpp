@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "conversion.h"
 #include "qnlconv_process.h"
 #include "reference_conversion.h"
+#include "robustness.h"
 #include "sample_records.h"
 #include "scratch_directory.h"
 #include "status_texts.h"
@@ -70,9 +72,11 @@ TEST(CrashConsistency, KilledAtTenMomentsLosesNothing) {
       {"new file at 90 %", Moment::kNewFileGrown, 0.90},
       {"new file complete, before the sync ends", Moment::kNewFileGrown, 1.0},
   };
-  int landed = 0;
-  for (const Moment& moment : moments) {
+  int landed = 0, tried = 0;
+  for (std::size_t i = 0; i < std::size(moments); i += CaseStride()) {
+    const Moment& moment = moments[i];
     SCOPED_TRACE(moment.name);
+    ++tried;
     ScratchDirectory dir;
     const std::string data = dir / kDataFileName, backup = dir / kBackupFileName,
                       fresh = dir / kNewFileName;
@@ -129,7 +133,7 @@ TEST(CrashConsistency, KilledAtTenMomentsLosesNothing) {
     }
   }
   // Most kills must land inside the run, or the test proves little.
-  EXPECT_GE(landed, 8);
+  EXPECT_GE(landed * 10, tried * 8);
 }
 
 // Regression: a second qnlconv in the same directory truncated the first one's

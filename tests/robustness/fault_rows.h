@@ -58,7 +58,7 @@ inline std::vector<std::string> RunFaultRows(const std::vector<FaultRow>& rows) 
     }
     RecordingHost host;
     DataFileConversion conversion(*fs);
-    Outcome outcome = conversion.Run(dir.path(), host);
+    Outcome outcome = conversion.Run(dir.path(), host).outcome;
     std::string data = Describe(dir / kDataFileName);
     std::string backup = Describe(dir / kBackupFileName);
     if (row.undo) row.undo(dir);

@@ -45,11 +45,6 @@ std::vector<Start> Starts() {
   };
 }
 
-constexpr const char* kOpNames[] = {
-    "",      "open",  "create", "size",           "read",       "write", "sync",
-    "close", "erase", "rename", "directory sync", "free space", "lock"};
-static_assert(std::size(kOpNames) == kFileOps);
-
 enum class Mode { kOnce, kFromThenOn, kEverythingFromThenOn };
 constexpr const char* kModeNames[] = {"once", "from then on", "everything from then on"};
 
@@ -60,14 +55,19 @@ struct Result {
   RecordingHost host;
   std::string data, backup, kept, fresh;  // quirnel-1.qnb, quirnel.neu
   std::size_t entries = 0;                // names in the directory afterwards
+  bool original_moved = false;            // quirnel.qnl was renamed at some point
 };
 
 Result RunIn(const Start& start, FaultyFileSystem& fs) {
   ScratchDirectory dir;
   Put(dir, start.files);
   Result result;
+  fs.after_rename = [&](const std::string& from) {
+    result.original_moved = result.original_moved || from.ends_with(kDataFileName);
+  };
   DataFileConversion conversion(fs);
-  result.outcome = conversion.Run(dir.path(), result.host);
+  result.outcome = conversion.Run(dir.path(), result.host).outcome;
+  fs.after_rename = nullptr;
   result.data = Describe(dir / kDataFileName);
   result.backup = Describe(dir / kBackupFileName);
   result.kept = Describe(dir / kOlderKeptAs);
@@ -111,7 +111,10 @@ void ExpectKeptPromise(const Start& start, const Result& r) {
       EXPECT_TRUE(r.data == before_data) << "quirnel.qnl as before";
       EXPECT_TRUE(r.backup == before_backup) << "quirnel.qnb as before";
       break;
+    case Outcome::kFailedUnchanged:
     case Outcome::kFailedRestored:
+      // The outcome tells whether the original had left its name.
+      EXPECT_EQ(r.original_moved, r.outcome == Outcome::kFailedRestored);
       if (resumed) {
         // A failed resume leaves the backup as it was.
         EXPECT_TRUE(status.starts_with(status::kFailedRestoredBefore)) << status;
@@ -139,7 +142,8 @@ void ExpectKeptPromise(const Start& start, const Result& r) {
 }
 
 TEST(FaultSweep, EveryFailingCallKeepsTheOutcomesPromise) {
-  std::size_t calls_total = 0, runs_total = 0;
+  std::size_t calls_total = 0, runs_total = 0, case_index = 0;
+  const std::size_t stride = CaseStride();
   for (const Start& start : Starts()) {
     SCOPED_TRACE(start.name);
     FaultyFileSystem counter;
@@ -153,12 +157,13 @@ TEST(FaultSweep, EveryFailingCallKeepsTheOutcomesPromise) {
       const auto op = static_cast<FileOp>(o);
       calls += counter.Calls(op);
       if (counter.Calls(op) > 0)
-        counts += std::string(counts.empty() ? "" : ", ") + kOpNames[o] + " " +
+        counts += std::string(counts.empty() ? "" : ", ") + Name(op) + " " +
                   std::to_string(counter.Calls(op));
       for (std::size_t nth = 1; nth <= counter.Calls(op); ++nth) {
         for (Mode mode : {Mode::kOnce, Mode::kFromThenOn, Mode::kEverythingFromThenOn}) {
+          if (case_index++ % stride != 0) continue;
           SCOPED_TRACE(::testing::Message()
-                       << kOpNames[o] << " " << nth << ", " << kModeNames[static_cast<int>(mode)]);
+                       << Name(op) << " " << nth << ", " << kModeNames[static_cast<int>(mode)]);
           FaultyFileSystem faulty;
           if (mode == Mode::kEverythingFromThenOn)
             faulty.FailEverythingFrom(op, nth);

@@ -188,7 +188,7 @@ TEST(FaultTablePosix, DiskFullOnASmallTmpfs) {
       {"fits", 80, false, false, Outcome::kConverted},
       {"fits once the interrupted run's own file is gone", 80, true, false, Outcome::kConverted},
       {"fits at the check, then another program fills the disk", 80, false, true,
-       Outcome::kFailedRestored},
+       Outcome::kFailedUnchanged},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -205,7 +205,7 @@ TEST(FaultTablePosix, DiskFullOnASmallTmpfs) {
     if (row.filled_after_check) filling.before_create = [&](const std::string&) { FillUp(dir); };
     RecordingHost host;
     DataFileConversion conversion(filling);
-    Outcome outcome = conversion.Run(dir, host);
+    Outcome outcome = conversion.Run(dir, host).outcome;
     std::string data = Describe(dir + "/" + kDataFileName);
     std::string backup = Describe(dir + "/" + kBackupFileName);
     ::umount2(dir.c_str(), MNT_DETACH);
@@ -255,8 +255,10 @@ TEST(FaultTablePosix, FileSizeLimit) {
     } else {
       // The limit shows as EFBIG, which reads as a full disk.
       EXPECT_EQ(exit.output, status::FailedRestored(status::kReasonDiskFull) + "\n");
-      // The cause for whoever helps: the failed write and the system's EFBIG.
-      EXPECT_EQ(exit.errors.rfind("qnlconv: Ursache: Schreiben, Systemcode 27: ", 0), 0u)
+      // The cause for whoever helps: the failed write, its file and the
+      // system's EFBIG.
+      EXPECT_EQ(exit.errors.rfind("qnlconv: Ursache: Schreiben quirnel.neu, Systemcode 27: ", 0),
+                0u)
           << exit.errors;
       EXPECT_TRUE(data == Original());
       EXPECT_EQ(backup, kAbsent);

@@ -96,7 +96,7 @@ TEST(FaultTable, NamesFilesAndFailingOperations) {
       // Regression: with an older backup erased first, these two said that
       // nothing had changed.
       {"the rename fails after the older backup was erased", original_on(&rename_fails, kOlderCopy),
-       Outcome::kFailedRestored, status::FailedRestored(status::kReasonRename, true), Original(),
+       Outcome::kFailedUnchanged, status::FailedRestored(status::kReasonRename, true), Original(),
        kAbsent},
       kHeldFilesStay
           ? FaultRow{"the data file stays after the older backup was erased",

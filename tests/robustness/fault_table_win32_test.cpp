@@ -11,9 +11,13 @@
 #include "fault_rows.h"
 #include "faulty_file_system.h"
 #include "piped_program.h"
+#include "recorded_run.h"
 #include "reference_conversion.h"
+#include "run_log.h"
 #include "sample_records.h"
+#include "status_texts.h"
 #include "wide_text.h"
+#include "win32_handle.h"
 
 namespace qnl::testing {
 namespace {
@@ -40,15 +44,25 @@ TEST(FaultTableWin32, DataFileHeldOpenWithoutSharing) {
     SCOPED_TRACE(row.name);
     ScratchDirectory dir;
     WriteBytes(dir / kDataFileName, original);
-    HANDLE held = ::CreateFileW(WideFromUtf8(dir / kDataFileName).c_str(), row.access, row.share,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    win32::OwnedHandle held(::CreateFileW(WideFromUtf8(dir / kDataFileName).c_str(), row.access,
+                                          row.share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                          nullptr));
+    ASSERT_TRUE(held.valid());
     RecordingHost host;
     DataFileConversion conversion;
-    Outcome outcome = conversion.Run(dir.path(), host);
-    ::CloseHandle(held);
-    EXPECT_EQ(outcome, row.outcome);
+    const RunResult result =
+        RunAndRecord(conversion, NativeFileSystem(), {dir.path(), dir.path()}, host, "test 1.0");
+    held.Close();
+    EXPECT_EQ(result.outcome, row.outcome);
     EXPECT_EQ(host.status, status::kDataInUse);
+    // Regression: the log said "keine Datei" for a data file another program
+    // held, since its size came from an open that the holder refused.
+    const std::string log = ReadBytes(dir / kRunLogName);
+    EXPECT_NE(log.find("\r\nquirnel.qnl: " + status::GroupedDigits(original.size()) + " Bytes\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\r\nFehler: Öffnen quirnel.qnl, Systemcode 32, "), std::string::npos)
+        << log;
     EXPECT_TRUE(Describe(dir / kDataFileName) == original);
     EXPECT_EQ(Describe(dir / kBackupFileName), kAbsent);
   }
@@ -126,7 +140,7 @@ TEST(FaultTableWin32, FileHeldByAnotherProcessForAMoment) {
     if (row.where == Where::kRestore) fs.FailAt(FileOp::kRename, 2);
     RecordingHost host;
     DataFileConversion conversion(fs);
-    Outcome outcome = conversion.Run(dir.path(), host);
+    Outcome outcome = conversion.Run(dir.path(), host).outcome;
     ASSERT_TRUE(holder);
     EXPECT_EQ(holder->StillHolding(), row.seconds == kLonger) << "bounded";
     holder.reset();
@@ -158,7 +172,7 @@ TEST(FaultTableWin32, OlderBackupHeldWithDeleteSharing) {
     {
       Holder holder(dir / kBackupFileName, 30, /*shared=*/true);
       ASSERT_TRUE(holder.held());
-      EXPECT_EQ(conversion.Run(dir.path(), host), Outcome::kConverted);
+      EXPECT_EQ(conversion.Run(dir.path(), host).outcome, Outcome::kConverted);
     }
     EXPECT_EQ(host.status, status::ConvertedOlderKept("quirnel-1.qnb"));
     EXPECT_TRUE(Describe(dir / kBackupFileName) == Original());
@@ -179,7 +193,7 @@ TEST(FaultTableWin32, DiskFillsDuringTheRun) {
   filling.before_create = [&](const std::string&) { FillUp(dir); };
   RecordingHost host;
   DataFileConversion conversion(filling);
-  EXPECT_EQ(conversion.Run(dir, host), Outcome::kFailedRestored);
+  EXPECT_EQ(conversion.Run(dir, host).outcome, Outcome::kFailedUnchanged);
   EXPECT_EQ(host.status, status::FailedRestored(status::kReasonDiskFull));
   EXPECT_TRUE(Describe(dir + "/" + kDataFileName) == original);
   EXPECT_EQ(Describe(dir + "/" + kBackupFileName), kAbsent);
@@ -238,7 +252,7 @@ TEST(FaultTableWin32, CurrentDataInTheVirtualStore) {
     DataFileConversion conversion;
     const fs::path was = fs::current_path();
     if (row.current) fs::current_path(fs::u8path(row.install));
-    const Outcome outcome = conversion.Run(row.current ? "" : row.install, host);
+    const Outcome outcome = conversion.Run(row.current ? "" : row.install, host).outcome;
     fs::current_path(was);
     const std::string data = Describe(row.install + "\\" + kDataFileName);
     const std::string backup = Describe(row.install + "\\" + kBackupFileName);

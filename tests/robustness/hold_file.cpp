@@ -11,6 +11,7 @@
 
 #include "file_system.h"
 #include "wide_text.h"
+#include "win32_handle.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 4 && std::wcscmp(argv[1], L"--lock") == 0) {
@@ -24,12 +25,12 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (argc != 3 && argc != 4) return 2;
   const DWORD share = argc == 4 ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
-  HANDLE held = ::CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (held == INVALID_HANDLE_VALUE) return 1;
+  const qnl::win32::OwnedHandle held(::CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, share,
+                                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                                   nullptr));
+  if (!held.valid()) return 1;
   std::puts("held");
   std::fflush(stdout);
   ::Sleep(static_cast<DWORD>(std::wcstod(argv[2], nullptr) * 1000));
-  ::CloseHandle(held);
   return 0;
 }

@@ -14,7 +14,11 @@
 #include <cstdio>
 #include <string>
 
+#include "win32_handle.h"
+
 namespace {
+
+using qnl::win32::OwnedHandle;
 
 bool Exists(const std::wstring& name) {
   return ::GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -29,21 +33,18 @@ std::uint64_t SizeOf(const std::wstring& name) {
 enum class Append { kDone, kRefused, kConverted };
 
 Append AppendRecord(const std::wstring& data, const std::wstring& backup, const char* record) {
-  HANDLE h = ::CreateFileW(data.c_str(), GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return Append::kRefused;
+  const OwnedHandle h(::CreateFileW(data.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.valid()) return Append::kRefused;
   LARGE_INTEGER size;
   const std::uint64_t old_size = SizeOf(backup);
-  if (::GetFileSizeEx(h, &size) && old_size > 0 &&
-      static_cast<std::uint64_t>(size.QuadPart) == old_size / 184 * 11824) {
-    ::CloseHandle(h);
+  if (::GetFileSizeEx(h.get(), &size) && old_size > 0 &&
+      static_cast<std::uint64_t>(size.QuadPart) == old_size / 184 * 11824)
     return Append::kConverted;
-  }
   DWORD written = 0;
-  const bool done = ::SetFilePointer(h, 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
-                    ::WriteFile(h, record, 184, &written, nullptr) && written == 184;
-  ::CloseHandle(h);
+  const bool done = ::SetFilePointer(h.get(), 0, nullptr, FILE_END) != INVALID_SET_FILE_POINTER &&
+                    ::WriteFile(h.get(), record, 184, &written, nullptr) && written == 184;
   return done ? Append::kDone : Append::kRefused;
 }
 
@@ -54,12 +55,13 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argv[1], data = argv[2], lock = argv[3], stop = lock + L".stop";
   const std::wstring backup = data.substr(0, data.size() - 1) + L"b";
   char record[184] = {};
-  HANDLE h = ::CreateFileW(data.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD got = 0;
-  if (h == INVALID_HANDLE_VALUE || !::ReadFile(h, record, 184, &got, nullptr) || got != 184)
-    return 1;
-  ::CloseHandle(h);
+  {
+    const OwnedHandle h(::CreateFileW(data.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD got = 0;
+    if (!h.valid() || !::ReadFile(h.get(), record, 184, &got, nullptr) || got != 184) return 1;
+  }
   std::puts("started");
   std::fflush(stdout);
   int written = 0;

@@ -14,6 +14,7 @@
 #include "power_loss_file_system.h"
 #include "recording_host.h"
 #include "reference_conversion.h"
+#include "robustness.h"
 #include "sample_records.h"
 
 namespace qnl::testing {
@@ -50,11 +51,12 @@ void CutEveryCallOfARun(Durability durability) {
     SCOPED_TRACE(std::string(order) + ", " + scenario.name);
     PowerLossFileSystem first(scenario.before, durability);
     RecordingHost host;
-    ASSERT_EQ(DataFileConversion(first).Run("", host), Outcome::kConverted) << host.status;
+    ASSERT_EQ(DataFileConversion(first).Run("", host).outcome, Outcome::kConverted) << host.status;
 
     std::size_t states = 0, converted = 0, refused = 0;
     std::set<std::size_t> seen;  // a state left at several cuts runs once
     for (std::size_t cut = 0; cut <= first.Calls(); ++cut) {
+      if (cut % CaseStride() != 0 && cut != first.Calls()) continue;
       states += first.StatesAfterPowerLoss(cut, kSampledStates, seen, [&](const FileState& state) {
         auto holds = [&](const char* name) {
           auto found = state.find(name);
@@ -78,7 +80,7 @@ void CutEveryCallOfARun(Durability durability) {
 
         PowerLossFileSystem next(state);
         RecordingHost next_host;
-        const Outcome outcome = DataFileConversion(next).Run("", next_host);
+        const Outcome outcome = DataFileConversion(next).Run("", next_host).outcome;
         const FileState after = next.Files();
         if (outcome == Outcome::kConverted) {
           ++converted;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -12,6 +13,15 @@
 #include "directory_state.h"
 
 namespace qnl::testing {
+
+// The long tests (fault sweep, power loss, crash) run every Nth of their cases,
+// N from QNL_CASE_STRIDE: under emulation, where every case takes 20 to 100
+// times as long. Without it, every case.
+inline std::size_t CaseStride() {
+  const char* value = std::getenv("QNL_CASE_STRIDE");
+  const long stride = value != nullptr ? std::strtol(value, nullptr, 10) : 1;
+  return stride > 1 ? static_cast<std::size_t>(stride) : 1;
+}
 
 // The largest file system FillUp fills: the tests mount one of 1 MiB.
 inline constexpr std::uintmax_t kSmallDiskBytes = 16 << 20;

@@ -10,19 +10,19 @@ namespace {
 // An open file of the wrapper: its calls count and fail with the wrapper's.
 class FaultyFile final : public FileHandle {
  public:
-  FaultyFile(std::unique_ptr<FileHandle> real, FaultyFileSystem& fs)
-      : real_(std::move(real)), fs_(fs) {}
+  FaultyFile(std::unique_ptr<FileHandle> real, FaultyFileSystem& fs, std::string name)
+      : real_(std::move(real)), fs_(fs), name_(std::move(name)) {}
 
   FileError ReadAt(std::uint64_t offset, void* buffer, std::size_t size,
                    std::size_t& got) override {
     got = 0;
-    if (FileError error = fs_.Call(FileOp::kRead)) return error;
+    if (FileError error = fs_.Call(FileOp::kRead, name_)) return error;
     return real_->ReadAt(offset, buffer, size, got);
   }
 
   // A failing write first writes half, as a filling disk does.
   FileError WriteAt(std::uint64_t offset, const void* buffer, std::size_t size) override {
-    FileError error = fs_.Call(FileOp::kWrite);
+    FileError error = fs_.Call(FileOp::kWrite, name_);
     if (size > 0 && offset < first_written_) first_written_ = offset;
     if (!error) return real_->WriteAt(offset, buffer, size);
     IgnoreFailure(real_->WriteAt(offset, buffer, size / 2));
@@ -30,12 +30,12 @@ class FaultyFile final : public FileHandle {
   }
 
   FileResult<std::uint64_t> Size() override {
-    if (FileError error = fs_.Call(FileOp::kSize)) return error;
+    if (FileError error = fs_.Call(FileOp::kSize, name_)) return error;
     return real_->Size();
   }
 
   FileError Sync() override {
-    if (FileError error = fs_.Call(FileOp::kSync)) {
+    if (FileError error = fs_.Call(FileOp::kSync, name_)) {
       LoseAWrite();
       return error;
     }
@@ -44,7 +44,7 @@ class FaultyFile final : public FileHandle {
 
   // A failing close still releases the handle, as the operating systems do.
   FileError Close() override {
-    FileError error = fs_.Call(FileOp::kClose);
+    FileError error = fs_.Call(FileOp::kClose, name_);
     if (error) LoseAWrite();
     FileError closed = real_->Close();
     return error ? error : closed;
@@ -66,6 +66,7 @@ class FaultyFile final : public FileHandle {
   static constexpr std::uint64_t kNone = ~std::uint64_t{0};
   std::unique_ptr<FileHandle> real_;
   FaultyFileSystem& fs_;
+  std::string name_;
   std::uint64_t first_written_ = kNone;
 };
 
@@ -90,32 +91,40 @@ FileError FaultyFileSystem::Call(FileOp op, const std::string& path) {
   auto fault = std::find_if(named_faults_.begin(), named_faults_.end(),
                             [&](const NamedFault& f) { return f.op == op && f.name == name; });
   if (fault == named_faults_.end()) return {};
+  if (fault->nth > 1) {
+    --fault->nth;
+    return {};
+  }
   const FileError error{op, fault->code};
-  named_faults_.erase(fault);
   injected_ = true;
+  if (fault->then == Then::kEverything) {
+    broken_ = true;
+    breaking_.code = fault->code;
+  }
+  if (fault->then != Then::kEveryLaterOne) named_faults_.erase(fault);
   return error;
 }
 
-OpenedFile FaultyFileSystem::Wrap(OpenedFile opened) {
+OpenedFile FaultyFileSystem::Wrap(OpenedFile opened, const std::string& name) {
   if (!opened) return opened;
-  return std::make_unique<FaultyFile>(std::move(*opened), *this);
+  return std::make_unique<FaultyFile>(std::move(*opened), *this, name);
 }
 
 OpenedFile FaultyFileSystem::OpenForReading(const std::string& name) {
   if (FileError error = Call(FileOp::kOpen, name)) return error;
-  return Wrap(real_.OpenForReading(name));
+  return Wrap(real_.OpenForReading(name), name);
 }
 
 OpenedFile FaultyFileSystem::OpenForUpdate(const std::string& name) {
   ++update_opens_;
   if (FileError error = Call(FileOp::kOpen, name)) return error;
-  return Wrap(real_.OpenForUpdate(name));
+  return Wrap(real_.OpenForUpdate(name), name);
 }
 
 OpenedFile FaultyFileSystem::CreateNew(const std::string& name) {
   if (before_create) before_create(name);
   if (FileError error = Call(FileOp::kCreate, name)) return error;
-  return Wrap(real_.CreateNew(name));
+  return Wrap(real_.CreateNew(name), name);
 }
 
 FileError FaultyFileSystem::Erase(const std::string& name) {

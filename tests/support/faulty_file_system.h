@@ -1,8 +1,8 @@
 // Wraps the native file services and fails chosen calls: the Nth call of one
-// operation, once or from then on, or the next one on a name, with an
+// operation, once or from then on, or a call on a file named, with an
 // operating-system error code. Counts every operation that can fail, so a test
 // can first count a clean run and then fail each call of it in turn. A test can
-// also act right before a rename.
+// also act right before a rename or a creation, and arm a fault at that moment.
 #pragma once
 
 #include <array>
@@ -31,10 +31,19 @@ class FaultyFileSystem final : public FileSystem {
   void FailEverythingFrom(FileOp op, std::size_t nth, int code = kPlain) {
     breaking_ = {op, nth, code};
   }
-  // Fails the next open, creation, erasure or rename of the file called name,
-  // in whatever directory, with code. Such calls are counted all the same.
-  void FailOn(FileOp op, std::string name, int code = kPlain) {
-    named_faults_.push_back({op, std::move(name), code});
+  // What fails besides the call FailOn names.
+  enum class Then {
+    kOnlyThis,
+    kEveryLaterOne,  // every later call of op on the name
+    kEverything,     // every file call after it, of any operation: the disk went away
+  };
+  // Fails the nth next call of op on the file called name, in whatever
+  // directory, with code: an open, creation, erasure or rename of the name, or
+  // a read, write, size, sync or close through a handle opened under it. Such
+  // calls are counted all the same.
+  void FailOn(FileOp op, std::string name, int code = kPlain, std::size_t nth = 1,
+              Then then = Then::kOnlyThis) {
+    named_faults_.push_back({op, std::move(name), code, nth, then});
   }
   std::size_t Calls(FileOp op) const { return calls_[Index(op)]; }
   bool Injected() const { return injected_; }
@@ -65,6 +74,9 @@ class FaultyFileSystem final : public FileSystem {
   std::string VirtualStoreOf(const std::string& directory) override {
     return real_.VirtualStoreOf(directory);
   }
+  FileResult<std::uint64_t> ListedSize(const std::string& name) override {
+    return real_.ListedSize(name);
+  }
   bool IsReadOnly(const std::string& name) override { return real_.IsReadOnly(name); }
 
   // Counts a call of op; the injected failure, or success.
@@ -74,7 +86,7 @@ class FaultyFileSystem final : public FileSystem {
 
  private:
   static std::size_t Index(FileOp op) { return static_cast<std::size_t>(op); }
-  OpenedFile Wrap(OpenedFile opened);
+  OpenedFile Wrap(OpenedFile opened, const std::string& name);
 
   FileSystem& real_ = NativeFileSystem();
   std::array<std::size_t, kFileOps> calls_{};
@@ -88,6 +100,8 @@ class FaultyFileSystem final : public FileSystem {
     FileOp op;
     std::string name;
     int code;
+    std::size_t nth;  // counts down to the call that fails
+    Then then;
   };
   std::vector<NamedFault> named_faults_;
   struct Breaking {

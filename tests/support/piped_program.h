@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "win32_handle.h"
+
 namespace qnl::testing {
 
 class PipedProgram {
@@ -16,46 +18,47 @@ class PipedProgram {
   PipedProgram(const wchar_t* program, const std::wstring& arguments,
                const std::wstring& directory = L"") {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE write = nullptr;
-    if (!CreatePipe(&read_, &write, &inherit, 0)) return;
-    SetHandleInformation(read_, HANDLE_FLAG_INHERIT, 0);
+    HANDLE read = nullptr, write = nullptr;
+    if (!CreatePipe(&read, &write, &inherit, 0)) return;
+    read_ = win32::OwnedHandle(read);
+    // Closed once the program has its copy, so that a read ends with the program.
+    const win32::OwnedHandle write_end(write);
+    SetHandleInformation(read_.get(), HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = write;
-    startup.hStdError = write;
+    startup.hStdOutput = write_end.get();
+    startup.hStdError = write_end.get();
     std::wstring command = L"\"" + BesideTheTests(program) + L"\" " + arguments;
-    started_ =
-        CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                       directory.empty() ? nullptr : directory.c_str(), &startup, &info_);
-    CloseHandle(write);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                        directory.empty() ? nullptr : directory.c_str(), &startup, &info))
+      return;
+    process_ = win32::OwnedHandle(info.hProcess);
+    win32::OwnedHandle(info.hThread).Close();
   }
   ~PipedProgram() {
-    if (started_) {
-      if (Running()) TerminateProcess(info_.hProcess, 99);
-      WaitForSingleObject(info_.hProcess, 10000);
-      CloseHandle(info_.hThread);
-      CloseHandle(info_.hProcess);
-    }
-    if (read_) CloseHandle(read_);
+    if (!started()) return;
+    if (Running()) TerminateProcess(process_.get(), 99);
+    WaitForSingleObject(process_.get(), 10000);
   }
   PipedProgram(const PipedProgram&) = delete;
   PipedProgram& operator=(const PipedProgram&) = delete;
 
-  bool started() const { return started_; }
-  bool Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
+  bool started() const { return process_.valid(); }
+  bool Running() const { return WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT; }
   // What it wrote up to the end of the next line, or up to its end.
   std::string Line() { return Read(true); }
   // Waits for its end: its exit code, and the rest of what it wrote.
   std::pair<DWORD, std::string> Finish() {
     std::string rest = Read(false);
-    WaitForSingleObject(info_.hProcess, 60000);
+    WaitForSingleObject(process_.get(), 60000);
     DWORD code = 99;
-    GetExitCodeProcess(info_.hProcess, &code);
+    GetExitCodeProcess(process_.get(), &code);
     return {code, rest};
   }
   // Waits for its end, however long it takes.
-  void Wait() const { WaitForSingleObject(info_.hProcess, INFINITE); }
+  void Wait() const { WaitForSingleObject(process_.get(), INFINITE); }
 
  private:
   static std::wstring BesideTheTests(const wchar_t* name) {
@@ -69,16 +72,14 @@ class PipedProgram {
     std::string text;
     char c;
     DWORD got = 0;
-    while (ReadFile(read_, &c, 1, &got, nullptr) && got == 1) {
+    while (ReadFile(read_.get(), &c, 1, &got, nullptr) && got == 1) {
       text += c;
       if (one_line && c == '\n') break;
     }
     return text;
   }
 
-  HANDLE read_ = nullptr;
-  PROCESS_INFORMATION info_{};
-  bool started_ = false;
+  win32::OwnedHandle read_, process_;
 };
 
 }  // namespace qnl::testing

@@ -230,6 +230,13 @@ bool PowerLossFileSystem::FileExists(const std::string& name) {
 
 bool PowerLossFileSystem::NameTaken(const std::string& name) { return FileExists(name); }
 
+FileResult<std::uint64_t> PowerLossFileSystem::ListedSize(const std::string& name) {
+  Call();
+  const auto found = names_.find(name);
+  if (found == names_.end()) return FileError{FileOp::kSize, 2};
+  return static_cast<std::uint64_t>(contents_[found->second].size());
+}
+
 bool PowerLossFileSystem::SameFile(const std::string& a, const std::string& b) {
   Call();
   return names_.count(a) != 0 && names_.count(b) != 0 && names_[a] == names_[b];

@@ -80,6 +80,7 @@ class PowerLossFileSystem final : public FileSystem {
   // Always granted: one run at a time works on these files.
   LockedDirectory LockDirectory(const std::string& directory) override;
   std::string VirtualStoreOf(const std::string&) override { return ""; }
+  FileResult<std::uint64_t> ListedSize(const std::string& name) override;
   bool IsReadOnly(const std::string&) override { return false; }
 
  private:

@@ -40,5 +40,9 @@ int main() {
   // The box names the style the program asks for (Zaruvaduzedodo8_00.cpp).
   std::string style = Utf8(text::kStyleNotFound);
   Print("window:kStyleNotFound", style, style.replace(style.find("%s"), 2, "Lavender Classico"));
+  // Boxes at the start with the system's words, or the error's, after the colon.
+  Print("window:kWindowNotCreated", Utf8(text::kWindowNotCreated),
+        Utf8(text::kWindowNotCreated) + "…");
+  Print("window:kProgramStopped", Utf8(text::kProgramStopped), Utf8(text::kProgramStopped) + "…");
   return 0;
 }

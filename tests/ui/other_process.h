@@ -8,6 +8,8 @@
 #include <cwchar>
 #include <string>
 
+#include "win32_handle.h"
+
 namespace qnl::ui::testing {
 
 // The first child of window with that class and text; nullptr matches any.
@@ -41,26 +43,28 @@ class StartedProcess {
     std::wstring command = L"\"" + program + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                              directory.c_str(), &startup, &info_);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        directory.c_str(), &startup, &info))
+      return;
+    process_ = win32::OwnedHandle(info.hProcess);
+    win32::OwnedHandle(info.hThread).Close();
+    id_ = info.dwProcessId;
   }
   ~StartedProcess() {
-    if (!started_) return;
-    if (WaitForSingleObject(info_.hProcess, 0) != WAIT_OBJECT_0)
-      TerminateProcess(info_.hProcess, 99);
-    CloseHandle(info_.hThread);
-    CloseHandle(info_.hProcess);
+    if (started() && WaitForSingleObject(process_.get(), 0) != WAIT_OBJECT_0)
+      TerminateProcess(process_.get(), 99);
   }
   StartedProcess(const StartedProcess&) = delete;
   StartedProcess& operator=(const StartedProcess&) = delete;
 
-  bool started() const { return started_; }
-  HANDLE handle() const { return info_.hProcess; }
-  DWORD id() const { return info_.dwProcessId; }
+  bool started() const { return process_.valid(); }
+  HANDLE handle() const { return process_.get(); }
+  DWORD id() const { return id_; }
 
  private:
-  PROCESS_INFORMATION info_{};
-  bool started_ = false;
+  win32::OwnedHandle process_;
+  DWORD id_ = 0;
 };
 
 }  // namespace qnl::ui::testing

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "application.h"
+#include "win32_handle.h"
 #include "painted.h"
 #include "ui_texts.h"
 #include "window_fixture.h"
@@ -88,7 +89,7 @@ TEST(StyleErrorBoxTest, ShowsTheTextInAnErrorBox) {
   struct Seen {
     std::wstring caption, text;
   } seen;
-  HANDLE thread = CreateThread(
+  const win32::OwnedHandle thread(CreateThread(
       nullptr, 0,
       [](void* param) CALLBACK -> DWORD {
         auto* s = static_cast<Seen*>(param);
@@ -116,10 +117,9 @@ TEST(StyleErrorBoxTest, ShowsTheTextInAnErrorBox) {
         }
         return 1;
       },
-      &seen, 0, nullptr);
+      &seen, 0, nullptr));
   ShowErrorBox(StyleNotFoundText(L"Lavender Classico"));
-  WaitForSingleObject(thread, 15000);
-  CloseHandle(thread);
+  WaitForSingleObject(thread.get(), 15000);
   EXPECT_EQ(seen.caption, L"Zaruvaduzedodo8_00");
   EXPECT_EQ(seen.text, L"Stil 'Lavender Classico' nicht gefunden");
 }

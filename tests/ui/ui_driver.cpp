@@ -8,6 +8,7 @@
 //   frame FILE      writes to FILE (UTF-8) where the client area lies on the
 //                   screen ("X Y WIDTH HEIGHT"), which caption buttons work
 //                   ("min max"), and the caption
+//   text TEXT       returns once a control of the window reads TEXT, within 2 min
 #include <windows.h>
 
 #include <cstdio>
@@ -58,11 +59,17 @@ int wmain(int argc, wchar_t** argv) {
                  style & WS_MAXIMIZEBOX ? "max" : "", utf8);
     return std::fclose(out) == 0 ? 0 : 1;
   }
+  if (command == L"text" && argc == 3) {
+    for (int i = 0; i < 1200; ++i, Sleep(100))
+      if (FindControl(form, nullptr, argv[2])) return 0;
+    return 1;
+  }
   if (command == L"select" && argc == 3) {
     HWND list = FindControl(form, L"ListBox", nullptr);
+    if (!list) return 1;
     const int height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
     const LPARAM at = MAKELPARAM(40, std::wcstol(argv[2], nullptr, 10) * height + height / 2);
-    return list && PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at) &&
+    return PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at) &&
                    PostMessageW(list, WM_LBUTTONUP, 0, at)
                ? 0
                : 1;

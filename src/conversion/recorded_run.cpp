@@ -1,0 +1,15 @@
+#include "recorded_run.h"
+
+#include "run_log.h"
+
+namespace qnl {
+
+RunResult RunAndRecord(DataFileConversion& conversion, FileSystem& fs, const RunPlace& place,
+                       ConversionHost& host, const std::string& program) {
+  RunLog log(fs, program, place.directory, place.shown);
+  RunResult result = conversion.Run(place.directory, host);
+  log.Write(result);
+  return result;
+}
+
+}  // namespace qnl
