@@ -1,12 +1,17 @@
-// Transfers on Win32: which errors are waited out, and the pieces a transfer
-// is cut into, with faults injected into each attempt.
+// Transfers on Win32: which errors are waited out, the pieces a transfer is
+// cut into, with faults injected into each attempt, and how the waits are
+// made.
 #include "win32_retry.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <vector>
+
+#include "file_system.h"
+#include "scratch_directory.h"
 
 namespace qnl::win32 {
 namespace {
@@ -108,6 +113,48 @@ TEST(Win32Retry, StopsAtTheEndOfTheFileAndGivesUpAfterTheBound) {
   EXPECT_GE(waited, std::chrono::milliseconds(kRetryBoundMs));
   EXPECT_LT(waited, std::chrono::milliseconds(kRetryBoundMs + 1500));
   EXPECT_GT(calls, 3);
+}
+
+// A waiter that notes what the backend asks of it.
+struct NotingWaiter final : Waiter {
+  std::vector<DWORD> pauses;
+  int awaited = 0;
+  void Pause(DWORD ms) override { pauses.push_back(ms); }
+  DWORD Await(const std::function<DWORD()>& call) override {
+    ++awaited;
+    return call();
+  }
+};
+
+// A window program installs a waiter so that its window answers during the
+// backend's waits: every pause between retries and the flush go through it,
+// and none while it is not installed.
+TEST(Win32Wait, PausesAndTheFlushGoThroughTheInstalledWaiter) {
+  NotingWaiter waiter;
+  int calls = 0;
+  {
+    const ScopedWaiter installed(waiter);
+    const Retried held =
+        Retrying([&]() -> DWORD { return ++calls < 4 ? ERROR_SHARING_VIOLATION : ERROR_SUCCESS; });
+    EXPECT_EQ(held.error, ERROR_SUCCESS);
+    EXPECT_EQ(waiter.pauses, (std::vector<DWORD>{20, 40, 80}));
+    EXPECT_EQ(held.waited_ms, 140u);
+
+    qnl::testing::ScratchDirectory dir;
+    auto file = NativeFileSystem().CreateNew(dir / "quirnel.neu");
+    ASSERT_TRUE(file) << file.error().code;
+    ASSERT_FALSE((*file)->WriteAt(0, "abc", 3));
+    EXPECT_FALSE((*file)->Sync());
+    EXPECT_EQ(waiter.awaited, 1) << "the flush, which may take long on a share";
+    IgnoreFailure((*file)->Close());
+  }
+  const auto start = std::chrono::steady_clock::now();
+  calls = 0;
+  const Retried slept =
+      Retrying([&]() -> DWORD { return ++calls < 2 ? ERROR_SHARING_VIOLATION : 0; });
+  EXPECT_EQ(slept.waited_ms, 20u);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(15));
+  EXPECT_EQ(waiter.pauses.size(), 3u) << "no waiter installed: the backend sleeps";
 }
 
 }  // namespace

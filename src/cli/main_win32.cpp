@@ -8,16 +8,10 @@
 
 #include "qnlconv.h"
 #include "wide_text.h"
+#include "win32_path.h"
 
-// GetFullPathNameW keeps a share's name; the C++ library's paths take
-// \\server\share for a folder on the current drive.
 std::string qnl::cli::AbsoluteDirectory(const std::string& directory) {
-  const std::wstring path = qnl::WideFromUtf8(directory.empty() ? "." : directory);
-  std::wstring full(::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
-  const DWORD length =
-      ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-  if (length == 0 || length >= full.size()) return directory;
-  full.resize(length);
+  std::wstring full = qnl::win32::LongFullPath(qnl::WideFromUtf8(directory));
   // C:\ keeps its backslash; a folder needs none.
   if (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) full.pop_back();
   return qnl::Utf8FromWide(full);

@@ -42,12 +42,6 @@ bool PutBack(FileSystem& fs, const std::string& from, const std::string& to) {
   return true;
 }
 
-// The last name of a path, as the status names it.
-std::string Leaf(const std::string& path) {
-  const std::size_t cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 // What the exception being handled said, for the log.
 std::string WhatWasThrown() {
   try {
@@ -217,7 +211,7 @@ DataFileConversion::Forecast DataFileConversion::Foresee(const std::string& dire
         forecast.records = decision.records;
         forecast.new_size = static_cast<std::uint64_t>(forecast.records) * Satz8_00::kSize;
         forecast.older_backup_erased = decision.has_older_backup && decision.older_same_bytes;
-        forecast.older_kept_as = Leaf(decision.older_kept_as);
+        forecast.older_kept_as = std::string(LeafOf(decision.older_kept_as));
       }
     } catch (...) {
       forecast.status = status::kUnexpectedBeforeChange;
@@ -306,7 +300,7 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
       return Outcome::kFailedNotRestored;
     }
     host.SetStatus(older_back ? status::FailedRestored(reason, files.older_erased)
-                              : status::FailedOlderKept(Leaf(kept_as)));
+                              : status::FailedOlderKept(std::string(LeafOf(kept_as))));
     return files.data_renamed ? Outcome::kFailedRestored : Outcome::kFailedUnchanged;
   };
   try {
@@ -363,7 +357,7 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
     result_.exception = WhatWasThrown();
     return failed(status::kReasonUnexpected);
   }
-  host.SetStatus(files.older_moved ? status::ConvertedOlderKept(Leaf(kept_as))
+  host.SetStatus(files.older_moved ? status::ConvertedOlderKept(std::string(LeafOf(kept_as)))
                                    : std::string(status::kConverted));
   return Outcome::kConverted;
 }

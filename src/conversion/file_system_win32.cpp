@@ -12,6 +12,7 @@
 #include "virtual_store.h"
 #include "wide_text.h"
 #include "win32_handle.h"
+#include "win32_path.h"
 #include "win32_retry.h"
 
 namespace qnl {
@@ -49,9 +50,9 @@ bool SameIgnoringCase(std::wstring_view a, std::wstring_view b) {
 
 // The folder of a path, with its separator ("." for none), and its last name.
 std::pair<std::wstring, std::wstring> FolderAndLeaf(const std::wstring& path) {
-  const std::size_t cut = path.find_last_of(L"\\/");
-  if (cut == std::wstring::npos) return {L".", path};
-  return {path.substr(0, cut + 1), path.substr(cut + 1)};
+  const std::wstring_view leaf = LeafOf(path);
+  if (leaf.size() == path.size()) return {L".", path};
+  return {path.substr(0, path.size() - leaf.size()), std::wstring(leaf)};
 }
 
 // Where a name finally leads, links followed: the volume and the path from its
@@ -113,7 +114,12 @@ class Win32File final : public FileHandle {
   }
 
   FileError Sync() override {
-    return Result(FileOp::kSync, Retrying([&] { return ::FlushFileBuffers(handle_.get()) != 0; }));
+    // On a slow share the flush may take seconds: a window waits answering.
+    return Result(FileOp::kSync, win32::Retrying([&] {
+                    return win32::Lengthy([&] {
+                      return ::FlushFileBuffers(handle_.get()) ? ERROR_SUCCESS : ::GetLastError();
+                    });
+                  }));
   }
 
   FileError Close() override {
@@ -334,7 +340,7 @@ class Win32FileSystem final : public FileSystem {
     for (const wchar_t* name : {L"ProgramFiles", L"ProgramFiles(x86)", L"ProgramW6432"})
       folders.program_files.push_back(Environment(name));
     folders.local_app_data = Environment(L"LOCALAPPDATA");
-    return VirtualStoreFolder(LongFullPath(directory.empty() ? "." : directory), folders);
+    return VirtualStoreFolder(Utf8FromWide(win32::LongFullPath(WideFromUtf8(directory))), folders);
   }
   FileResult<std::uint64_t> ListedSize(const std::string& name) override {
     WIN32_FILE_ATTRIBUTE_DATA entry;
@@ -355,20 +361,6 @@ class Win32FileSystem final : public FileSystem {
     wchar_t value[MAX_PATH];
     const DWORD length = ::GetEnvironmentVariableW(name, value, MAX_PATH);
     return length == 0 || length >= MAX_PATH ? "" : Utf8FromWide({value, length});
-  }
-
-  // The absolute path with long names, as the known folders are written
-  // (C:\PROGRA~1 would not match); the full path where that fails.
-  static std::string LongFullPath(const std::string& directory) {
-    const std::wstring path = WideFromUtf8(directory);
-    std::wstring full(::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
-    full.resize(
-        ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
-    std::wstring long_path(::GetLongPathNameW(full.c_str(), nullptr, 0), L'\0');
-    const DWORD length =
-        ::GetLongPathNameW(full.c_str(), long_path.data(), static_cast<DWORD>(long_path.size()));
-    return Utf8FromWide(length == 0 || length >= long_path.size() ? full
-                                                                  : long_path.substr(0, length));
   }
 };
 

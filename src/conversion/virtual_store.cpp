@@ -47,4 +47,9 @@ std::string VirtualStoreFolder(const std::string& directory, const KnownFolders&
   return store;
 }
 
+bool StartedFromZip(const std::string& directory, const std::string& temp_folder) {
+  const std::vector<std::string> path = Components(directory), temp = Components(temp_folder);
+  return path.size() > temp.size() && LiesIn(path, temp);
+}
+
 }  // namespace qnl

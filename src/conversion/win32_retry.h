@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "win32_wait.h"
+
 namespace qnl::win32 {
 
 // Errors that pass by themselves: a virus scanner or the search indexer holds a
@@ -58,7 +60,7 @@ Retried Retrying(Attempt attempt) {
         result.waited_ms >= kRetryBoundMs)
       return result;
     pause = std::min(pause, kRetryBoundMs - result.waited_ms);
-    ::Sleep(pause);
+    Pause(pause);
     result.waited_ms += pause;
   }
 }

@@ -1,14 +1,22 @@
 #include "Unit1.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include <commctrl.h>
+
 #include "dpi.h"
 #include "notes_stage.h"
+#include "pumping_waiter.h"
+#include "push_button.h"
+#include "shutdown_block.h"
 #include "ui_texts.h"
 #include "version.h"
+#include "virtual_store.h"
 #include "wide_text.h"
+#include "win32_path.h"
 
 namespace qnl::ui {
 namespace {
@@ -24,80 +32,69 @@ constexpr int kClientWidth = 435, kClientHeight = 297;
 constexpr int kPanel1Height = 50;
 constexpr int kButtonTop = 8, kButtonWidth = 100, kButtonHeight = 35;
 constexpr int kStatusHeight = 30;
-// How often the window looks whether its folder changed, in milliseconds.
-constexpr UINT_PTR kFolderTimer = 1;
-constexpr UINT kFolderTimerPeriod = 500;
+// The bevels of Panel1 (raised and lowered) and of Panel2.
+constexpr int kPanel1Bevel = 2, kPanel2Bevel = 1;
 
 RECT Place(int left, int top, int width, int height) {
   return {left, top, left + width, top + height};
 }
 
-// The form's outer rectangle at dpi, in the middle of the main screen.
+// The form's outer rectangle at dpi, in the middle of the work area of the
+// screen the user started it on (where the mouse is), clear of the taskbar.
 RECT CentredFrame(int dpi) {
   const RECT frame =
       FrameAround(Place(0, 0, MulDiv(kClientWidth, dpi, 96), MulDiv(kClientHeight, dpi, 96)),
                   kFormStyle, 0, dpi);
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-  return Place((GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height);
+  POINT mouse{};
+  GetCursorPos(&mouse);
+  MONITORINFO screen{};
+  screen.cbSize = sizeof screen;
+  GetMonitorInfoW(MonitorFromPoint(mouse, MONITOR_DEFAULTTOPRIMARY), &screen);
+  const RECT& work = screen.rcWork;
+  return Place(work.left + (work.right - work.left - width) / 2,
+               work.top + (work.bottom - work.top - height) / 2, width, height);
 }
 
-bool IsUserInput(UINT message) {
-  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
-         (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
-         (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK) || message == WM_INPUT;
+// Keys and clicks meant for the form's controls. The frame's own stay: the
+// mouse on the frame (move, minimise, the close box) and Alt with a key
+// (Alt+F4, Alt+Space); Alt alone would enter the menu mode.
+bool ForTheControls(const MSG& msg) {
+  const UINT m = msg.message;
+  if (m == WM_SYSKEYDOWN || m == WM_SYSKEYUP || m == WM_SYSCHAR)
+    return !(msg.lParam & (LPARAM{1} << 29)) || msg.wParam == VK_MENU;
+  return (m >= WM_KEYFIRST && m <= WM_KEYLAST) || (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) ||
+         m == WM_INPUT;
 }
 
-std::wstring CurrentDirectory() {
-  std::wstring directory(MAX_PATH, L'\0');
-  DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(directory.size()), directory.data());
-  if (length > directory.size()) {
-    directory.resize(length);
-    length = GetCurrentDirectoryW(length, directory.data());
-  }
-  directory.resize(length);
-  return directory;
-}
+HCURSOR SystemCursor(const wchar_t* id) { return LoadCursorW(nullptr, id); }
 
-std::wstring LongPath(const std::wstring& path) {
-  std::wstring long_path(MAX_PATH, L'\0');
-  DWORD length = GetLongPathNameW(path.c_str(), long_path.data(), MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return path;
-  long_path.resize(length);
-  return long_path;
+PanelLook BarLook(const Palette& look) {
+  return {look.panel, look.bevel_light, look.bevel_dark, look.text, true};
 }
-
-// Windows runs a program opened inside a zip from a folder under TEMP.
-bool InTemporaryFolder(const std::wstring& directory) {
-  wchar_t temp[MAX_PATH + 1] = {};
-  const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
-  if (length == 0 || length > MAX_PATH) return false;
-  std::wstring base = LongPath(temp);
-  while (!base.empty() && (base.back() == L'\\' || base.back() == L'/')) base.pop_back();
-  const std::wstring dir = LongPath(directory) + L'\\';
-  return !base.empty() && dir.size() > base.size() + 1 && dir[base.size()] == L'\\' &&
-         CompareStringOrdinal(dir.c_str(), static_cast<int>(base.size()), base.c_str(),
-                              static_cast<int>(base.size()), TRUE) == CSTR_EQUAL;
+PanelLook AreaLook(const Palette& look) {
+  return {look.window, look.bevel_light, look.bevel_dark, look.text, false};
 }
-
-HCURSOR SystemCursor(int id) { return LoadCursorW(nullptr, MAKEINTRESOURCEW(id)); }
-constexpr int kArrowCursor = 32512, kWaitCursor = 32514;  // IDC_ARROW, IDC_WAIT
 
 }  // namespace
 
-TForm1::TForm1(const Palette& look, std::function<Clock::time_point()> now, FileSystem& fs)
-    : look_(look), now_(std::move(now)), dpi_(SystemDpi()), fs_(fs), conversion_(fs) {
+TForm1::TForm1(const Palette& style, std::function<Clock::time_point()> now, FileSystem& fs,
+               std::function<bool()> high_contrast)
+    : style_(style),
+      high_contrast_(std::move(high_contrast)),
+      look_(ProgramLook(high_contrast_(), style_)),
+      now_(std::move(now)),
+      dpi_(SystemDpi()),
+      fs_(fs),
+      conversion_(fs) {
   MakeFonts();
-  window_brush_ = MakeBrush(look.window);
-  panel_brush_ = MakeBrush(look.panel);
-  field_brush_ = MakeBrush(look.field);
+  window_brush_ = MakeBrush(look_.window);
+  panel_brush_ = MakeBrush(look_.panel);
+  field_brush_ = MakeBrush(look_.field);
 }
 
 // The controls' handlers use the members, so the window goes first.
-TForm1::~TForm1() {
-  Destroy();
-  if (folder_change_ != INVALID_HANDLE_VALUE) FindCloseChangeNotification(folder_change_);
-}
+TForm1::~TForm1() { Destroy(); }
 
 bool TForm1::CreateForm() {
   RegisterClassOnce(kClassName, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)));
@@ -115,7 +112,7 @@ bool TForm1::CreateForm() {
   CreateControls();
   Layout();
   FormCreate();
-  WatchFolder();
+  folder_watch_.Start(hwnd(), RzFileListBox1.directory());
   return true;
 }
 
@@ -145,8 +142,7 @@ void TForm1::CreateControls() {
   GetClientRect(hwnd(), &client);
   const int bottom_height = Scale(kPanel1Height);
   Panel1.Create(hwnd(), Place(0, client.bottom - bottom_height, client.right, bottom_height),
-                {look_.panel, look_.bevel_light, look_.bevel_dark, look_.text, true},
-                form_font_.get(), L"");
+                BarLook(look_), form_font_.get(), L"");
   on_top(Panel1.hwnd());
 
   const DWORD button = WS_VISIBLE | (look_.draws_buttons ? BS_OWNERDRAW : BS_PUSHBUTTON);
@@ -162,8 +158,7 @@ void TForm1::CreateControls() {
   Button2 = make_button(168, text::kQuit, button_font_.get());
   Button3 = make_button(274, text::kHelp, button3_font_.get());
 
-  Panel2.Create(hwnd(), Place(0, 0, client.right, client.bottom - bottom_height),
-                {look_.window, look_.bevel_light, look_.bevel_dark, look_.text, false},
+  Panel2.Create(hwnd(), Place(0, 0, client.right, client.bottom - bottom_height), AreaLook(look_),
                 form_font_.get(), L"");
   on_top(Panel2.hwnd());
   const RECT inner = Panel2.InnerRect();
@@ -172,18 +167,37 @@ void TForm1::CreateControls() {
   Memo2 = CreateControl(L"Edit", kNotesStageStyle, WS_EX_CLIENTEDGE, text::kMemo2,
                         Place(inner.left, inner.top, 0, 0), Panel2.hwnd(), nullptr);
   on_top(Memo2);
-  if (!RzFileListBox1.Create(Panel2.hwnd(), inner, list_font_.get(), dpi_, CurrentDirectory(),
-                             kMask))
+  if (!RzFileListBox1.Create(Panel2.hwnd(), inner, list_font_.get(), dpi_,
+                             qnl::win32::LongFullPath(L""), kMask))
     throw std::runtime_error("file list not created");
   on_top(RzFileListBox1.hwnd());
   Memo1 = CreateControl(L"Edit", WS_VISIBLE | WS_VSCROLL | memo, WS_EX_CLIENTEDGE,
                         text::HelpText().c_str(), inner, Panel2.hwnd(), memo_font_.get());
   on_top(Memo1);
-  Panel3.Create(Panel2.hwnd(), RECT{},
-                {look_.window, look_.bevel_light, look_.bevel_dark, look_.text, false},
-                status_font_.get(), text::kStartStatus);
+  Panel3.Create(Panel2.hwnd(), RECT{}, AreaLook(look_), status_font_.get(), text::kStartStatus);
   PlaceStatusLine();
   on_top(Panel3.hwnd());
+  AddFolderTip();
+}
+
+// Support's first question is "which folder?"; the status line's texts stay
+// as they are, and its tooltip answers.
+void TForm1::AddFolderTip() {
+  status_tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd(), nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  if (!status_tip_) return;
+  std::wstring tip = text::kFolderTip + RzFileListBox1.directory();
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = hwnd();
+  tool.uId = reinterpret_cast<UINT_PTR>(Panel3.hwnd());
+  tool.lpszText = tip.data();
+  SendMessageW(status_tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  // A long path wraps rather than running off the screen.
+  SendMessageW(status_tip_, TTM_SETMAXTIPWIDTH, 0, Scale(kClientWidth));
 }
 
 void TForm1::MakeFonts() {
@@ -198,6 +212,8 @@ void TForm1::MakeFonts() {
 // The whole form from its 96-DPI figures again, the frame as Windows suggests.
 void TForm1::ApplyDpi(int dpi, const RECT& frame) {
   dpi_ = dpi;
+  // The smallest frame is that of the old DPI until the controls are placed.
+  applying_dpi_ = true;
   // The controls let go of the old fonts before these are deleted.
   const Font previous[] = {std::move(form_font_), std::move(button_font_), std::move(button3_font_),
                            std::move(list_font_), std::move(memo_font_),   std::move(status_font_)};
@@ -219,6 +235,8 @@ void TForm1::ApplyDpi(int dpi, const RECT& frame) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
   PlaceButtonsAroundTheMiddle();
   PlaceStatusLine();
+  SendMessageW(status_tip_, TTM_SETMAXTIPWIDTH, 0, Scale(kClientWidth));
+  applying_dpi_ = false;
 }
 
 // Around the middle of the window's outer width, by the widths the buttons
@@ -297,14 +315,6 @@ void TForm1::FormCreate() {
   ShowState();
 }
 
-void TForm1::WatchFolder() {
-  folder_change_ = FindFirstChangeNotificationW(
-      RzFileListBox1.directory().c_str(), FALSE,
-      FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_ATTRIBUTES);
-  if (folder_change_ != INVALID_HANDLE_VALUE)
-    SetTimer(hwnd(), kFolderTimer, kFolderTimerPeriod, nullptr);
-}
-
 void TForm1::ReadListAgain() {
   if (running_ || !RzFileListBox1.hwnd()) return;
   const bool kept = RzFileListBox1.Reload();
@@ -313,8 +323,10 @@ void TForm1::ReadListAgain() {
 }
 
 std::wstring TForm1::WhereText() const {
-  return InTemporaryFolder(RzFileListBox1.directory()) ? text::kStartedFromZip
-                                                       : text::kNoDataFileHere;
+  const std::wstring temp = qnl::win32::LongFullPath(qnl::win32::TemporaryFolder());
+  return StartedFromZip(Utf8FromWide(RzFileListBox1.directory()), Utf8FromWide(temp))
+             ? text::kStartedFromZip
+             : text::kNoDataFileHere;
 }
 
 void TForm1::Button1Click() {
@@ -335,26 +347,32 @@ void TForm1::RzFileListBox1Click() {
   ShowState();
 }
 
-// The run holds the window: it paints, but takes no input until the run ends;
-// the buttons look disabled and the cursor waits.
+// The run holds the form: the window paints, answers the system and can be
+// moved or minimised, but the controls take no input until the run ends; the
+// buttons look disabled and the cursor waits over them. A logoff waits too.
 void TForm1::Daten_Konvert3_00() {
   HWND had_focus = GetFocus();
   running_ = true;
-  EnableWindow(hwnd(), FALSE);
   for (HWND b : {Button1, Button2, Button3}) EnableWindow(b, FALSE);
-  SetCursor(SystemCursor(kWaitCursor));
-  // The first steps wait a moment for a file that another program holds.
-  ShowStatusNow(text::kRunStarting);
-  progress_.emplace(now_());
-  const std::string directory = Utf8FromWide(RzFileListBox1.directory());
-  const Outcome outcome = RunAndRecord(conversion_, fs_, {directory, directory}, *this,
-                                       "Zaruvaduzedodo8_00 " QNL_VERSION)
-                              .outcome;
-  // Only a failed run can leave what the next one finishes: a converted one
-  // left the whole conversion, and one that changed nothing would have
-  // finished it itself. Looking costs a pass over the backup, and the failed
-  // run's text, which says where the original is, stays.
-  if (Failed(outcome)) OfferToFinishAnInterruptedRun(true);
+  SetCursor(SystemCursor(IDC_WAIT));
+  Outcome outcome{};
+  {
+    const ShutdownBlock block(hwnd(), text::kRunningReason);
+    PumpingWaiter waiter([this] { PumpWhileRunning(); });
+    const qnl::win32::ScopedWaiter waiting(waiter);
+    // The first steps wait a moment for a file that another program holds.
+    ShowStatusNow(text::kRunStarting);
+    progress_.emplace(now_());
+    const std::string directory = Utf8FromWide(RzFileListBox1.directory());
+    outcome = RunAndRecord(conversion_, fs_, {directory, directory}, *this,
+                           "Zaruvaduzedodo8_00 " QNL_VERSION)
+                  .outcome;
+    // Only a failed run can leave what the next one finishes: a converted one
+    // left the whole conversion, and one that changed nothing would have
+    // finished it itself. Looking costs a pass over the backup, and the failed
+    // run's text, which says where the original is, stays.
+    if (Failed(outcome)) OfferToFinishAnInterruptedRun(true);
+  }
   FinishRun(had_focus, outcome);
 }
 
@@ -369,28 +387,24 @@ void TForm1::OfferToFinishAnInterruptedRun(bool keep_status) {
     state_.InterruptedRunFound(keep_status);
 }
 
-// Gives the window back and carries out a request to quit that came during
-// the run, and one to close unless the run failed: its text stays to be read.
+// Gives the form back and carries out a request to quit that came during the
+// run. A request to close is carried out after a run that converted; after
+// one that changed nothing or failed the window stays with the run's text,
+// which says why and where the data are.
 void TForm1::FinishRun(HWND had_focus, Outcome outcome) {
+  // What came during the run's last stretch is handled as during the run.
+  PumpWhileRunning();
   running_ = false;
   progress_.reset();
-  EnableWindow(hwnd(), TRUE);
   EnableWindow(Button2, TRUE);
   EnableWindow(Button3, TRUE);
-  SetCursor(SystemCursor(kArrowCursor));
+  SetCursor(SystemCursor(IDC_ARROW));
   if (had_focus && IsWindowEnabled(had_focus) && IsWindowVisible(had_focus))
     SetFocus(had_focus);
   else if (IsWindowVisible(hwnd()))
     FocusNext(had_focus, false);
   if (quit_pending_) PostQuitMessage(*std::exchange(quit_pending_, std::nullopt));
-  if (std::exchange(close_pending_, false) && !Failed(outcome)) Close();
-}
-
-void TForm1::ClickWhileDisabled(UINT mouse_message) {
-  if (mouse_message != WM_LBUTTONDOWN && mouse_message != WM_NCLBUTTONDOWN) return;
-  POINT at{};
-  GetCursorPos(&at);
-  if (DefWindowProcW(hwnd(), WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y)) == HTCLOSE) Close();
+  if (std::exchange(close_pending_, false) && outcome == Outcome::kConverted) Close();
 }
 
 void TForm1::Close() {
@@ -422,8 +436,9 @@ void TForm1::ShowProgress(std::uint64_t done, std::uint64_t total) {
   PumpWhileRunning();
 }
 
-// Paints and answers the system; drops keys and clicks, keeps a request to
-// quit for the end of the run.
+// Paints, answers the system and lets the frame work; drops the keys and
+// clicks meant for the controls; keeps a request to quit or close for the end
+// of the run.
 void TForm1::PumpWhileRunning() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -431,7 +446,9 @@ void TForm1::PumpWhileRunning() {
       quit_pending_ = static_cast<int>(msg.wParam);
       return;
     }
-    if (!IsUserInput(msg.message)) DispatchMessageW(&msg);
+    if (ForTheControls(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
   }
 }
 
@@ -464,41 +481,50 @@ bool TForm1::TranslateKey(const MSG& msg) {
 }
 
 void TForm1::OnCommand(HWND control, WORD code) {
-  if (code == BN_CLICKED && !IsWindowEnabled(control)) return;
+  if (running_ || (code == BN_CLICKED && !IsWindowEnabled(control))) return;
   if (control == Button1 && code == BN_CLICKED) Button1Click();
   if (control == Button2 && code == BN_CLICKED) Button2Click();
   if (control == Button3 && code == BN_CLICKED) Button3Click();
   if (control == RzFileListBox1.hwnd() && code == LBN_SELCHANGE) RzFileListBox1Click();
 }
 
-void TForm1::DrawButton(const DRAWITEMSTRUCT& item) const {
-  HDC dc = item.hDC;
-  RECT r = item.rcItem;
-  const bool pressed = item.itemState & ODS_SELECTED;
-  const bool disabled = item.itemState & ODS_DISABLED;
-  FillRect(dc, &r, panel_brush_.get());
-  Brush face = MakeBrush(pressed ? look_.button_pressed : look_.button);
-  GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, look_.button_border));
-  auto old_brush = SelectObject(dc, face.get());
-  auto old_pen = SelectObject(dc, pen.get());
-  RoundRect(dc, r.left, r.top, r.right, r.bottom, Scale(7), Scale(7));
-  SelectObject(dc, old_pen);
-  SelectObject(dc, old_brush);
+void TForm1::FollowSystemLook() {
+  const Palette now = ProgramLook(high_contrast_(), style_);
+  if (now == look_) return;
+  look_ = now;
+  window_brush_ = MakeBrush(look_.window);
+  panel_brush_ = MakeBrush(look_.panel);
+  field_brush_ = MakeBrush(look_.field);
+  Panel1.SetLook(BarLook(look_));
+  Panel2.SetLook(AreaLook(look_));
+  Panel3.SetLook(AreaLook(look_));
+  const LONG kind = look_.draws_buttons ? BS_OWNERDRAW : BS_PUSHBUTTON;
+  for (HWND b : {Button1, Button2, Button3})
+    SetWindowLongW(b, GWL_STYLE, (GetWindowLongW(b, GWL_STYLE) & ~BS_TYPEMASK) | kind);
+  RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+}
 
-  const std::wstring caption = WindowText(item.hwndItem);
-  auto old_font =
-      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, disabled ? look_.disabled_text : look_.button_text);
-  RECT text = r;
-  if (pressed) OffsetRect(&text, 1, 1);
-  DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
-            DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  SelectObject(dc, old_font);
-  if (item.itemState & ODS_FOCUS) {
-    InflateRect(&r, -Scale(4), -Scale(4));
-    DrawFocusRect(dc, &r);
-  }
+// The buttons and the status line keep their places when the window is
+// resized, so the frame may not become smaller than what holds them.
+SIZE TForm1::SmallestFrame() const {
+  auto in_form = [this](HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  const RECT status = in_form(Panel3.hwnd());
+  LONG width = status.right + kPanel2Bevel;
+  for (HWND b : {Button1, Button2, Button3})
+    width = std::max(width, in_form(b).right + kPanel1Bevel);
+  // Panel2 lies at the top of the client area, Panel1 below it.
+  const LONG height = status.bottom + kPanel2Bevel + Scale(kPanel1Height);
+  // The frame as it is drawn now.
+  RECT outer{}, client{};
+  GetWindowRect(hwnd(), &outer);
+  GetClientRect(hwnd(), &client);
+  return {width + (outer.right - outer.left) - client.right,
+          height + (outer.bottom - outer.top) - client.bottom};
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -511,7 +537,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
       if (item.hwndItem == RzFileListBox1.hwnd())
         RzFileListBox1.Draw(item, look_);
       else if (item.CtlType == ODT_BUTTON)
-        DrawButton(item);
+        DrawButton(item, look_, dpi_);
       return TRUE;
     }
     case WM_MEASUREITEM:
@@ -540,18 +566,28 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_DPICHANGED:
       ApplyDpi(LOWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;
-    case WM_SETCURSOR:
-      if (!running_) break;
-      if (static_cast<short>(LOWORD(lparam)) == HTERROR) ClickWhileDisabled(HIWORD(lparam));
-      SetCursor(SystemCursor(kWaitCursor));
-      return TRUE;
-    case WM_TIMER:
-      if (wparam == kFolderTimer && !running_ &&
-          WaitForSingleObject(folder_change_, 0) == WAIT_OBJECT_0) {
-        FindNextChangeNotification(folder_change_);
-        ReadListAgain();
+    case WM_GETMINMAXINFO:
+      if (Panel3.hwnd() && !applying_dpi_) {
+        const SIZE least = SmallestFrame();
+        reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize = {least.cx, least.cy};
       }
       return 0;
+    case WM_SETCURSOR:
+      // Over the frame the cursor says what the frame does, as it still works.
+      if (!running_ || LOWORD(lparam) != HTCLIENT) break;
+      SetCursor(SystemCursor(IDC_WAIT));
+      return TRUE;
+    case WM_TIMER:
+      if (!running_ && folder_watch_.Changed(wparam)) ReadListAgain();
+      return 0;
+    case WM_SYSCOLORCHANGE:
+    case WM_SETTINGCHANGE:
+      FollowSystemLook();
+      break;
+    case WM_QUERYENDSESSION:
+      // Ended midway the run would leave what only the next start can finish.
+      if (running_) return FALSE;
+      break;
     case WM_ACTIVATE:
       if (LOWORD(wparam) != WA_INACTIVE) ReadListAgain();
       break;

@@ -1,13 +1,16 @@
 // The main window: help text, file list, status line and the three commands.
-// The conversion runs on the window's thread and holds the window meanwhile.
+// The conversion runs on the window's thread, as each record's notes pass
+// through Memo2, and holds the form meanwhile.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "application.h"
 #include "conversion.h"
 #include "file_list.h"
+#include "folder_watch.h"
 #include "gdi.h"
 #include "palette.h"
 #include "panel.h"
@@ -22,10 +25,13 @@ class TForm1 final : public Window, public ConversionHost {
  public:
   using Clock = ProgressDisplay::Clock;
 
-  // now gives the time for the progress display; fs the file services of the
-  // run and its log.
-  explicit TForm1(const Palette& look, std::function<Clock::time_point()> now = Clock::now,
-                  FileSystem& fs = NativeFileSystem());
+  // style: the visual style's colours, or StandardPalette() where the style
+  // is missing; the window shows the system's colours instead while
+  // high_contrast says so, and follows a switch. now gives the time for the
+  // progress display; fs the file services of the run and its log.
+  explicit TForm1(const Palette& style, std::function<Clock::time_point()> now = Clock::now,
+                  FileSystem& fs = NativeFileSystem(),
+                  std::function<bool()> high_contrast = HighContrastOn);
   ~TForm1() override;
 
   // Creates the window and its controls in the current directory and runs
@@ -80,7 +86,13 @@ class TForm1 final : public Window, public ConversionHost {
   void Layout();
   void ShowState();
   void OnCommand(HWND control, WORD code);
-  void DrawButton(const DRAWITEMSTRUCT& item) const;
+  // Takes the look the system asks for now: the colours, and whether the
+  // buttons are the style's or the system's.
+  void FollowSystemLook();
+  // The smallest frame that shows the buttons and the status line whole.
+  SIZE SmallestFrame() const;
+  // The folder's full path, for the status line's tooltip.
+  void AddFolderTip();
   void PumpWhileRunning();
   // Lets "Konvertieren" finish what an interrupted run left in the directory.
   void OfferToFinishAnInterruptedRun(bool keep_status);
@@ -89,20 +101,18 @@ class TForm1 final : public Window, public ConversionHost {
   void FinishRun(HWND had_focus, Outcome outcome);
   // The list follows the folder: read again when the folder changes or the
   // window is activated, never during a run.
-  void WatchFolder();
   void ReadListAgain();
   // What the status says when the list shows no data file.
   std::wstring WhereText() const;
   // Keeps the end of the help text above the status line, which lies over
   // Memo1's lower edge.
   void KeepHelpAboveStatusLine();
-  // A click on a window disabled by the run comes as WM_SETCURSOR; one on the
-  // frame's close button asks to close like WM_CLOSE does.
-  void ClickWhileDisabled(UINT mouse_message);
   // Gives the focus to the control after from in keyboard order.
   void FocusNext(HWND from, bool backwards);
   void Close();
 
+  Palette style_;
+  std::function<bool()> high_contrast_;
   Palette look_;
   std::function<Clock::time_point()> now_;
   int dpi_;
@@ -112,8 +122,10 @@ class TForm1 final : public Window, public ConversionHost {
   FormState state_;
   FileSystem& fs_;
   DataFileConversion conversion_;
-  HANDLE folder_change_ = INVALID_HANDLE_VALUE;
+  FolderWatch folder_watch_;
+  HWND status_tip_ = nullptr;  // the tooltip of Panel3
   bool running_ = false;
+  bool applying_dpi_ = false;
   bool close_pending_ = false;
   std::optional<int> quit_pending_;
   std::optional<ProgressDisplay> progress_;

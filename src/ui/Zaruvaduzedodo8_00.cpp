@@ -15,8 +15,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
   using namespace qnl::ui;
   try {
     InitialiseApplication();
-    const Palette look = ProgramLook(HighContrastOn(), L"Lavender Classico", ShowErrorBox);
-    TForm1 Form1(look);
+    TForm1 Form1(ApplyStyle(L"Lavender Classico", ShowErrorBox));
     if (!Form1.CreateForm()) {
       const DWORD error = GetLastError();
       ShowErrorBox(text::kWindowNotCreated +

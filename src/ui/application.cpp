@@ -16,7 +16,8 @@ namespace qnl::ui {
 constexpr wchar_t kStyleResourceType[] = L"VISUALSTYLE";
 
 void InitialiseApplication() {
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  // The tooltip of the status line is one of the bar classes.
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
   InitCommonControlsEx(&controls);
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
 }
@@ -63,9 +64,8 @@ bool HighContrastOn() {
          (contrast.dwFlags & HCF_HIGHCONTRASTON);
 }
 
-Palette ProgramLook(bool high_contrast, const std::wstring& style,
-                    const std::function<void(const std::wstring&)>& report) {
-  return high_contrast ? StandardPalette() : ApplyStyle(style, report);
+Palette ProgramLook(bool high_contrast, const Palette& style) {
+  return high_contrast || !style.draws_buttons ? StandardPalette() : style;
 }
 
 std::wstring StyleNotFoundText(const std::wstring& name) {

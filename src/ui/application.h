@@ -21,10 +21,10 @@ Palette ApplyStyle(const std::wstring& name,
 Palette StandardPalette();
 // Whether the user chose a high-contrast scheme.
 bool HighContrastOn();
-// The program's look: the system's colours under a high-contrast scheme, which
-// a style would override; the named style otherwise.
-Palette ProgramLook(bool high_contrast, const std::wstring& style,
-                    const std::function<void(const std::wstring&)>& report);
+// The program's look: the system's colours, read now, under a high-contrast
+// scheme, which a style would override, and where the style is missing
+// (style then being the standard look); the style's otherwise.
+Palette ProgramLook(bool high_contrast, const Palette& style);
 std::wstring StyleNotFoundText(const std::wstring& name);
 void ShowErrorBox(const std::wstring& text);
 

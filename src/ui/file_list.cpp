@@ -77,9 +77,11 @@ int FileList::ItemHeight() const { return RowAt(dpi_).height; }
 
 void FileList::Fill(std::vector<std::wstring> names) {
   for (std::wstring& name : names) {
-    const std::wstring path = JoinPath(directory_, name);
+    // The icon by the name's extension: asking for each real file would open
+    // every one of them, slowly on a share.
     SHFILEINFOW info{};
-    SHGetFileInfoW(path.c_str(), 0, &info, sizeof info, SHGFI_ICON | SHGFI_SMALLICON);
+    SHGetFileInfoW(name.c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                   SHGFI_ICON | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES);
     SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     entries_.push_back({std::move(name), info.hIcon});
   }

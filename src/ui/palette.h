@@ -18,6 +18,8 @@ struct Palette {
   std::uint32_t button, button_pressed, button_border, button_text, disabled_text;
   // A style draws its own buttons; the standard look leaves them to the system.
   bool draws_buttons;
+
+  bool operator==(const Palette&) const = default;
 };
 
 // A style's text: one "key = RRGGBB" per line, '#' starts a comment. Every key

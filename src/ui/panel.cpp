@@ -32,6 +32,12 @@ bool Panel::Create(HWND parent, RECT place, const PanelLook& look, HFONT font,
                         caption, place, parent);
 }
 
+void Panel::SetLook(const PanelLook& look) {
+  look_ = look;
+  background_ = MakeBrush(look.colour);
+  InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
 RECT Panel::InnerRect() const {
   RECT r{};
   GetClientRect(hwnd(), &r);

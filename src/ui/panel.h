@@ -21,6 +21,8 @@ class Panel final : public Window {
   ~Panel() override { Destroy(); }
 
   bool Create(HWND parent, RECT place, const PanelLook& look, HFONT font, const wchar_t* caption);
+  // Paints in look from now on.
+  void SetLook(const PanelLook& look);
   // The area inside the bevels, where controls that fill the panel go.
   RECT InnerRect() const;
   // The character height in pixels the caption is drawn at: the font's own

@@ -34,6 +34,11 @@ inline constexpr wchar_t kStartedFromZip[] =
 // program holds.
 inline constexpr wchar_t kRunStarting[] = L"Bitte warten: quirnel.qnl wird gepr\u00fcft \u2026";
 
+// The status line's tooltip: the folder the window works in follows.
+inline constexpr wchar_t kFolderTip[] = L"Ordner: ";
+// What Windows lists for the window when a logoff or shutdown waits for a run.
+inline constexpr wchar_t kRunningReason[] = L"Konvertierung l\u00e4uft";
+
 // The window's own texts for the status line, beside the run's
 // (all_status_texts.h): the size test and the guide check read this list.
 struct NamedStatus {

@@ -27,7 +27,7 @@ void Window::RegisterClassOnce(const wchar_t* class_name, HICON icon) {
   wc.hInstance = instance;
   wc.hIcon = icon;
   wc.hIconSm = icon;
-  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = class_name;
   RegisterClassExW(&wc);
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "data_file_names.h"
+#include "path_join.h"
 #include "ui_texts.h"
 
 namespace qnl::ui {
@@ -17,7 +18,7 @@ std::wstring_view FormState::button3_caption() const {
 void FormState::ToggleHelp() { pane_ = pane_ == Pane::kHelp ? Pane::kFileList : Pane::kHelp; }
 
 void FormState::Select(std::wstring_view full_path) {
-  selected_ = BareFileName(full_path);
+  selected_ = LeafOf(full_path);
   status_ = selected_;
   convert_enabled_ = true;
   resume_ = false;
@@ -47,11 +48,6 @@ bool FormState::MayConvert() {
   status_ = selected_.empty() ? text::kNothingSelected : text::kOnlyDataFile;
   neutral_ = false;
   return false;
-}
-
-std::wstring_view BareFileName(std::wstring_view path) {
-  auto cut = path.find_last_of(L"\\/:");
-  return cut == std::wstring_view::npos ? path : path.substr(cut + 1);
 }
 
 bool IsDataFileName(std::wstring_view name) {

@@ -62,8 +62,6 @@ class FormState {
   bool neutral_ = true;    // the status tells of no run, selection or refusal
 };
 
-// The file name of a path without its directory.
-std::wstring_view BareFileName(std::wstring_view path);
 // Whether a bare name is the data file, compared as the file system does for
 // the ASCII letters of that name.
 bool IsDataFileName(std::wstring_view name);

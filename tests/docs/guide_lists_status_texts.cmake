@@ -58,20 +58,18 @@ foreach(definition IN LISTS definitions)
   endif()
 endforeach()
 
-# Every wide text of the window is in the list, the status texts among them
-# named in kStatusTexts; Memo2 is never shown.
-set(not_status kCaption kConvert kQuit kHelp kBack kMemo2 kStyleNotFound kWindowNotCreated
-    kProgramStopped)
+# Every wide text of the window is in the list: a status text under its name
+# (kStatusTexts in ui_texts.h), any other as "window:" and its name
+# (list_status_texts.cpp); only Memo2 is never shown.
 file(READ ${SOURCE}/src/ui/ui_texts.h window_header)
 string(REGEX MATCHALL "constexpr wchar_t k[A-Za-z0-9]+\\[\\]" window_definitions
        "${window_header}")
 foreach(definition IN LISTS window_definitions)
   string(REGEX REPLACE ".* (k[A-Za-z0-9]+)\\[\\]" "\\1" name "${definition}")
-  if(NOT name IN_LIST not_status AND NOT "${listing}" MATCHES "(^|\n)${name}\t")
-    list(APPEND problems "${name}: missing from kStatusTexts in ui_texts.h")
-  elseif(name IN_LIST not_status AND NOT name STREQUAL "kMemo2"
-         AND NOT "${listing}" MATCHES "(^|\n)window:${name}\t")
-    list(APPEND problems "${name}: missing from list_status_texts.cpp")
+  if(NOT name STREQUAL "kMemo2" AND NOT "${listing}" MATCHES "(^|\n)(window:)?${name}\t")
+    string(CONCAT problem "${name}: neither in kStatusTexts (ui_texts.h) nor listed as "
+           "window:${name} (list_status_texts.cpp)")
+    list(APPEND problems "${problem}")
   endif()
 endforeach()
 

@@ -42,6 +42,7 @@ function(expect_unchanged want_code)
     message(FATAL_ERROR "a quirnel.qnb was left\noutput: ${out}")
   endif()
   message("exit ${code}: ${out}")
+  set(err "${err}" PARENT_SCOPE)
 endfunction()
 
 set(qnlconv ${EMULATOR} ${QNLCONV} Z:${dir})
@@ -203,8 +204,12 @@ exit $code
     expect_unchanged(1 ${holding} 8)
     # Support learns from the log how long the run waited for the file.
     file(READ ${dir}/quirnel-konverter.log log)
-    if(NOT log MATCHES "\nFehler: Öffnen, Systemcode 3[23], 2,0 s gewartet: ")
+    if(NOT log MATCHES "\nFehler: Öffnen quirnel.qnl, Systemcode 3[23], 2,0 s gewartet: ")
       message(FATAL_ERROR "the log does not say how long the run waited:\n${log}")
+    endif()
+    # The refusal's text gives no system error; the error stream does.
+    if(NOT err MATCHES "^qnlconv: Ursache: Öffnen quirnel.qnl, Systemcode 3[23], 2,0 s gewartet: ")
+      message(FATAL_ERROR "no cause on the error stream: ${err}")
     endif()
   elseif(CASE STREQUAL "held_for_writing_shared")
     set(WANT "quirnel.qnl offen, an allen PCs beenden\\.")

@@ -1,6 +1,9 @@
 // The main window under Wine: what it shows, what its commands do, and the
 // conversion it runs.
 #include <gtest/gtest.h>
+#include <windows.h>
+// after windows.h
+#include <commctrl.h>
 
 #include <filesystem>
 
@@ -95,10 +98,14 @@ TEST_F(MainWindowTest, WindowAndControlsHaveTheirPlacesAndFonts) {
   RECT client = ClientRectOf(f.hwnd());
   EXPECT_EQ(client.right, 435);
   EXPECT_EQ(client.bottom, 297);
+  // In the middle of its screen's work area, clear of the taskbar.
   RECT outer{};
   GetWindowRect(f.hwnd(), &outer);
-  EXPECT_NEAR((outer.left + outer.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
-  EXPECT_NEAR((outer.top + outer.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+  MONITORINFO screen{};
+  screen.cbSize = sizeof screen;
+  GetMonitorInfoW(MonitorFromWindow(f.hwnd(), MONITOR_DEFAULTTONEAREST), &screen);
+  EXPECT_NEAR((outer.left + outer.right) / 2, (screen.rcWork.left + screen.rcWork.right) / 2, 1);
+  EXPECT_NEAR((outer.top + outer.bottom) / 2, (screen.rcWork.top + screen.rcWork.bottom) / 2, 1);
   const LONG style = GetWindowLongW(f.hwnd(), GWL_STYLE);
   EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
 
@@ -177,6 +184,80 @@ TEST_F(MainWindowTest, ADpiChangeLaysOutTheWholeFormAgain) {
     EXPECT_LE(PlaceOf(f.Button3).right, client.right);
     ExpectFontsAt(f, dpi);
   }
+}
+
+// Dragged as small as it goes, at each DPI, the window still shows the
+// buttons and the status line whole. Before, it could be dragged smaller than
+// them.
+TEST_F(MainWindowTest, TheWindowKeepsTheButtonsAndTheStatusLineWhole) {
+  TForm1& f = Open();
+  auto inside = [](HWND control, HWND parent, int bevel) {
+    RECT r{}, area{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    GetClientRect(parent, &area);
+    InflateRect(&area, -bevel, -bevel);
+    RECT both{};
+    IntersectRect(&both, &r, &area);
+    return EqualRect(&both, &r) != 0;
+  };
+  for (int dpi : {96, 144, 192, 120}) {
+    SCOPED_TRACE(dpi);
+    MoveToDpi(f.hwnd(), dpi);
+    Pump();
+    MINMAXINFO limits{};
+    SendMessageW(f.hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    // The user drags the frame far smaller; Windows keeps to the limit.
+    RECT outer{};
+    GetWindowRect(f.hwnd(), &outer);
+    SetWindowPos(f.hwnd(), nullptr, 0, 0, limits.ptMinTrackSize.x / 3, limits.ptMinTrackSize.y / 3,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    GetWindowRect(f.hwnd(), &outer);
+    EXPECT_EQ(outer.right - outer.left, limits.ptMinTrackSize.x);
+    EXPECT_EQ(outer.bottom - outer.top, limits.ptMinTrackSize.y);
+    for (HWND b : {f.Button1, f.Button2, f.Button3}) EXPECT_TRUE(inside(b, f.Panel1.hwnd(), 2));
+    EXPECT_TRUE(inside(f.Panel3.hwnd(), f.Panel2.hwnd(), 1));
+    EXPECT_TRUE(inside(f.Panel1.hwnd(), f.hwnd(), 0));
+    EXPECT_TRUE(inside(f.Panel2.hwnd(), f.hwnd(), 0));
+    // Not more than that: one pixel less would cut the status line.
+    RECT status{};
+    GetWindowRect(f.Panel3.hwnd(), &status);
+    MapWindowPoints(nullptr, f.hwnd(), reinterpret_cast<POINT*>(&status), 2);
+    const RECT client = ClientRectOf(f.hwnd());
+    EXPECT_EQ(client.right, status.right + 1);
+    EXPECT_EQ(client.bottom, status.bottom + 1 + MulDiv(50, dpi, 96));
+  }
+}
+
+// Support's first question is "which folder?": the status line's tooltip
+// names the folder the window works in with its full, long path, whatever the
+// status says.
+TEST_F(MainWindowTest, TheStatusLinesTooltipNamesTheFolder) {
+  TForm1& f = Open();
+  HWND tip = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM found) CALLBACK -> BOOL {
+        wchar_t name[64] = {};
+        GetClassNameW(w, name, 64);
+        if (std::wstring(name) != TOOLTIPS_CLASSW) return TRUE;
+        *reinterpret_cast<HWND*>(found) = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&tip));
+  ASSERT_TRUE(tip) << "no tooltip";
+  wchar_t text[1024] = {};
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = f.hwnd();
+  tool.uId = reinterpret_cast<UINT_PTR>(f.Panel3.hwnd());
+  tool.lpszText = text;
+  SendMessageW(tip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
+  wchar_t folder[1024] = {};
+  GetLongPathNameW(std::filesystem::current_path().wstring().c_str(), folder, 1024);
+  EXPECT_EQ(std::wstring(text), std::wstring(L"Ordner: ") + folder);
+  EXPECT_EQ(Status(f), text::kStartedFromZip) << "the status keeps its own text";
 }
 
 // The status line lies over the lower edge of the help text and of the list.

@@ -1,10 +1,16 @@
-// A run holds the window: it shows its progress after half a second, keeps
-// painting, takes no input until it ends and closes only afterwards.
+// A run holds the form: it shows its progress after half a second, keeps
+// painting and answering, its controls take no input until it ends, and the
+// window closes and the session ends only afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "faulty_file_system.h"
+#include "pumping_waiter.h"
 #include "records.h"
 #include "status_texts.h"
 #include "sample_records.h"
@@ -16,6 +22,58 @@ namespace qnl::ui::testing {
 namespace {
 
 using namespace std::chrono_literals;
+using Milliseconds = std::chrono::milliseconds;
+
+// Waits for a thread while the messages sent to this one are answered.
+void WaitAnswering(HANDLE thread) {
+  while (MsgWaitForMultipleObjects(1, &thread, FALSE, 20000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // delivers what was sent
+  }
+}
+
+// Asks the window again and again from another thread whether it answers, as
+// Windows does before it greys a window as "Keine Rückmeldung", and keeps the
+// longest time an answer took.
+class Pinger {
+ public:
+  explicit Pinger(HWND window) : window_(window) {
+    thread_ = CreateThread(
+        nullptr, 0,
+        [](void* param) CALLBACK -> DWORD {
+          auto* self = static_cast<Pinger*>(param);
+          while (!self->stop_) {
+            const auto asked = std::chrono::steady_clock::now();
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(self->window_, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);
+            const auto took =
+                std::chrono::duration_cast<Milliseconds>(std::chrono::steady_clock::now() - asked);
+            self->longest_ = std::max(self->longest_, took);
+            Sleep(20);
+          }
+          return 0;
+        },
+        this, 0, nullptr);
+  }
+  ~Pinger() { Stop(); }
+  Pinger(const Pinger&) = delete;
+  Pinger& operator=(const Pinger&) = delete;
+
+  Milliseconds Stop() {
+    if (thread_) {
+      stop_ = true;
+      WaitAnswering(thread_);
+      CloseHandle(std::exchange(thread_, nullptr));
+    }
+    return longest_;
+  }
+
+ private:
+  HWND window_;
+  HANDLE thread_ = nullptr;
+  std::atomic<bool> stop_ = false;
+  Milliseconds longest_{0};
+};
 
 // A clock that moves by step at every reading and notes what the window
 // shows meanwhile; the conversion reads it after every batch of records.
@@ -23,7 +81,7 @@ struct Observer {
   std::chrono::milliseconds step;
   TForm1::Clock::time_point now{};
   std::vector<std::wstring> statuses;
-  std::vector<bool> enabled;
+  std::vector<bool> buttons_enabled, frame_enabled;
   std::function<void()> during;
 };
 
@@ -34,7 +92,10 @@ class RunProgressTest : public WindowTest {
     clock_ = [this] {
       if (!form_open_) return observer_.now;
       observer_.statuses.push_back(Text(form().Panel3.hwnd()));
-      observer_.enabled.push_back(IsWindowEnabled(form().hwnd()));
+      const TForm1& f = form();
+      observer_.buttons_enabled.push_back(IsWindowEnabled(f.Button1) ||
+                                          IsWindowEnabled(f.Button2) || IsWindowEnabled(f.Button3));
+      observer_.frame_enabled.push_back(IsWindowEnabled(f.hwnd()));
       if (observer_.during) std::exchange(observer_.during, nullptr)();
       return observer_.now += observer_.step;
     };
@@ -75,8 +136,11 @@ TEST_F(RunProgressTest, ALongRunShowsRisingPercentagesAndHoldsTheWindow) {
   // Nothing shows before half a second: the first readings are at 0.2 and 0.4 s.
   EXPECT_FALSE(observer_.statuses.at(1).starts_with(L"Konvertierung l\u00e4uft"));
   EXPECT_FALSE(observer_.statuses.at(2).starts_with(L"Konvertierung l\u00e4uft"));
-  for (std::size_t i = 1; i < observer_.enabled.size(); ++i)
-    EXPECT_FALSE(observer_.enabled[i]) << i;
+  // The frame stays usable (moved, minimised, closed after the run).
+  for (std::size_t i = 1; i < observer_.buttons_enabled.size(); ++i) {
+    EXPECT_FALSE(observer_.buttons_enabled[i]) << i;
+    EXPECT_TRUE(observer_.frame_enabled[i]) << i;
+  }
   EXPECT_EQ(Text(f.Panel3.hwnd()), L"Datei wurde konvertiert");
   EXPECT_TRUE(IsWindowEnabled(f.hwnd()));
   EXPECT_EQ(File("quirnel.qnl").size(), 2000u * Satz8_00::kSize);
@@ -104,56 +168,120 @@ TEST_F(RunProgressTest, InputDuringTheRunIsDropped) {
   EXPECT_EQ(Text(f.Panel3.hwnd()), L"Datei wurde konvertiert");
 }
 
-// A point of the window where the default hit test gives hit.
+// The middle of the part of the window where the default hit test gives hit.
 POINT PointWhere(HWND window, LRESULT hit) {
-  RECT outer{};
+  RECT outer{}, found{};
   GetWindowRect(window, &outer);
   for (int y = outer.top; y < outer.bottom; ++y)
-    for (int x = outer.right - 1; x >= outer.left; --x)
-      if (SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == hit) return {x, y};
-  ADD_FAILURE() << "no point with hit test " << hit;
-  return {};
+    for (int x = outer.left; x < outer.right; ++x)
+      if (SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == hit) {
+        const RECT point{x, y, x + 1, y + 1};
+        UnionRect(&found, &found, &point);
+      }
+  if (IsRectEmpty(&found)) ADD_FAILURE() << "no point with hit test " << hit;
+  return {(found.left + found.right) / 2, (found.top + found.bottom) / 2};
 }
 
-// A request to close that comes during the run waits for the run's end, be
-// it WM_CLOSE or a click on the frame's close button. The run disables the
-// window, so a click on it arrives only as WM_SETCURSOR with HTERROR, the
-// cursor on the place clicked; a click elsewhere changes nothing. (Without a
-// window manager the virtual display puts no frame under a real click, so the
-// test sends what Windows does.)
+// A real click of the left button at a point of the screen, as the mouse
+// makes it.
+void ClickAt(POINT at) {
+  SetCursorPos(at.x, at.y);
+  INPUT input[2] = {};
+  for (INPUT& i : input) i.type = INPUT_MOUSE;
+  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, input, sizeof(INPUT));
+}
+
+// A click on the frame where the hit test gives hit, posted as Windows posts
+// it: without a window manager the virtual display puts no frame under a real
+// click.
+void ClickOnFrame(HWND window, LRESULT hit) {
+  const POINT at = PointWhere(window, hit);
+  SetCursorPos(at.x, at.y);
+  PostMessageW(window, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), MAKELPARAM(at.x, at.y));
+  PostMessageW(window, WM_LBUTTONUP, 0, 0);
+}
+
+// Alt and a key, pressed on the keyboard.
+void AltKey(WORD key) {
+  INPUT input[4] = {};
+  const WORD keys[4] = {VK_MENU, key, key, VK_MENU};
+  for (int i = 0; i < 4; ++i) {
+    input[i].type = INPUT_KEYBOARD;
+    input[i].ki.wVk = keys[i];
+    input[i].ki.dwFlags = i >= 2 ? KEYEVENTF_KEYUP : 0;
+  }
+  SendInput(4, input, sizeof(INPUT));
+}
+
+// The frame stays enabled during a run: its close box, Alt+F4, the system
+// menu's "Schließen" and a WM_CLOSE all ask to close, and the request is kept
+// until the run has converted; a click or a key for the controls changes
+// nothing, before or after the run's end.
 TEST_F(RunProgressTest, CloseDuringTheRunHappensAfterIt) {
-  auto click_on = [](LRESULT where) {
-    return [where](HWND window) {
-      const POINT at = PointWhere(window, where);
-      return [window, at] {
-        SetCursorPos(at.x, at.y);
-        SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
-                     MAKELPARAM(static_cast<WORD>(HTERROR), WM_LBUTTONDOWN));
-      };
-    };
-  };
+  using During = std::function<void(TForm1&)>;
   const struct {
     const char* what;
-    std::function<std::function<void()>(HWND)> during;
+    During during;
     bool closes;
   } cases[] = {
-      {"WM_CLOSE", [](HWND window) { return [window] { PostMessageW(window, WM_CLOSE, 0, 0); }; },
-       true},
-      {"close button", click_on(HTCLOSE), true},
-      {"caption", click_on(HTCAPTION), false},
-      {"client area", click_on(HTCLIENT), false},
+      {"WM_CLOSE", [](TForm1& f) { PostMessageW(f.hwnd(), WM_CLOSE, 0, 0); }, true},
+      {"Schließen in the system menu",
+       [](TForm1& f) { PostMessageW(f.hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0); }, true},
+      {"close box", [](TForm1& f) { ClickOnFrame(f.hwnd(), HTCLOSE); }, true},
+      {"Alt+F4", [](TForm1&) { AltKey(VK_F4); }, true},
+      {"Beenden, clicked",
+       [](TForm1& f) {
+         RECT b{};
+         GetWindowRect(f.Button2, &b);
+         ClickAt({(b.left + b.right) / 2, (b.top + b.bottom) / 2});
+       },
+       false},
+      {"caption", [](TForm1& f) { ClickOnFrame(f.hwnd(), HTCAPTION); }, false},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     std::filesystem::remove(std::filesystem::u8path(dir_ / "quirnel.qnb"));
     TForm1& f = Start(200ms, 1000);
     HWND window = f.hwnd();
-    observer_.during = c.during(window);
+    SetForegroundWindow(window);
+    bool open_during_run = false;
+    observer_.during = [&] {
+      c.during(f);
+      // Real input reaches the queue on its own time; the run pumps it.
+      Sleep(100);
+      open_during_run = IsWindow(window);
+    };
     Click(f.Button1);
-    EXPECT_EQ(IsWindow(window), !c.closes) << c.what;
-    EXPECT_EQ(File("quirnel.qnl").size(), 1000u * Satz8_00::kSize) << c.what;
+    EXPECT_TRUE(open_during_run);
+    EXPECT_EQ(IsWindow(window), !c.closes);
+    EXPECT_EQ(File("quirnel.qnl").size(), 1000u * Satz8_00::kSize);
     MSG msg;
-    EXPECT_EQ(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), c.closes) << c.what;
+    EXPECT_EQ(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), c.closes);
   }
+}
+
+// A run that changes nothing leaves the window open with its text, also when
+// the request to close came while it ran: the user reads why nothing changed.
+// The request comes before the run's first step, which waits for nothing here.
+TEST_F(RunProgressTest, CloseDuringARunThatChangesNothingLeavesTheWindowWithItsText) {
+  Write("quirnel.qnl", "not an old data file, not a multiple of 184 bytes");
+  TForm1& f = Open();
+  form_open_ = true;
+  Click(f.Button3);
+  ClickEntry(L"quirnel.qnl");
+  HWND window = f.hwnd();
+  observer_.during = [window] { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); };
+  Click(f.Button1);
+  ASSERT_TRUE(IsWindow(window));
+  EXPECT_TRUE(Text(f.Panel3.hwnd()).starts_with(L"Nichts ge\u00e4ndert"));
+  MSG msg;
+  EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  // Asked again after the run, the window closes at once.
+  SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  Pump();
+  EXPECT_FALSE(IsWindow(window));
 }
 
 // A close asked for during a run that fails is not carried out: the failure's
@@ -170,11 +298,14 @@ TEST_F(RunProgressTest, CloseDuringAFailedRunLeavesTheWindowWithItsText) {
   EXPECT_EQ(Text(f.Panel3.hwnd()), WideFromUtf8(status::FailedRestored(status::kReasonWrite)));
   MSG msg;
   EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-  // The record for support names the failing operation and the system's code.
+  // The record for support names the failing operation, its file, the
+  // system's code and what became of the original.
   const std::string log = File("quirnel-konverter.log");
-  EXPECT_NE(
-      log.find("Fehler: Schreiben, Systemcode " + std::to_string(qnl::testing::kPlain) + ": "),
-      std::string::npos)
+  EXPECT_NE(log.find("\r\nFehler: Schreiben quirnel.neu, Systemcode " +
+                     std::to_string(qnl::testing::kPlain) + ": "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("\r\nErgebnis: fehlgeschlagen, Original unverändert\r\n"), std::string::npos)
       << log;
   EXPECT_NE(log.find("Zaruvaduzedodo8_00 "), std::string::npos) << log;
   EXPECT_TRUE(Enabled(f.Button2)) << "Beenden still closes";
@@ -206,6 +337,96 @@ TEST_F(RunProgressTest, DuringTheRunButtonsAreDisabledAndTheCursorWaits) {
   EXPECT_TRUE(Enabled(f.Button3));
   EXPECT_FALSE(Enabled(f.Button1));
   EXPECT_EQ(Text(f.Panel3.hwnd()), L"Datei wurde konvertiert");
+}
+
+// A logoff or shutdown during a run waits for its end: the window says no to
+// WM_QUERYENDSESSION, which Windows sends from outside, and names its reason
+// for the list Windows shows; after the run it agrees and names none.
+TEST_F(RunProgressTest, TheSessionEndsOnlyAfterTheRun) {
+  TForm1& f = Start(200ms, 1000);
+  struct Asked {
+    HWND window;
+    DWORD_PTR answer = TRUE;
+  } asked{f.hwnd()};
+  HANDLE asking = nullptr;
+  using Query = BOOL WINAPI(HWND, LPWSTR, DWORD*);
+  auto* query = reinterpret_cast<Query*>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"user32.dll"), "ShutdownBlockReasonQuery")));
+  auto reason = [&]() -> std::optional<std::wstring> {
+    wchar_t text[256] = {};
+    DWORD size = 256;
+    if (!query || !query(f.hwnd(), text, &size)) return std::nullopt;
+    return std::wstring(text);
+  };
+  std::optional<std::wstring> reason_during_run;
+  observer_.during = [&] {
+    reason_during_run = reason();
+    asking = CreateThread(
+        nullptr, 0,
+        [](void* param) CALLBACK -> DWORD {
+          auto* a = static_cast<Asked*>(param);
+          SendMessageTimeoutW(a->window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                              20000, &a->answer);
+          return 0;
+        },
+        &asked, 0, nullptr);
+  };
+  Click(f.Button1);
+  ASSERT_TRUE(asking);
+  WaitAnswering(asking);
+  CloseHandle(asking);
+  EXPECT_EQ(asked.answer, FALSE);
+  EXPECT_EQ(Text(f.Panel3.hwnd()), L"Datei wurde konvertiert");
+  // Wine keeps no reason; Windows does.
+  if (reason_during_run) {
+    EXPECT_EQ(*reason_during_run, L"Konvertierung l\u00e4uft");
+  }
+  EXPECT_FALSE(reason().has_value());
+  EXPECT_EQ(SendMessageW(f.hwnd(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+}
+
+// Regression: the run waited for a held file in plain sleeps, so the window
+// answered nothing for 2 s; a longer wait would have greyed it as "Keine
+// Rückmeldung". The waits now pump.
+TEST_F(RunProgressTest, TheWindowAnswersWhileTheRunWaitsForAHeldFile) {
+  TForm1& f = Start(0ms, 10);
+  const std::wstring data = std::filesystem::u8path(dir_ / "quirnel.qnl").wstring();
+  HANDLE held = CreateFileW(data.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Pinger pinger(f.hwnd());
+  const auto start = std::chrono::steady_clock::now();
+  Click(f.Button1);
+  const auto run = std::chrono::steady_clock::now() - start;
+  const Milliseconds longest = pinger.Stop();
+  CloseHandle(held);
+  EXPECT_GE(run, 1500ms) << "the run did not wait for the held file";
+  EXPECT_LT(longest, 1000ms);
+  EXPECT_TRUE(Text(f.Panel3.hwnd()).starts_with(L"Nichts ge\u00e4ndert"));
+}
+
+// The backend's long calls (a flush to a slow share) run on a thread of their
+// own while the window's thread answers, and their result comes back; its
+// pauses answer too.
+TEST_F(RunProgressTest, TheBackendsWaitsKeepTheWindowAnswering) {
+  TForm1& f = Open();
+  PumpingWaiter waiter([] { Pump(); });
+  const qnl::win32::ScopedWaiter installed(waiter);
+  Pinger pinger(f.hwnd());
+  const DWORD caller = GetCurrentThreadId();
+  DWORD ran_on = caller;
+  const DWORD result = qnl::win32::Lengthy([&] {
+    ran_on = GetCurrentThreadId();
+    Sleep(1500);
+    return DWORD{ERROR_HANDLE_EOF};
+  });
+  const auto start = std::chrono::steady_clock::now();
+  qnl::win32::Pause(1500);
+  const auto paused = std::chrono::steady_clock::now() - start;
+  const Milliseconds longest = pinger.Stop();
+  EXPECT_EQ(result, static_cast<DWORD>(ERROR_HANDLE_EOF));
+  EXPECT_NE(ran_on, caller);
+  EXPECT_GE(paused, 1400ms);
+  EXPECT_LT(longest, 1000ms);
 }
 
 }  // namespace

@@ -62,12 +62,13 @@ TEST_F(StyleTest, AnAbsentStyleIsReportedAndTheStandardLookTaken) {
 TEST_F(StyleTest, AHighContrastSchemeGetsTheSystemsColours) {
   int reports = 0;
   auto report = [&](const std::wstring&) { ++reports; };
-  const Palette contrast = ProgramLook(true, L"Lavender Classico", report);
+  const Palette style = ApplyStyle(L"Lavender Classico", report);
+  const Palette contrast = ProgramLook(true, style);
   EXPECT_FALSE(contrast.draws_buttons);
   EXPECT_EQ(contrast.window, GetSysColor(COLOR_BTNFACE));
   EXPECT_EQ(contrast.text, GetSysColor(COLOR_BTNTEXT));
   EXPECT_EQ(contrast.field_text, GetSysColor(COLOR_WINDOWTEXT));
-  EXPECT_TRUE(ProgramLook(false, L"Lavender Classico", report).draws_buttons);
+  EXPECT_TRUE(ProgramLook(false, style).draws_buttons);
   EXPECT_EQ(reports, 0);
 
   // The scheme as the system reports it, where it lets a program switch it.
@@ -82,6 +83,39 @@ TEST_F(StyleTest, AHighContrastSchemeGetsTheSystemsColours) {
   SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof before, &before, 0);
   EXPECT_TRUE(seen);
   EXPECT_EQ(HighContrastOn(), (before.dwFlags & HCF_HIGHCONTRASTON) != 0);
+}
+
+// Switched while the window is open, high contrast takes the window to the
+// system's colours and buttons, and back to the style; a change of the
+// system's colours under the standard look is painted at once. Before, the
+// window kept the look of its start until a restart.
+TEST_F(StyleTest, TheWindowFollowsASwitchOfHighContrastAndTheSystemsColours) {
+  bool high_contrast = false;
+  high_contrast_ = [&] { return high_contrast; };
+  const Palette style = ApplyStyle(L"Lavender Classico", [](const std::wstring&) {});
+  TForm1& f = Open(style);
+  for (bool on : {true, false, true}) {
+    SCOPED_TRACE(on);
+    high_contrast = on;
+    // Windows tells every window of a switch this way.
+    SendMessageW(f.hwnd(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+    Pump();
+    EXPECT_EQ(PaintedAt(f.Panel1.hwnd(), {5, 25}),
+              on ? GetSysColor(COLOR_INACTIVECAPTION) : style.panel);
+    EXPECT_EQ(PaintedAt(f.Panel3.hwnd(), {3, 3}), on ? GetSysColor(COLOR_BTNFACE) : style.window);
+    for (HWND b : {f.Button1, f.Button2, f.Button3})
+      EXPECT_EQ(ButtonKind(b), on ? BS_PUSHBUTTON : BS_OWNERDRAW);
+  }
+
+  // Under high contrast the user may pick another scheme: the new colours.
+  const int element = COLOR_INACTIVECAPTION;
+  const COLORREF before = GetSysColor(element), changed = RGB(0x12, 0x34, 0x56);
+  ASSERT_TRUE(SetSysColors(1, &element, &changed));
+  SendMessageW(f.hwnd(), WM_SYSCOLORCHANGE, 0, 0);
+  Pump();
+  const COLORREF painted = PaintedAt(f.Panel1.hwnd(), {5, 25});
+  SetSysColors(1, &element, &before);
+  EXPECT_EQ(painted, changed);
 }
 
 // The program's own error box, as the user sees it.

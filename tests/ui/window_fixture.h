@@ -46,6 +46,7 @@ class WindowTest : public ::testing::Test {
   qnl::testing::ScratchDirectory dir_;
   std::function<TForm1::Clock::time_point()> clock_ = TForm1::Clock::now;
   qnl::FileSystem* file_system_ = &qnl::NativeFileSystem();  // the run's and its log's
+  std::function<bool()> high_contrast_ = HighContrastOn;
 
  private:
   std::wstring previous_directory_;

@@ -1,0 +1,48 @@
+// Paths as Windows resolves them, each call given a buffer that grows to the
+// size it asks for. For Win32 code only (the backend, the programs, their
+// tests).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace qnl::win32 {
+
+// The text call writes: call(buffer, size) gives the length written, or the
+// size needed (terminator included) when the buffer is too small, or 0 on
+// failure; "" then.
+template <typename Call>
+std::wstring GrowingText(Call call) {
+  std::wstring text(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = call(text.data(), static_cast<DWORD>(text.size()));
+    if (length == 0) return {};
+    const bool fits = length < text.size();
+    text.resize(length);
+    if (fits) return text;
+  }
+}
+
+// path made absolute (a share keeps its \\server\share) with the long names,
+// as the known folders are written (C:\PROGRA~1 would not match them): the
+// absolute path alone where the long names cannot be read (a folder that does
+// not exist), path itself where even that fails. "" stands for the current
+// directory.
+inline std::wstring LongFullPath(const std::wstring& path) {
+  const std::wstring given = path.empty() ? L"." : path;
+  const std::wstring full = GrowingText([&](wchar_t* buffer, DWORD size) {
+    return ::GetFullPathNameW(given.c_str(), size, buffer, nullptr);
+  });
+  if (full.empty()) return path;
+  const std::wstring long_path = GrowingText(
+      [&](wchar_t* buffer, DWORD size) { return ::GetLongPathNameW(full.c_str(), buffer, size); });
+  return long_path.empty() ? full : long_path;
+}
+
+// The folder for temporary files, as GetTempPathW gives it (ending in \).
+inline std::wstring TemporaryFolder() {
+  return GrowingText([](wchar_t* buffer, DWORD size) { return ::GetTempPathW(size, buffer); });
+}
+
+}  // namespace qnl::win32
