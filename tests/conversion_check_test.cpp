@@ -9,6 +9,7 @@
 #include "conversion.h"
 #include "directory_state.h"
 #include "faulty_file_system.h"
+#include "os_errors.h"
 #include "recording_host.h"
 #include "reference_conversion.h"
 #include "sample_records.h"
@@ -126,10 +127,15 @@ TEST(ConversionCheck, ForetellsTheRunAndChangesNothing) {
     EXPECT_TRUE(forecast.free_bytes.has_value());
 
     EXPECT_EQ(fs.Calls(FileOp::kLock), 1u) << "takes the run's lock";
-    EXPECT_EQ(fs.UpdateOpens(), 0u);
-    for (FileOp op : {FileOp::kCreate, FileOp::kWrite, FileOp::kSync, FileOp::kErase,
-                      FileOp::kRename, FileOp::kSyncDirectory})
+    // What the run needs, tried with the rights of whoever asks: the data file
+    // opened as the run opens it, a file created in the folder and erased.
+    const bool converts = c.outcome == Outcome::kConverted;
+    EXPECT_EQ(fs.UpdateOpens(), c.files.contains(kDataFileName) ? 1u : 0u);
+    EXPECT_EQ(fs.Calls(FileOp::kCreate), converts ? 1u : 0u);
+    EXPECT_EQ(fs.Calls(FileOp::kErase), converts ? 1u : 0u);
+    for (FileOp op : {FileOp::kWrite, FileOp::kSync, FileOp::kRename, FileOp::kSyncDirectory})
       EXPECT_EQ(fs.Calls(op), 0u) << static_cast<int>(op);
+    // The file it tried is gone, and a stale quirnel.neu is untouched.
     ExpectOnly(dir, c.files);
 
     RecordingHost host;
@@ -164,6 +170,63 @@ TEST(ConversionCheck, TellsWhatBecomesOfAnOlderBackup) {
     EXPECT_EQ(forecast.older_backup_erased, c.erased);
     EXPECT_EQ(forecast.older_kept_as, c.kept_as);
     ExpectOnly(dir, files);
+  }
+}
+
+// The forecast meets what the run meets: each refusal of the system comes
+// with the run's own text and cause, and the run after it says the same.
+// Regression: a user who could read but not write the data file was told
+// "würde konvertieren", and the run then refused.
+TEST(ConversionCheck, ForetellsWhatTheSystemRefusesTheRun) {
+  const std::string original = PlausibleOldFile(23);
+  const Files data = {{kDataFileName, original}};
+  const Files stale = {{kDataFileName, original}, {kNewFileName, std::string(500, 'n')}};
+  const Files interrupted = {{kBackupFileName, original}};
+  struct Case {
+    const char* name;
+    Files files;
+    FileOp op;
+    int code;
+    std::string status;
+    bool read_only_mark = false;
+  } cases[] = {
+      {"the data file refused by the folder's rights", data, FileOp::kOpen, kDenied,
+       status::kNoWriteRights},
+      {"the data file refused, marked read-only", data, FileOp::kOpen, kDenied,
+       status::kDataReadOnly, true},
+      {"the data file held by another program", data, FileOp::kOpen, kInUse, status::kDataInUse},
+      {"a folder that takes no new file", data, FileOp::kCreate, kDenied, status::kNoWriteRights},
+      {"the same beside a stale new file", stale, FileOp::kCreate, kDenied, status::kNoWriteRights},
+      {"the same for an interrupted run", interrupted, FileOp::kCreate, kDenied,
+       status::kNoWriteRights},
+      {"a full disk", data, FileOp::kCreate, kDiskFull,
+       status::FailedRestored(status::kReasonDiskFull)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    Put(dir, c.files);
+    const auto data_path = std::filesystem::u8path(dir / kDataFileName);
+    if (c.read_only_mark)
+      std::filesystem::permissions(data_path, std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::remove);
+    FaultyFileSystem fs;
+    fs.FailAt(c.op, 1, true, c.code);
+    const DataFileConversion::Forecast forecast = DataFileConversion(fs).Check(dir.path());
+    EXPECT_EQ(forecast.outcome, Outcome::kNothingChanged);
+    EXPECT_EQ(forecast.status, c.status);
+    EXPECT_EQ(forecast.cause.error.op, c.op);
+    EXPECT_EQ(forecast.cause.error.code, c.code);
+    ExpectOnly(dir, c.files);
+
+    FaultyFileSystem run_fs;
+    run_fs.FailAt(c.op, 1, true, c.code);
+    RecordingHost host;
+    DataFileConversion(run_fs).Run(dir.path(), host);
+    EXPECT_EQ(host.status, c.status);
+    if (c.read_only_mark)
+      std::filesystem::permissions(data_path, std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add);
   }
 }
 

@@ -323,17 +323,26 @@ TEST_F(ConversionTest, TheSystemsReasonChoosesTheText) {
     int code;
     Outcome outcome;
     std::string status;
+    bool read_only_mark = false;  // the data file carries the read-only mark
   } faults[] = {
-      {"data file write-protected",
+      // Regression: every refused open was "schreibgeschützt", and the guide
+      // sent the user to a tick box that was not ticked.
+      {"data file refused by the folder's rights",
        {FileOp::kOpen, kDataFileName},
        kDenied,
        Outcome::kNothingChanged,
-       status::kDataReadOnly},
+       status::kNoWriteRights},
+      {"data file refused, marked read-only",
+       {FileOp::kOpen, kDataFileName},
+       kDenied,
+       Outcome::kNothingChanged,
+       status::kDataReadOnly,
+       true},
       {"data file on a write-protected medium",
        {FileOp::kOpen, kDataFileName},
        kWriteProtected,
        Outcome::kNothingChanged,
-       status::kDataReadOnly},
+       status::kNoWriteRights},
       {"data file in use",
        {FileOp::kOpen, kDataFileName},
        kInUse,
@@ -435,11 +444,18 @@ TEST_F(ConversionTest, TheSystemsReasonChoosesTheText) {
     SCOPED_TRACE(f.name);
     ScratchDirectory dir;
     WriteBytes(dir / kDataFileName, original);
+    const auto data = std::filesystem::u8path(dir / kDataFileName);
+    if (f.read_only_mark)
+      std::filesystem::permissions(data, std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::remove);
     FaultyFileSystem fs;
     Arm(fs, f.armed, f.code);
     RecordingHost host;
     DataFileConversion conversion(fs);
     const RunResult result = conversion.Run(dir.path(), host);
+    if (f.read_only_mark)
+      std::filesystem::permissions(data, std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add);
     EXPECT_TRUE(fs.Injected());
     EXPECT_EQ(result.outcome, f.outcome);
     EXPECT_EQ(host.status, f.status);
@@ -631,6 +647,7 @@ TEST_F(ConversionTest, FindsTheStatesAnInterruptedRunLeavesAndChangesNothing) {
     EXPECT_EQ(conversion.FindsInterruptedRun(dir.path()), c.found);
     FileState after = Files(dir);
     EXPECT_EQ(after, c.files);
+    EXPECT_EQ(fs.Calls(FileOp::kCreate), 0u) << "the window asks at every start";
     // The data file's name alone answers: the window asks at every start, and
     // reading the data file on a file server would hold it up.
     if (c.files.contains(kDataFileName)) {
@@ -657,6 +674,63 @@ TEST_F(ConversionTest, FindsTheStatesAnInterruptedRunLeavesAndChangesNothing) {
   WriteBytes(Data(), PlausibleOldFile(2 * kBatchRecords + 10));
   EXPECT_EQ(DataFileConversion().Run(dir_.path(), host).outcome, Outcome::kConverted);
   EXPECT_EQ(asked, 1);
+}
+
+// Ctrl+C at the command line: the run stops before the write it was asked at,
+// erases its new file and leaves the folder as it found it, in a conversion,
+// beside an older backup that would have been moved, and in a run that
+// finishes an interrupted one. The next run converts.
+TEST_F(ConversionTest, AStopBetweenWritesLeavesTheFolderAsItWas) {
+  const std::string original = PlausibleOldFile(3 * kBatchRecords + 5);  // four writes
+  const std::string converted = ReferenceConversion(original);
+  struct StoppingHost final : ConversionHost {
+    std::u16string StageNotes(const std::u16string& text) override {
+      return staging.StageNotes(text);
+    }
+    TextControlStager staging;
+    void SetStatus(const std::string& text) override { status = text; }
+    void DisableConvert() override {}
+    bool CancelRequested() override { return ++asked >= stop_at; }
+    int asked = 0, stop_at = 0;
+    std::string status;
+  };
+  struct Case {
+    const char* name;
+    FileState files;
+  } cases[] = {
+      {"a conversion", {{kDataFileName, original}}},
+      {"beside an older backup",
+       {{kDataFileName, original}, {kBackupFileName, PlausibleOldFile(5, 9)}}},
+      {"finishing an interrupted run", {{kBackupFileName, original}}},
+  };
+  for (const Case& c : cases) {
+    for (int stop_at : {1, 4}) {
+      SCOPED_TRACE(std::string(c.name) + ", stopped before write " + std::to_string(stop_at));
+      ScratchDirectory dir;
+      Put(dir, c.files);
+      FaultyFileSystem fs;
+      StoppingHost host;
+      host.stop_at = stop_at;
+      DataFileConversion conversion(fs);
+      const RunResult result = conversion.Run(dir.path(), host);
+      EXPECT_EQ(result.outcome, Outcome::kNothingChanged);
+      EXPECT_EQ(host.status, status::kCancelled);
+      EXPECT_TRUE(result.cancelled);
+      EXPECT_FALSE(result.cause);
+      EXPECT_EQ(fs.Calls(FileOp::kWrite), static_cast<std::size_t>(stop_at - 1));
+      EXPECT_EQ(fs.Calls(FileOp::kRename), 0u);
+      EXPECT_EQ(Files(dir), c.files);
+
+      // A fresh converter: one that converted part of the file carries its
+      // buffers into the next run, as the window's does.
+      RecordingHost next;
+      DataFileConversion again;
+      const RunResult converted_run = again.Run(dir.path(), next);
+      EXPECT_EQ(converted_run.outcome, Outcome::kConverted);
+      EXPECT_FALSE(converted_run.cancelled);
+      EXPECT_TRUE(ReadBytes(dir / kDataFileName) == converted);
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +17,27 @@ std::string qnl::cli::AbsoluteDirectory(const std::string& directory) {
   if (path.has_relative_path() && !path.has_filename()) path = path.parent_path();
   return path.string();
 }
+
+bool qnl::cli::IsDirectory(const std::string& directory) {
+  struct stat st;
+  return ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+extern "C" void OnInterrupt(int) { interrupted = true; }
+}  // namespace
+
+void qnl::cli::CatchInterrupt() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+}
+
+bool qnl::cli::InterruptRequested() { return interrupted; }
 
 void qnl::cli::Write(Stream stream, const std::string& text) {
   std::FILE* to = stream == Stream::kOutput ? stdout : stderr;

@@ -3,6 +3,7 @@
 
 #include <io.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "qnlconv.h"
@@ -32,7 +33,59 @@ void qnl::cli::Write(Stream stream, const std::string& text) {
   std::fflush(to);
 }
 
+bool qnl::cli::IsDirectory(const std::string& directory) {
+  const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(directory).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+// Runs on a thread of its own; the run looks at the flag between writes.
+BOOL WINAPI OnControl(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  interrupted = true;
+  return TRUE;
+}
+
+// Started from Explorer (a double-click, a folder dropped on it): the console is
+// this process's alone. A console that Wine lends from a terminal has no
+// window.
+bool InOwnConsole() {
+  DWORD processes[2];
+  return ::GetConsoleProcessList(processes, 2) == 1 && ::GetConsoleWindow() != nullptr;
+}
+
+// Until a key is pressed, or for at most five minutes: a scheduled task's hidden
+// console has nobody to press one.
+void WaitForKey() {
+  const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+  ::FlushConsoleInputBuffer(in);
+  const ULONGLONG until = ::GetTickCount64() + 5 * 60 * 1000;
+  for (ULONGLONG now = ::GetTickCount64(); now < until; now = ::GetTickCount64()) {
+    if (::WaitForSingleObject(in, static_cast<DWORD>(until - now)) != WAIT_OBJECT_0) return;
+    INPUT_RECORD record;
+    DWORD read = 0;
+    if (!::ReadConsoleInputW(in, &record, 1, &read)) return;
+    if (read == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+  }
+}
+
+}  // namespace
+
+void qnl::cli::CatchInterrupt() { ::SetConsoleCtrlHandler(OnControl, TRUE); }
+
+bool qnl::cli::InterruptRequested() { return interrupted; }
+
 int wmain(int argc, wchar_t** argv) {
+  // Its console would close before anything could be read, and a double-click
+  // is no way to choose a folder.
+  if (InOwnConsole()) {
+    qnl::cli::Write(qnl::cli::Stream::kOutput, qnl::cli::kOwnConsoleText);
+    WaitForKey();
+    return 4;
+  }
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(qnl::Utf8FromWide(argv[i]));
   return qnl::cli::Run(arguments, ::_isatty(_fileno(stderr)) != 0);

@@ -1,4 +1,4 @@
-// qnlconv [ORDNER]: the conversion from the command line, as if
+// qnlconv ORDNER: the conversion from the command line, as if
 // "Konvertieren" had been pressed in that directory with quirnel.qnl selected.
 // With --pruefen it tells what such a run would do and changes nothing.
 #include <cstdio>
@@ -19,28 +19,37 @@ namespace {
 constexpr char kVersion[] = "qnlconv " QNL_VERSION "\n";
 
 constexpr char kHelp[] =
-    "Aufruf: qnlconv [--pruefen] [ORDNER]\n"
+    "Aufruf: qnlconv [--pruefen] ORDNER\n"
     "\n"
     "Konvertiert die Datendatei quirnel.qnl der Versionen 3.xx und 4.xx im\n"
-    "ORDNER (ohne Angabe: im aktuellen Ordner) in das Format der Version 8.\n"
+    "ORDNER in das Format der Version 8 (im aktuellen Ordner: qnlconv .).\n"
     "Das Original bleibt als quirnel.qnb erhalten. Jede Konvertierung schreibt\n"
     "einen kurzen Bericht an das Ende von quirnel-konverter.log im ORDNER.\n"
+    "Strg+C bricht eine Konvertierung ab, ehe sie quirnel.qnl ändert.\n"
     "\n"
     "  -p, --pruefen   nur prüfen: zeigt, was eine Konvertierung tun würde\n"
     "                  (Datensätze, Größe der neuen Datei, freier Speicherplatz,\n"
-    "                  quirnel.qnb, Ergebnis); ändert nichts. Ob\n"
-    "                  quirnel.qnl beschreibbar und nicht von einem anderen\n"
-    "                  Programm geöffnet ist, zeigt erst die Konvertierung.\n"
+    "                  quirnel.qnb, Ergebnis), mit den Rechten dessen, der es\n"
+    "                  aufruft: öffnet quirnel.qnl zum Schreiben, legt eine\n"
+    "                  Datei im ORDNER an und löscht sie wieder; ändert sonst\n"
+    "                  nichts. Unter Windows auch /p, /pruefen, --prüfen.\n"
     "  -h, --help, /?  diese Hilfe anzeigen\n"
     "  --version       Versionsnummer anzeigen\n"
     "\n"
-    "Rückgabewert: 0 konvertiert, 1 nichts geändert, 2 fehlgeschlagen und\n"
-    "wiederhergestellt, 3 fehlgeschlagen und nicht wiederhergestellt (die\n"
-    "Meldung sagt, wo die Originaldaten liegen), 4 falscher Aufruf (nichts\n"
-    "geändert). Mit --pruefen: 0 würde konvertieren, 1 würde nichts ändern.\n"
+    "Rückgabewert (ERRORLEVEL): 0 konvertiert, 1 nichts geändert,\n"
+    "2 fehlgeschlagen und wiederhergestellt, 3 fehlgeschlagen und nicht\n"
+    "wiederhergestellt (die Meldung sagt, wo die Originaldaten liegen) oder mit\n"
+    "Strg+C abgebrochen (nichts geändert), 4 falscher Aufruf (nichts geändert:\n"
+    "kein ORDNER, ein Ordner, den es nicht gibt, eine unbekannte Angabe).\n"
+    "Mit --pruefen: 0 würde konvertieren, 1 würde nichts ändern.\n"
     "\n"
     "Im Konsolenfenster erscheinen Umlaute richtig; in eine Datei oder an ein\n"
-    "anderes Programm umgeleitet, ist die Ausgabe UTF-8.\n";
+    "anderes Programm umgeleitet, ist die Ausgabe UTF-8. Per Doppelklick\n"
+    "gestartet, ändert qnlconv nichts: Dafür ist Zaruvaduzedodo8_00.exe da.\n";
+
+constexpr char kUsage[] =
+    "Aufruf: qnlconv [--pruefen] ORDNER\n"
+    "Im aktuellen Ordner: qnlconv .   Hilfe: qnlconv --help\n";
 
 class CommandLineHost final : public qnl::ConversionHost {
  public:
@@ -57,24 +66,45 @@ class CommandLineHost final : public qnl::ConversionHost {
   // One line on the terminal, rewritten in place.
   void ShowProgress(std::uint64_t done, std::uint64_t total) override {
     if (!progress_) return;
-    if (auto text = progress_->Update(done, total, qnl::ProgressDisplay::Clock::now()))
-      qnl::cli::Write(qnl::cli::Stream::kErrors, "\r" + *text + (done >= total ? "\n" : ""));
+    if (auto text = progress_->Update(done, total, qnl::ProgressDisplay::Clock::now())) {
+      line_open_ = done < total;
+      qnl::cli::Write(qnl::cli::Stream::kErrors, "\r" + *text + (line_open_ ? "" : "\n"));
+    }
+  }
+  bool CancelRequested() override { return qnl::cli::InterruptRequested(); }
+  // Ends a progress line that a stop left unfinished.
+  void EndProgress() {
+    if (line_open_) qnl::cli::Write(qnl::cli::Stream::kErrors, "\n");
+    line_open_ = false;
   }
 
  private:
   qnl::TextControlStager staging_;
   std::optional<qnl::ProgressDisplay> progress_;
+  bool line_open_ = false;
 };
 
 constexpr int kUsageError = 4;
+
+constexpr bool kWindows = qnl::kPathSeparator == '\\';
 
 bool AsksForHelp(const std::string& argument) {
   return argument == "--help" || argument == "-h" || argument == "/?";
 }
 
-// On Windows a slash starts an option too; elsewhere it starts a path.
+// On Windows a slash starts an option too, in any case; elsewhere it starts a
+// path.
+bool AsksForCheck(const std::string& argument) {
+  if (argument == "--pruefen" || argument == "-p" || argument == "--prüfen") return true;
+  if (!kWindows || !argument.starts_with('/')) return false;
+  std::string lower = argument;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower == "/p" || lower == "/pruefen" || lower == "/prüfen";
+}
+
 bool LooksLikeOption(const std::string& argument) {
-  return argument.starts_with('-') || (qnl::kPathSeparator == '\\' && argument.starts_with('/'));
+  return argument.starts_with('-') || (kWindows && argument.starts_with('/'));
 }
 
 int ExitCode(qnl::Outcome outcome) {
@@ -144,6 +174,12 @@ int Check(const std::string& directory) {
 
 namespace qnl::cli {
 
+const char kOwnConsoleText[] =
+    "qnlconv ist für die Eingabeaufforderung und hat nichts geändert.\n"
+    "Zum Konvertieren starten Sie bitte Zaruvaduzedodo8_00.exe.\n"
+    "\n"
+    "Weiter mit einer beliebigen Taste …";
+
 int Run(const std::vector<std::string>& arguments, bool show_progress) {
   if (arguments.size() == 1 && AsksForHelp(arguments[0])) {
     Write(Stream::kOutput, kHelp);
@@ -154,27 +190,43 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
     return 0;
   }
   bool check = false;
-  std::optional<std::string> directory;
+  std::optional<std::string> given;
   for (const std::string& argument : arguments) {
-    if ((argument == "--pruefen" || argument == "-p") && !check) {
+    if (AsksForCheck(argument) && !check) {
       check = true;
     } else if (LooksLikeOption(argument)) {
       Write(Stream::kErrors,
             "qnlconv: Unbekannte Angabe „" + argument + "“. Hilfe: qnlconv --help\n");
       return kUsageError;
-    } else if (directory) {
+    } else if (given) {
       Write(Stream::kErrors, "qnlconv: Nur ein ORDNER ist möglich. Hilfe: qnlconv --help\n");
       return kUsageError;
     } else {
-      directory = argument;
+      given = argument;
     }
   }
-  if (check) return ::Check(directory.value_or(""));
+  // Never the current folder by default: a call without one only asks.
+  if (!given) {
+    Write(Stream::kErrors, kUsage);
+    return kUsageError;
+  }
+  std::string directory = *given;
+  // "C:\Pfad\" reaches a Windows program as C:\Pfad": the backslash escaped
+  // the closing quote. No Windows name holds a quote.
+  if (kWindows && directory.ends_with('"')) directory.pop_back();
+  // A typo is a wrong call, not a folder without data.
+  if (!IsDirectory(directory)) {
+    Write(Stream::kErrors, "qnlconv: Ordner „" + directory + "“ nicht gefunden.\n");
+    return kUsageError;
+  }
+  if (check) return ::Check(directory);
   CommandLineHost host(show_progress);
   DataFileConversion conversion;
-  const RunPlace place{directory.value_or(""), AbsoluteDirectory(directory.value_or(""))};
+  const RunPlace place{directory, AbsoluteDirectory(directory)};
+  CatchInterrupt();
   const RunResult result =
       RunAndRecord(conversion, NativeFileSystem(), place, host, "qnlconv " QNL_VERSION);
+  host.EndProgress();
   std::string out = result.status + "\n";
   // The window shows the status beside its own directory; here the user may
   // have meant another one.
@@ -187,6 +239,8 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
   if (!result.exception.empty()) errors += "qnlconv: Ausnahme: " + result.exception + "\n";
   if (result.unlocked) errors += "qnlconv: Ohne Ordnersperre: " + Describe(result.unlocked) + "\n";
   if (!errors.empty()) Write(Stream::kErrors, errors);
+  // A batch must not take a stopped run for one with nothing to do.
+  if (result.cancelled) return 3;
   return ExitCode(result.outcome);
 }
 

@@ -15,6 +15,20 @@ int Run(const std::vector<std::string>& arguments, bool show_progress);
 // system cannot tell. Defined beside each platform's entry point.
 std::string AbsoluteDirectory(const std::string& directory);
 
+// The directory exists and is one (not a file); defined beside each entry
+// point.
+bool IsDirectory(const std::string& directory);
+
+// From now on Ctrl+C (SIGINT) no longer ends the process but asks the run to
+// stop between two writes; InterruptRequested tells whether it came. Defined
+// beside each entry point.
+void CatchInterrupt();
+bool InterruptRequested();
+
+// What qnlconv says when started in a console of its own (from Explorer),
+// where it converts nothing.
+extern const char kOwnConsoleText[];
+
 enum class Stream { kOutput, kErrors };
 // Writes UTF-8 text to standard output or error; defined by each entry point,
 // as the platform's console wants it.

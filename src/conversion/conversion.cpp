@@ -78,6 +78,7 @@ class ResultHost final : public ConversionHost {
     result_.records_total = total;
     host_.ShowProgress(done, total);
   }
+  bool CancelRequested() override { return host_.CancelRequested(); }
 
  private:
   ConversionHost& host_;
@@ -162,12 +163,33 @@ RunResult DataFileConversion::Run(const std::string& directory, ConversionHost& 
 
 // The name tells first: where it is taken, no run finishes an interrupted one,
 // and the check's passes over the data file, on a file server too, are saved.
+// Asked when the window starts: it writes nothing.
 bool DataFileConversion::FindsInterruptedRun(const std::string& directory) {
   if (fs_.NameTaken(PathsIn(directory).data)) return false;
-  return Check(directory).finishes_interrupted_run;
+  return Foresee(directory, Purpose::kLook).finishes_interrupted_run;
 }
 
 DataFileConversion::Forecast DataFileConversion::Check(const std::string& directory) {
+  return Foresee(directory, Purpose::kRun);
+}
+
+// The run creates quirnel.neu; the forecast creates a file as the run would,
+// under quirnel.neu while that is free (a probe a crash leaves behind is then a
+// stale new file the next run erases), under a name of its own while a stale
+// one lies there. It erases only what it created, and the name must be gone.
+FileFailure DataFileConversion::TryNewFile(const RunPaths& paths, bool new_name_taken) {
+  const char* leaf = new_name_taken ? "quirnel-pruefung.neu" : kNewFileName;
+  const std::string name = JoinPath(paths.directory, leaf);
+  OpenedFile created = fs_.CreateNew(name);
+  if (!created) return {created.error(), leaf};
+  IgnoreFailure((*created)->Close());
+  if (FileError erased = fs_.Erase(name)) return {erased, leaf};
+  if (fs_.NameTaken(name)) return {{FileOp::kErase, 0}, leaf};
+  return {};
+}
+
+DataFileConversion::Forecast DataFileConversion::Foresee(const std::string& directory,
+                                                         Purpose purpose) {
   const RunPaths paths = PathsIn(directory);
   Forecast forecast;
   LockedDirectory locked = fs_.LockDirectory(directory);
@@ -176,10 +198,25 @@ DataFileConversion::Forecast DataFileConversion::Check(const std::string& direct
     forecast.status = refusal;
   } else {
     try {
-      const Decision decision = Decide(fs_, paths, read_block_, Purpose::kCheck);
+      const Decision decision = Decide(fs_, paths, read_block_, purpose);
+      FileFailure refused;
+      if (decision.action != Decision::kRefuse && purpose == Purpose::kRun)
+        refused = TryNewFile(paths, decision.stale_new_file);
       if (decision.action == Decision::kRefuse) {
         forecast.status = decision.status;
         forecast.cause = decision.error;
+      } else if (refused) {
+        // As the run says it: a folder that takes no new file is a matter of
+        // rights; anything else would fail its first write.
+        const char* reason = WriteReason(refused.error);
+        if (KindOf(refused.error) == FileErrorKind::kAccessDenied ||
+            refused.error.op == FileOp::kErase)
+          forecast.status = status::kNoWriteRights;
+        else if (decision.action == Decision::kResume)
+          forecast.status = status::FailedResumed(reason);
+        else
+          forecast.status = status::FailedRestored(reason);
+        forecast.cause = refused;
       } else {
         forecast.outcome = Outcome::kConverted;
         forecast.finishes_interrupted_run = decision.action == Decision::kResume;
@@ -213,11 +250,16 @@ const char* DataFileConversion::WriteNewFile(const RunPaths& paths, RunFiles& fi
   std::uint64_t done = 0;
   const bool complete = StreamConversion(files.source, read_block_, converter_, host,
                                          [&](const unsigned char* records, std::size_t count) {
+                                           if (host.CancelRequested()) {
+                                             result_.cancelled = true;
+                                             return false;
+                                           }
                                            files.new_file.AppendRecords(records, count);
                                            done += count;
                                            host.ShowProgress(done, total);
                                            return !files.new_file.Failed();
                                          });
+  if (result_.cancelled) return status::kCancelled;
   if (!complete)
     return files.new_file.Failed() ? WriteReason(files.new_file.Error()) : status::kReasonRead;
   files.new_file.Sync();
@@ -275,6 +317,7 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
   };
   try {
     if (const char* reason = WriteNewFile(paths, files, host)) {
+      if (result_.cancelled) return unchanged(status::kCancelled);
       // Nothing is changed yet when the folder takes no new file.
       if (!files.created && KindOf(files.new_file.Error()) == FileErrorKind::kAccessDenied)
         return unchanged(status::kNoWriteRights);
@@ -341,6 +384,11 @@ Outcome DataFileConversion::Resume(const RunPaths& paths, Decision& decision,
     NoteError(files.source.Error(), files.source_name);
     files.EraseNew(fs_, paths);
     IgnoreFailure(fs_.SyncDirectory(paths.directory));
+    // The backup was only read: the folder is as the interrupted run left it.
+    if (result_.cancelled) {
+      host.SetStatus(status::kCancelled);
+      return Outcome::kNothingChanged;
+    }
     if (!fs_.FileExists(paths.backup)) {
       host.SetStatus(status::kOriginalGone);
       return Outcome::kFailedNotRestored;
@@ -349,7 +397,15 @@ Outcome DataFileConversion::Resume(const RunPaths& paths, Decision& decision,
     return Outcome::kFailedUnchanged;
   };
   try {
-    if (const char* reason = WriteNewFile(paths, files, host)) return failed(reason);
+    if (const char* reason = WriteNewFile(paths, files, host)) {
+      // As in a conversion: the folder's rights, and nothing changed.
+      if (!files.created && KindOf(files.new_file.Error()) == FileErrorKind::kAccessDenied) {
+        NoteError(files.new_file.Error(), kNewFileName);
+        host.SetStatus(status::kNoWriteRights);
+        return Outcome::kNothingChanged;
+      }
+      return failed(reason);
+    }
     if (const char* reason = NameNewFile(paths, files)) return failed(reason);
   } catch (...) {
     result_.exception = WhatWasThrown();

@@ -39,9 +39,10 @@ class DataFileConversion {
   bool FindsInterruptedRun(const std::string& directory);
 
   // What a run in directory would do now, decided as the run decides, under
-  // the run's lock. Changes nothing and opens no file for writing, so whether
-  // the data file may be written or is held by another program shows only in
-  // a run.
+  // the run's lock, with the rights of whoever asks: the data file is opened
+  // for writing as the run opens it, and a new file is created in the folder
+  // and erased again, under a name the run owns and only when that name is
+  // free. Changes nothing else; a refusal comes with the run's text.
   struct Forecast {
     Outcome outcome = Outcome::kNothingChanged;  // kConverted: the run would convert
     std::string status;                          // the refusal's text; empty otherwise
@@ -58,6 +59,8 @@ class DataFileConversion {
 
  private:
   struct RunFiles;
+  Forecast Foresee(const std::string& directory, Purpose purpose);
+  FileFailure TryNewFile(const RunPaths& paths, bool new_name_taken);
   Outcome Convert(const RunPaths& paths, Decision& decision, ConversionHost& host);
   Outcome Resume(const RunPaths& paths, Decision& decision, ConversionHost& host);
   const char* WriteNewFile(const RunPaths& paths, RunFiles& files, ConversionHost& host);

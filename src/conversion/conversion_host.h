@@ -24,6 +24,9 @@ class ConversionHost : public NotesStager {
     (void)done;
     (void)total;
   }
+  // Asked before each write of the new file: true stops the run there, and it
+  // ends as if it had never started (Ctrl+C at the command line).
+  virtual bool CancelRequested() { return false; }
 };
 
 // What staging through a text control comes to: a control keeps text only up

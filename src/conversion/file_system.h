@@ -137,6 +137,11 @@ class FileSystem {
   // it, so that a file another program holds open without sharing still tells
   // it. Fails for a name with no file or a folder under it.
   virtual FileResult<std::uint64_t> ListedSize(const std::string& name) = 0;
+  // The file carries the mark that keeps everybody from writing it, whatever
+  // their rights: the read-only attribute on Windows; on POSIX a mode without
+  // the owner's write bit, or the immutable flag. A refused write without it is
+  // a matter of rights.
+  virtual bool IsReadOnly(const std::string& name) = 0;
 };
 
 // The platform's own file services.

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -332,6 +334,20 @@ class PosixFileSystem final : public FileSystem {
     if (::stat(name.c_str(), &st) != 0) return FileError{FileOp::kSize, errno};
     if (!S_ISREG(st.st_mode)) return FileError{FileOp::kSize, EISDIR};
     return static_cast<std::uint64_t>(st.st_size);
+  }
+
+  // The immutable flag is read through a descriptor; one that will not open
+  // leaves the mode to tell.
+  bool IsReadOnly(const std::string& name) override {
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0) return false;
+    if (!(st.st_mode & S_IWUSR)) return true;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    const bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL);
+    ::close(fd);
+    return immutable;
   }
 };
 

@@ -458,6 +458,11 @@ class Win32FileSystem final : public FileSystem {
     return (std::uint64_t{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
   }
 
+  bool IsReadOnly(const std::string& name) override {
+    const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+  }
+
  private:
   static std::string Environment(const wchar_t* name) {
     wchar_t value[MAX_PATH];

@@ -10,13 +10,16 @@
 namespace qnl {
 namespace {
 
-// Why the data file would not open, as far as the system said.
-const char* OpenRefusal(const FileError& error) {
+// Why the data file would not open, as far as the system said. A refused
+// write is the file's own read-only mark only where the file carries it;
+// otherwise the rights of the folder (Program Files, a server share) refuse it,
+// and unticking "Schreibgeschützt" would not help.
+const char* OpenRefusal(FileSystem& fs, const std::string& name, const FileError& error) {
   switch (KindOf(error)) {
     case FileErrorKind::kNotFound:
       return status::kNoDataFile;
     case FileErrorKind::kAccessDenied:
-      return status::kDataReadOnly;
+      return fs.IsReadOnly(name) ? status::kDataReadOnly : status::kNoWriteRights;
     case FileErrorKind::kInUse:
       return status::kDataInUse;
     default:
@@ -117,9 +120,10 @@ Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose
   Decision decision;
   RecordFile& data = decision.source;
   data.Open(
-      purpose == Purpose::kCheck ? fs.OpenForReading(paths.data) : fs.OpenForUpdate(paths.data),
+      purpose == Purpose::kLook ? fs.OpenForReading(paths.data) : fs.OpenForUpdate(paths.data),
       Satz3_00::kSize);
-  if (!data.IsOpen()) return Refuse(OpenRefusal(data.Error()), {data.Error(), kDataFileName});
+  if (!data.IsOpen())
+    return Refuse(OpenRefusal(fs, paths.data, data.Error()), {data.Error(), kDataFileName});
   const DataFileKind kind = CheckDataFile(data, block);
 
   RecordFile backup;

@@ -29,8 +29,9 @@ RunPaths PathsIn(const std::string& directory);
 std::string FreeBackupName(FileSystem& fs, const std::string& directory);
 
 enum class Purpose {
-  kCheck,  // opens the data file for reading only
-  kRun,    // opens it as one about to be renamed, refusing one that may not be
+  kLook,  // opens the data file for reading only
+  kRun,   // opens it as one about to be renamed, refusing one that may not be:
+          // the run, and the forecast of it
 };
 
 struct Decision {

@@ -38,6 +38,9 @@ struct RunResult {
   // vanished, or the original is left in the backup), so a front end that works
   // elsewhere can say where the run looked.
   bool ended_without_data_file = false;
+  // The host asked to stop while the new file was written (Ctrl+C), and the
+  // run ended with nothing changed.
+  bool cancelled = false;
   std::uint64_t records_done = 0, records_total = 0;
 };
 

@@ -80,6 +80,9 @@ inline constexpr char kNoWriteRights[] = "Nichts geändert: Keine Schreibrechte 
 inline constexpr char kUnexpectedBeforeChange[] =
     "Nichts geändert: Interner Fehler. Bitte erneut versuchen.";
 inline constexpr char kNotRenamable[] = "Nichts geändert: quirnel.qnl lässt sich nicht umbenennen.";
+// The user stopped the run (Ctrl+C) while the new file was written; it is
+// gone again.
+inline constexpr char kCancelled[] = "Abgebrochen: nichts geändert.";
 
 // 1234567 as "1.234.567", as German texts write figures.
 inline std::string GroupedDigits(std::uint64_t number) {

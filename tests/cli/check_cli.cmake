@@ -28,7 +28,7 @@ endfunction()
 
 if(CASE STREQUAL "help")
   foreach(option --help -h /?)
-    run_qnlconv(0 "Aufruf: qnlconv \\[--pruefen\\] \\[ORDNER\\].*quirnel.qnb.*-p, --pruefen.*4 falscher Aufruf.*UTF-8" ${option})
+    run_qnlconv(0 "Aufruf: qnlconv \\[--pruefen\\] ORDNER\n.*quirnel.qnb.*Strg\\+C.*-p, --pruefen.*/p, /pruefen, --prüfen.*\\(ERRORLEVEL\\).*abgebrochen.*4 falscher Aufruf.*UTF-8.*Zaruvaduzedodo8_00.exe" ${option})
   endforeach()
 elseif(CASE STREQUAL "version")
   string(REPLACE "." "\\." version "${VERSION}")
@@ -51,6 +51,164 @@ elseif(CASE STREQUAL "bad_option")
   if(left)
     message(FATAL_ERROR "a refused call left ${left}")
   endif()
+elseif(CASE STREQUAL "no_folder")
+  # Without a folder nothing is converted, not even in the current one: the
+  # short usage, a wrong call.
+  sample(10 ${dir}/quirnel.qnl)
+  foreach(options "" --pruefen)
+    execute_process(COMMAND ${EMULATOR} ${QNLCONV} ${options} WORKING_DIRECTORY ${dir}
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT code EQUAL 4 OR NOT out STREQUAL ""
+       OR NOT err MATCHES "^Aufruf: qnlconv \\[--pruefen\\] ORDNER\n[^\n]*qnlconv \\.[^\n]*qnlconv --help\n$")
+      message(FATAL_ERROR "qnlconv ${options} without a folder: exit ${code}, want 4\n"
+                          "output: ${out}\nerrors: ${err}")
+    endif()
+  endforeach()
+  expect_size(${dir}/quirnel.qnl 1840)
+  file(GLOB left RELATIVE ${dir} ${dir}/*)
+  if(NOT left STREQUAL "quirnel.qnl")
+    message(FATAL_ERROR "a call without a folder left ${left}")
+  endif()
+  # "." is the current folder, said so.
+  execute_process(COMMAND ${EMULATOR} ${QNLCONV} . WORKING_DIRECTORY ${dir}
+                  RESULT_VARIABLE code OUTPUT_VARIABLE out)
+  if(NOT code EQUAL 0 OR NOT out STREQUAL "Datei wurde konvertiert\n")
+    message(FATAL_ERROR "qnlconv . in the folder: exit ${code}\n${out}")
+  endif()
+elseif(CASE STREQUAL "folder_not_found")
+  # A typo is a wrong call (4), not a folder without data (1), in both modes.
+  file(WRITE ${dir}/a-file "")
+  foreach(folder ${arg}/gibtsnicht ${arg}/a-file)
+    foreach(check "" --pruefen)
+      string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" shown "${folder}")
+      run_qnlconv_refused("^qnlconv: Ordner „${shown}“ nicht gefunden\\.\n$" ${check} ${folder})
+    endforeach()
+  endforeach()
+elseif(CASE STREQUAL "check_spellings")
+  # Every spelling of the check gives the check, and only one check is asked.
+  sample(10 ${dir}/quirnel.qnl)
+  set(spellings -p --pruefen --prüfen)
+  if(EMULATOR)
+    list(APPEND spellings /p /pruefen /prüfen /P /PRUEFEN)
+  endif()
+  foreach(spelling ${spellings})
+    run_qnlconv(0 "^Ordner: [^\n]*\nquirnel.qnb: keine\nDatensätze: 10\n.*Ergebnis: würde konvertieren\n$"
+                ${spelling} ${arg})
+  endforeach()
+  run_qnlconv_refused("Unbekannte Angabe „-p“" --pruefen -p ${arg})
+  expect_size(${dir}/quirnel.qnl 1840)
+  file(GLOB left RELATIVE ${dir} ${dir}/*)
+  if(NOT left STREQUAL "quirnel.qnl")
+    message(FATAL_ERROR "the checks left ${left}")
+  endif()
+elseif(CASE STREQUAL "trailing_quote")
+  # "C:\Pfad\" reaches the program as C:\Pfad": the backslash escaped the quote.
+  sample(10 ${dir}/quirnel.qnl)
+  run_qnlconv(0 "^Ordner: [^\n\"]*[/\\]trailing_quote\n.*würde konvertieren" --pruefen "${arg}\"")
+  run_qnlconv(0 "^Datei wurde konvertiert\n$" "${arg}\"")
+  expect_size(${dir}/quirnel.qnl 118240)
+elseif(CASE STREQUAL "interrupt")
+  # Ctrl+C while the new file is written: the run stops between two writes,
+  # erases it and says so, exit 3; the original is untouched.
+  sample(30000 ${dir}/quirnel.qnl)
+  file(SHA256 ${dir}/quirnel.qnl before)
+  execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/interrupt_run.sh ${dir}/quirnel.neu
+                          ${EMULATOR} ${QNLCONV} ${arg}
+                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT code EQUAL 3 OR NOT out STREQUAL "Abgebrochen: nichts geändert.\n")
+    message(FATAL_ERROR "Ctrl+C during a run: exit ${code}, want 3\noutput: ${out}\nerrors: ${err}")
+  endif()
+  expect_same_bytes(${dir}/quirnel.qnl ${before} "the data file")
+  if(EXISTS ${dir}/quirnel.neu OR EXISTS ${dir}/quirnel.qnb)
+    message(FATAL_ERROR "a stopped run left quirnel.neu or quirnel.qnb")
+  endif()
+elseif(CASE STREQUAL "other_user")
+  # The check holds for whoever runs it: as a user who may read the data but
+  # not write it, or not write in the folder, it says what the run then says.
+  # Root may write anything, so the calls run as nobody.
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  find_program(SETPRIV setpriv)
+  if(NOT uid EQUAL 0)
+    skip("not root: no second user to run qnlconv as")
+  endif()
+  if(NOT SETPRIV)
+    skip("no setpriv to run qnlconv as nobody")
+  endif()
+  set(as_nobody ${SETPRIV} --reuid=nobody --regid=nogroup --clear-groups)
+  execute_process(COMMAND ${as_nobody} ${QNLCONV} --version RESULT_VARIABLE code OUTPUT_QUIET ERROR_QUIET)
+  if(NOT code EQUAL 0)
+    skip("nobody cannot start ${QNLCONV}")
+  endif()
+  # folder mode, data file mode, what check and run say
+  set(rows
+      "755|644|Nichts geändert: Keine Schreibrechte im Ordner\\."
+      "777|444|Nichts geändert: quirnel.qnl ist schreibgeschützt\\."
+      "755|666|Nichts geändert: Keine Schreibrechte im Ordner\\."
+      "777|666|")
+  foreach(row IN LISTS rows)
+    string(REGEX MATCH "^([0-9]+)\\|([0-9]+)\\|(.*)$" ignored "${row}")
+    set(folder_mode ${CMAKE_MATCH_1})
+    set(data_mode ${CMAKE_MATCH_2})
+    set(said "${CMAKE_MATCH_3}")
+    set(where ${dir}/${folder_mode}-${data_mode})
+    file(MAKE_DIRECTORY ${where})
+    sample(10 ${where}/quirnel.qnl)
+    execute_process(COMMAND chmod ${data_mode} ${where}/quirnel.qnl)
+    execute_process(COMMAND chmod ${folder_mode} ${where})
+    if(said)
+      expect_exit(1 "\nErgebnis: ${said}\n$" ${as_nobody} ${QNLCONV} --pruefen ${where})
+      expect_exit(1 "^${said}\n$" ${as_nobody} ${QNLCONV} ${where})
+      expect_size(${where}/quirnel.qnl 1840)
+    else()
+      expect_exit(0 "\nErgebnis: würde konvertieren\n$" ${as_nobody} ${QNLCONV} --pruefen ${where})
+      file(GLOB left RELATIVE ${where} ${where}/*)
+      if(NOT left STREQUAL "quirnel.qnl")
+        message(FATAL_ERROR "the check as nobody left ${left}")
+      endif()
+      expect_exit(0 "^Datei wurde konvertiert\n$" ${as_nobody} ${QNLCONV} ${where})
+    endif()
+  endforeach()
+  file(REMOVE_RECURSE ${dir})
+elseif(CASE STREQUAL "folder_not_writable")
+  # A folder nobody may write in, root and Wine included: the data file opens
+  # for writing, a new file does not come. The check says what the run says.
+  sample(10 ${dir}/quirnel.qnl)
+  execute_process(COMMAND chattr +i ${dir} RESULT_VARIABLE code OUTPUT_QUIET ERROR_QUIET)
+  if(NOT code EQUAL 0)
+    skip("no immutable flag here")
+  endif()
+  execute_process(COMMAND ${EMULATOR} ${QNLCONV} --pruefen ${arg} RESULT_VARIABLE check_code
+                  OUTPUT_VARIABLE check_out)
+  execute_process(COMMAND ${EMULATOR} ${QNLCONV} ${arg} RESULT_VARIABLE run_code
+                  OUTPUT_VARIABLE run_out)
+  execute_process(COMMAND chattr -i ${dir})
+  set(said "Nichts geändert: Keine Schreibrechte im Ordner\\.")
+  if(NOT check_code EQUAL 1 OR NOT check_out MATCHES "\nErgebnis: ${said}\n$"
+     OR NOT run_code EQUAL 1 OR NOT run_out MATCHES "^${said}\n$")
+    message(FATAL_ERROR "check: exit ${check_code}\n${check_out}\nrun: exit ${run_code}\n${run_out}")
+  endif()
+  expect_size(${dir}/quirnel.qnl 1840)
+elseif(CASE STREQUAL "read_only_attribute")
+  # A data file without write bits carries the read-only attribute (Wine reads
+  # it from the bits); immutable, it stops root and Wine too. The check says
+  # what the run says: "schreibgeschützt", where the attribute is set.
+  sample(10 ${dir}/quirnel.qnl)
+  execute_process(COMMAND chmod a-w ${dir}/quirnel.qnl)
+  execute_process(COMMAND chattr +i ${dir}/quirnel.qnl RESULT_VARIABLE code OUTPUT_QUIET ERROR_QUIET)
+  if(NOT code EQUAL 0)
+    skip("no immutable flag here")
+  endif()
+  execute_process(COMMAND ${EMULATOR} ${QNLCONV} --pruefen ${arg} RESULT_VARIABLE check_code
+                  OUTPUT_VARIABLE check_out)
+  execute_process(COMMAND ${EMULATOR} ${QNLCONV} ${arg} RESULT_VARIABLE run_code
+                  OUTPUT_VARIABLE run_out)
+  execute_process(COMMAND chattr -i ${dir}/quirnel.qnl)
+  set(said "Nichts geändert: quirnel.qnl ist schreibgeschützt\\.")
+  if(NOT check_code EQUAL 1 OR NOT check_out MATCHES "\nErgebnis: ${said}\n$"
+     OR NOT run_code EQUAL 1 OR NOT run_out MATCHES "^${said}\n$")
+    message(FATAL_ERROR "check: exit ${check_code}\n${check_out}\nrun: exit ${run_code}\n${run_out}")
+  endif()
+  expect_size(${dir}/quirnel.qnl 1840)
 elseif(CASE STREQUAL "missing")
   # The folder searched, absolute, whatever the separator.
   run_qnlconv(1 "^Nichts geändert: quirnel.qnl ist nicht in diesem Ordner.\nOrdner: [^\n]*[/\\]missing\n$" ${arg})

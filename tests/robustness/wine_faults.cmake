@@ -156,7 +156,9 @@ elseif(CASE STREQUAL "immutable_data")
   if(NOT code EQUAL 0)
     skip("no immutable flag here")
   endif()
-  set(WANT "quirnel.qnl ist schreibgeschützt\\.")
+  # Windows sees no read-only attribute (the file has its write bits): the
+  # refusal is a matter of rights.
+  set(WANT "Keine Schreibrechte im Ordner\\.")
   expect_unchanged(1 ${qnlconv})
 elseif(CASE STREQUAL "immutable_backup" OR CASE STREQUAL "immutable_older")
   # A copy of the data file is erased, any other older backup renamed aside.

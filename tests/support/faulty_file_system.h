@@ -79,6 +79,7 @@ class FaultyFileSystem final : public FileSystem {
   FileResult<std::uint64_t> ListedSize(const std::string& name) override {
     return real_.ListedSize(name);
   }
+  bool IsReadOnly(const std::string& name) override { return real_.IsReadOnly(name); }
 
   // Counts a call of op; the injected failure, or success.
   FileError Call(FileOp op);

@@ -83,6 +83,7 @@ class PowerLossFileSystem final : public FileSystem {
   LockedDirectory LockDirectory(const std::string& directory) override;
   std::string VirtualStoreOf(const std::string&) override { return ""; }
   FileResult<std::uint64_t> ListedSize(const std::string& name) override;
+  bool IsReadOnly(const std::string&) override { return false; }
 
  private:
   friend class MemoryFile;
