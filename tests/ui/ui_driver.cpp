@@ -4,6 +4,7 @@
 //   select INDEX    clicks the list's entry INDEX
 //   convert         presses Button1
 //   close           closes the window by its frame, once a run has ended
+//   hover           rests the mouse on the status line, for its tooltip
 //   wait            returns once the window is shown, within 30 s
 //   frame FILE      writes to FILE (UTF-8) where the client area lies on the
 //                   screen ("X Y WIDTH HEIGHT"), which caption buttons work
@@ -38,9 +39,10 @@ int wmain(int argc, wchar_t** argv) {
     return b && PostMessageW(b, BM_CLICK, 0, 0) ? 0 : 1;
   }
   if (command == L"close") {
-    // A window held by a run ignores the system menu, as on Windows: wait
-    // (up to a minute) until it takes input again.
-    for (int i = 0; i < 600 && !IsWindowEnabled(form); ++i) Sleep(100);
+    // A window closed during a run closes only after a run that converted:
+    // wait (up to a minute) until "Beenden" takes input again.
+    HWND quit = FindControl(form, L"Button", L"Beenden");
+    for (int i = 0; i < 600 && quit && !IsWindowEnabled(quit); ++i) Sleep(100);
     return PostMessageW(form, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
   }
   if (command == L"frame" && argc == 3) {
@@ -58,6 +60,25 @@ int wmain(int argc, wchar_t** argv) {
                  client.bottom, style & WS_MINIMIZEBOX ? "min " : "",
                  style & WS_MAXIMIZEBOX ? "max" : "", utf8);
     return std::fclose(out) == 0 ? 0 : 1;
+  }
+  if (command == L"hover") {
+    // The status line: the panel with a caption.
+    HWND status = nullptr;
+    EnumChildWindows(
+        form,
+        [](HWND child, LPARAM found) CALLBACK -> BOOL {
+          wchar_t name[32] = {};
+          GetClassNameW(child, name, 32);
+          if (std::wcscmp(name, L"QnlPanel") != 0 || GetWindowTextLengthW(child) == 0) return TRUE;
+          *reinterpret_cast<HWND*>(found) = child;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&status));
+    RECT r{};
+    if (!status || !GetWindowRect(status, &r)) return 1;
+    SetCursorPos(r.left + 20, (r.top + r.bottom) / 2);
+    Sleep(50);
+    return SetCursorPos(r.left + 24, (r.top + r.bottom) / 2) ? 0 : 1;
   }
   if (command == L"text" && argc == 3) {
     for (int i = 0; i < 1200; ++i, Sleep(100))
