@@ -22,13 +22,10 @@ TEST_F(NotesStagingTest, ARunWithRepeatedNotesConvertsAsRecordByRecord) {
                                "Memo2",
                                "",
                                "",
-                               "R\xfc"
-                               "ckruf erbeten",
-                               "R\xfc"
-                               "ckruf erbeten",
+                               "R\374ckruf erbeten",
+                               "R\374ckruf erbeten",
                                "",
-                               "R\xfc"
-                               "ckruf erbeten",
+                               "R\374ckruf erbeten",
                                "ab\0cd"s,
                                "ab",
                                "ab\0xy"s,
