@@ -90,6 +90,8 @@ void RunAndCheck(const std::uint8_t* bytes, std::size_t size, FileSystem& file_s
   Require(!before.damaged_version8 || before.data->size() < 3 * Satz8_00::kSize ||
               outcome == Outcome::kNothingChanged,
           "a damaged version-8 file left alone", status);
+  Require(!before.version8 || outcome == Outcome::kNothingChanged, "a version-8 file left alone",
+          status);
 
   switch (outcome) {
     case Outcome::kConverted:

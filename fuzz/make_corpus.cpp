@@ -50,6 +50,11 @@ int main(int argc, char** argv) {
       {"older-backup-a-copy", Input(4, 0, valid)},
       {"version-8", Input(3, 0, PlausibleOldFile(1, 5))},
       {"converted-before", Input(7, 0, PlausibleOldFile(2, 5))},
+      // One record in every hundred, the rest empty.
+      {"mostly-empty", Input(8, 20 | 99 << 8, PlausibleOldFile(2, 2))},
+      {"empty-records-first", Input(8, 100, PlausibleOldFile(5, 6))},
+      // Short texts, and bytes in every alignment gap of the version-8 file.
+      {"version-8-gap-bytes", Input(11, 0x5A01, qnl::testing::ShortAddresses(12))},
   };
   try {
     std::filesystem::create_directories(dir);

@@ -164,6 +164,15 @@ TEST_F(ConversionTest, ANotesControlThatThrowsMidRunRestoresTheOriginal) {
 // Each refusal leaves every file as it was.
 TEST_F(ConversionTest, RefusesInputThatIsNotAnOldDataFile) {
   const std::string old_file = PlausibleOldFile(23);
+  // Short texts, and another writer's bytes in the alignment gaps of every
+  // record but one: the 184-byte pieces fit the old layout.
+  const std::string addresses = testing::ShortAddresses(23);
+  std::string gap_bytes = ReferenceConversion(addresses);
+  for (std::size_t at = 11824; at < gap_bytes.size(); at += 11824) {
+    gap_bytes[at + 10125] = '\x5A';
+    gap_bytes[at + 11823] = '\x01';
+  }
+  const std::string empty_old(23 * 184, '\0');
   struct Case {
     const char* name;
     FileState files;
@@ -200,6 +209,16 @@ TEST_F(ConversionTest, RefusesInputThatIsNotAnOldDataFile) {
        {{kDataFileName, ReferenceConversion(old_file).substr(0, 20 * 11824 + 700)},
         {kBackupFileName, old_file}},
        status::kVersion8Damaged},
+      {"version 8, bytes in its alignment gaps", {{kDataFileName, gap_bytes}}, status::kVersion8},
+      {"the same beside an old backup",
+       {{kDataFileName, gap_bytes}, {kBackupFileName, addresses}},
+       status::kAlreadyConverted},
+      {"nothing but zero bytes, whole records of both versions",
+       {{kDataFileName, std::string(23 * 11824, '\0')}},
+       status::kOnlyEmptyRecords},
+      {"empty old records converted before",
+       {{kDataFileName, ReferenceConversion(empty_old)}, {kBackupFileName, empty_old}},
+       status::kAlreadyConverted},
       {"a directory under quirnel.neu", {{kDataFileName, old_file}}, status::kNewFileNotAFile},
       {"random bytes beside an old backup",
        {{kDataFileName, std::string(5000, '\xA7')}, {kBackupFileName, old_file}},

@@ -14,6 +14,7 @@ namespace {
 using testing::PlausibleOldFile;
 using testing::ReferenceConversion;
 using testing::ScratchDirectory;
+using testing::ShortAddresses;
 using testing::WriteBytes;
 
 std::string RandomBytes(std::size_t size, unsigned seed) {
@@ -29,6 +30,16 @@ std::string Text(std::size_t size) {
   while (text.size() < size) text += "Sehr geehrte Damen und Herren, anbei die Rechnung.\r\n";
   return text.substr(0, size);
 }
+
+}  // namespace
+
+void PrintTo(DataFileKind kind, std::ostream* out) {
+  static const char* const kNames[] = {"old records", "version 8",       "version 8, damaged",
+                                       "only zeros",  "not old records", "unreadable"};
+  *out << kNames[static_cast<int>(kind)];
+}
+
+namespace {
 
 DataFileKind Check(const std::string& bytes) {
   ScratchDirectory dir;
@@ -72,12 +83,14 @@ TEST(CheckDataFile, TellsOldRecordsFromEverythingElse) {
       {"only zero bytes", std::string(184 * 10, '\0'), DataFileKind::kOldRecords},
       {"mostly empty records", std::string(184 * 50, '\0') + PlausibleOldFile(2),
        DataFileKind::kOldRecords},
-      // Nothing but zero bytes in whole Satz8_00 records (1478 old ones) reads as
-      // version 8 and is refused: the file carries no data a refusal could
-      // withhold, and a conversion would give a version-8 application 64 times
-      // as many empty records.
+      {"100 empty records", std::string(184 * 100, '\0'), DataFileKind::kOldRecords},
+      // Nothing but zero bytes in whole Satz8_00 records (1478 old ones) is
+      // refused, though not as version 8: the file carries no data a refusal
+      // could withhold, and a conversion would give a version-8 application 64
+      // times as many empty records.
       {"zero bytes, whole records of both layouts", std::string(11824 * 23, '\0'),
-       DataFileKind::kVersion8},
+       DataFileKind::kOnlyZeros},
+      {"zero bytes, two version-8 records", std::string(11824 * 2, '\0'), DataFileKind::kOnlyZeros},
       {"a fragment only", std::string(100, 'x'), DataFileKind::kNotOldRecords},
   };
   for (const Case& c : cases) {
@@ -88,20 +101,6 @@ TEST(CheckDataFile, TellsOldRecordsFromEverythingElse) {
     SCOPED_TRACE(unusual.name);
     EXPECT_EQ(Check(unusual.bytes), DataFileKind::kOldRecords);
   }
-}
-
-// Short addresses with no notes: read as old records, the pieces of their
-// conversion that are not all zero have possible length bytes.
-std::string ShortAddresses(std::size_t records) {
-  std::string file;
-  for (std::size_t i = 0; i < records; ++i) {
-    testing::OldRecord r;
-    r.text1 = i % 2 ? "Wolf" : "Ott";
-    r.text2 = "Ida";
-    r.kurz1 = std::to_string(i);
-    file += testing::EncodeOldRecord(r);
-  }
-  return file;
 }
 
 // What the version-8 program makes of converted records: long notes, the new
@@ -147,9 +146,9 @@ TEST(CheckDataFile, AVersion8FileIsNeverTakenForOldRecordsDamagedOrNot) {
       {"short addresses cut inside the notes", addresses.substr(0, 7 * 11824 + 3000),
        DataFileKind::kVersion8Damaged},
       {"worked on, a torn append", worked + worked.substr(0, 5000), DataFileKind::kVersion8Damaged},
-      {"one gap byte not zero", gap, DataFileKind::kVersion8Damaged},
+      {"one gap byte not zero", gap, DataFileKind::kVersion8},
       {"one length byte beyond its slot", length, DataFileKind::kVersion8Damaged},
-      {"worked on, a bit flipped in a gap", bit, DataFileKind::kVersion8Damaged},
+      {"worked on, a bit flipped in a gap", bit, DataFileKind::kVersion8},
       {"three damaged records of sixty", three_damaged, DataFileKind::kVersion8Damaged},
       {"one record and a torn one", addresses.substr(0, 11824 + 6000),
        DataFileKind::kVersion8Damaged},
@@ -165,6 +164,107 @@ TEST(CheckDataFile, AVersion8FileIsNeverTakenForOldRecordsDamagedOrNot) {
     sparse += PlausibleOldFile(20, static_cast<unsigned>(i)) + std::string(184 * 44, '\0');
   EXPECT_EQ(Check(sparse), DataFileKind::kOldRecords);
   EXPECT_EQ(Check(ShortAddresses(600)), DataFileKind::kOldRecords);
+}
+
+// Another writer may leave anything in a version-8 record's eight alignment
+// gap bytes: here one byte in each of most records, or all eight.
+std::string WithGapBytes(std::string file, bool all_eight, unsigned seed) {
+  std::mt19937 random(seed);
+  const std::size_t gaps[] = {10124, 10125, 10126, 10127, 11820, 11821, 11822, 11823};
+  for (std::size_t at = 0; at + 11824 <= file.size(); at += 11824) {
+    if (!all_eight && random() % 4 == 0) continue;
+    for (std::size_t gap : gaps)
+      if (all_eight || random() % 8 == 0) file[at + gap] = static_cast<char>(1 + random() % 255);
+  }
+  return file;
+}
+
+// `records` old records, all empty but one in every `every`, taken from `live`.
+std::string OneIn(std::size_t every, std::size_t records, const std::string& live) {
+  std::string file(records * 184, '\0');
+  for (std::size_t i = every / 3, n = 0; i < records; i += every, ++n)
+    file.replace(i * 184, 184, live, n % (live.size() / 184) * 184, 184);
+  return file;
+}
+
+std::string Empty(std::size_t records) { return std::string(records * 184, '\0'); }
+
+// Zero bytes fit every layout and alignment gaps belong to no field: neither
+// tells the two layouts apart. A version-8 file with bytes in its gaps was
+// taken for old records and converted; an old file of mostly empty records
+// was refused as a damaged version-8 file.
+TEST(CheckDataFile, AlignmentGapsAndEmptyRecordsAreNoEvidence) {
+  const std::string addresses = ReferenceConversion(ShortAddresses(60));
+  const std::string gaps = WithGapBytes(addresses, false, 1);
+  std::string mostly_empty(60 * 11824, '\0');
+  for (std::size_t r : {3, 17, 18, 40})
+    mostly_empty.replace(r * 11824, 11824, addresses, r * 11824);
+  std::string gaps_and_length = gaps;
+  gaps_and_length[11 * 11824 + 10184] = 77;
+  // A few bytes in each of 30 old records: their conversion has short slots,
+  // most of them holding zeros, and pieces that fit the old layout by chance.
+  std::string few_bytes(30 * 184, '\0');
+  std::mt19937 random(7);
+  for (int i = 0; i < 60; ++i) few_bytes[random() % few_bytes.size()] = static_cast<char>(random());
+  const std::string few_converted = ReferenceConversion(few_bytes);
+  // One changed byte in empty version-8 records, cut short: what a torn
+  // version-8 file of deleted records leaves.
+  std::string one_byte(4 * 11824 + 900, '\0');
+  one_byte[2 * 11824 + 5000] = 1;
+  std::string one_gap_byte(4 * 11824 + 900, '\0');
+  one_gap_byte[2 * 11824 + 11821] = 1;
+  // One short name at the start, where the two layouts' first records meet.
+  testing::OldRecord ott;
+  ott.text1 = "Ott";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    DataFileKind kind;
+  } cases[] = {
+      {"short addresses, a byte in a gap of most records", gaps, DataFileKind::kVersion8},
+      {"short addresses, every gap byte set", WithGapBytes(addresses, true, 2),
+       DataFileKind::kVersion8},
+      {"worked on in version 8, every gap byte set",
+       WithGapBytes(WorkedOnInVersion8(ReferenceConversion(PlausibleOldFile(30))), true, 3),
+       DataFileKind::kVersion8},
+      {"four records among empty ones, gap bytes", WithGapBytes(mostly_empty, true, 4),
+       DataFileKind::kVersion8},
+      {"gap bytes, cut short", gaps.substr(0, 7 * 11824 + 3000), DataFileKind::kVersion8Damaged},
+      {"gap bytes and a length byte beyond its slot", gaps_and_length,
+       DataFileKind::kVersion8Damaged},
+      {"a few bytes in each record, converted", few_converted, DataFileKind::kVersion8},
+      {"the same, cut short", few_converted.substr(0, 20 * 11824 + 4000),
+       DataFileKind::kVersion8Damaged},
+      {"empty version-8 records, one byte changed, cut short", one_byte,
+       DataFileKind::kVersion8Damaged},
+      {"empty version-8 records, one gap byte changed, cut short", one_gap_byte,
+       DataFileKind::kOnlyZeros},
+      // 1478 old records are 23 version-8 ones.
+      {"one in every hundred of 1478 records", OneIn(100, 1478, PlausibleOldFile(20, 3)),
+       DataFileKind::kOldRecords},
+      {"one in every sixteen", OneIn(16, 1000, PlausibleOldFile(70, 4)), DataFileKind::kOldRecords},
+      {"one in every 64", OneIn(64, 1478, PlausibleOldFile(30, 5)), DataFileKind::kOldRecords},
+      {"short addresses, one in every hundred", OneIn(100, 1478, ShortAddresses(15)),
+       DataFileKind::kOldRecords},
+      {"one record in 3000", OneIn(3000, 3000, PlausibleOldFile(1, 6)), DataFileKind::kOldRecords},
+      {"100 empty records, then one", Empty(100) + PlausibleOldFile(1, 7),
+       DataFileKind::kOldRecords},
+      {"1478 empty records, then 16", Empty(1478) + PlausibleOldFile(16, 8),
+       DataFileKind::kOldRecords},
+      {"300 empty records, then 16 short addresses", Empty(300) + ShortAddresses(16),
+       DataFileKind::kOldRecords},
+      {"five records, then 200 empty ones", PlausibleOldFile(5, 9) + Empty(200),
+       DataFileKind::kOldRecords},
+      {"one short name, then 2,800 empty records", testing::EncodeOldRecord(ott) + Empty(2800),
+       DataFileKind::kOldRecords},
+      {"100 empty records and a fragment of zeros", Empty(100) + std::string(50, '\0'),
+       DataFileKind::kOldRecords},
+      {"zero bytes, a fragment only", std::string(100, '\0'), DataFileKind::kNotOldRecords},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Check(c.bytes), c.kind);
+  }
 }
 
 TEST(SameBytes, TellsACopyFromAnyOtherFile) {

@@ -26,6 +26,7 @@ std::vector<NamedText> AllStatusTexts() {
       {"kVersion8", kVersion8},
       {"kVersion8BackupUnreadable", kVersion8BackupUnreadable},
       {"kVersion8Damaged", kVersion8Damaged},
+      {"kOnlyEmptyRecords", kOnlyEmptyRecords},
       {"kBackupUnreadable", kBackupUnreadable},
       {"kNewFileNotAFile", kNewFileNotAFile},
       {"kNoNameForOlderBackup", kNoNameForOlderBackup},

@@ -11,6 +11,7 @@ enum class DataFileKind {
   kOldRecords,       // Satz3_00 records, perhaps a few damaged slots among them
   kVersion8,         // whole Satz8_00 records, each well formed
   kVersion8Damaged,  // Satz8_00 records, most well formed, with damaged ones or a torn tail
+  kOnlyZeros,        // nothing but zero bytes, in whole Satz8_00 records: blank in either layout
   kNotOldRecords,    // anything else: random bytes, text, a fragment alone
   kUnreadable,       // a read failed
 };

@@ -143,6 +143,8 @@ Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose
                                                              : status::kVersion8);
     case DataFileKind::kVersion8Damaged:
       return Refuse(status::kVersion8Damaged);
+    case DataFileKind::kOnlyZeros:
+      return Refuse(old_backup ? status::kAlreadyConverted : status::kOnlyEmptyRecords);
     case DataFileKind::kNotOldRecords:
       return Refuse(old_backup ? status::kUnknownWithBackup : status::kNotOldRecords);
     case DataFileKind::kUnreadable:

@@ -45,6 +45,10 @@ inline constexpr char kVersion8BackupUnreadable[] =
 // Most records keep the version-8 layout, some do not, or the end is torn off.
 inline constexpr char kVersion8Damaged[] =
     "Nichts geändert: quirnel.qnl ist Version 8, beschädigt.";
+// Nothing but zero bytes, in whole records of the new size: blank records of
+// either version, no data a refusal could withhold.
+inline constexpr char kOnlyEmptyRecords[] =
+    "Nichts geändert: quirnel.qnl hat nur leere Datensätze.";
 // No data file, and a backup that will not open or read.
 inline constexpr char kBackupUnreadable[] =
     "Nichts geändert: quirnel.qnl fehlt, .qnb nicht lesbar.";

@@ -78,14 +78,33 @@ std::string PlausibleOldFile(std::size_t records, unsigned seed) {
   return file;
 }
 
+std::string ShortAddresses(std::size_t records) {
+  std::string file;
+  for (std::size_t i = 0; i < records; ++i) {
+    OldRecord r;
+    r.text1 = i % 2 ? "Wolf" : "Ott";
+    r.text2 = "Ida";
+    r.kurz1 = std::to_string(i);
+    file += EncodeOldRecord(r);
+  }
+  return file;
+}
+
 std::vector<UnusualOldFile> UnusualOldFiles() {
   const std::string empty(184, '\0');
   std::string damaged = PlausibleOldFile(3);
   damaged[184] = 26;  // Text1 of the second record: one beyond its 25 characters
+  // Deleted records are blanked and stay: a file can be mostly blank.
+  std::string sparse(1000 * 184, '\0');
+  const std::string live = PlausibleOldFile(10, 2);
+  for (std::size_t i = 0; i < 10; ++i)
+    sparse.replace((i * 100 + 37) * 184, 184, live, i * 184, 184);
   return {
       {"one empty record", empty},
       {"three records, two of them empty", empty + PlausibleOldFile(1) + empty},
       {"three records, one length byte beyond its slot", damaged},
+      {"1,000 records, one in every hundred not empty", sparse},
+      {"100 empty records, then five others", std::string(100 * 184, '\0') + PlausibleOldFile(5)},
   };
 }
 

@@ -22,7 +22,12 @@ std::string EncodeOldRecord(const OldRecord& record);
 // seed gives the same bytes.
 std::string PlausibleOldFile(std::size_t records, unsigned seed = 1);
 
-// Genuine old files that look unusual: empty records, a damaged length byte.
+// Records of two short names and a number, no notes: read as old records, the
+// pieces of their conversion that are not all zero have possible length bytes.
+std::string ShortAddresses(std::size_t records);
+
+// Genuine old files that look unusual: empty records, mostly empty ones, a
+// damaged length byte.
 struct UnusualOldFile {
   const char* name;
   std::string bytes;
