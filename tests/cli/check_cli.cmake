@@ -26,6 +26,20 @@ function(run_qnlconv_refused expected_errors)
   endif()
 endfunction()
 
+# The check and the run, while target is immutable, both refuse with the text
+# said and exit 1; the flag goes again before anything is judged.
+function(expect_refused_while_immutable target said)
+  execute_process(COMMAND ${EMULATOR} ${QNLCONV} --pruefen ${arg} RESULT_VARIABLE check_code
+                  OUTPUT_VARIABLE check_out)
+  execute_process(COMMAND ${EMULATOR} ${QNLCONV} ${arg} RESULT_VARIABLE run_code
+                  OUTPUT_VARIABLE run_out)
+  execute_process(COMMAND chattr -i ${target})
+  if(NOT check_code EQUAL 1 OR NOT check_out MATCHES "\nErgebnis: ${said}\n$"
+     OR NOT run_code EQUAL 1 OR NOT run_out MATCHES "^${said}\n$")
+    message(FATAL_ERROR "check: exit ${check_code}\n${check_out}\nrun: exit ${run_code}\n${run_out}")
+  endif()
+endfunction()
+
 if(CASE STREQUAL "help")
   foreach(option --help -h /?)
     run_qnlconv(0 "Aufruf: qnlconv \\[--pruefen\\] ORDNER\n.*quirnel.qnb.*Strg\\+C.*-p, --pruefen.*/p, /pruefen, --prüfen.*\\(ERRORLEVEL\\).*abgebrochen.*4 falscher Aufruf.*UTF-8.*Zaruvaduzedodo8_00.exe" ${option})
@@ -177,16 +191,7 @@ elseif(CASE STREQUAL "folder_not_writable")
   if(NOT code EQUAL 0)
     skip("no immutable flag here")
   endif()
-  execute_process(COMMAND ${EMULATOR} ${QNLCONV} --pruefen ${arg} RESULT_VARIABLE check_code
-                  OUTPUT_VARIABLE check_out)
-  execute_process(COMMAND ${EMULATOR} ${QNLCONV} ${arg} RESULT_VARIABLE run_code
-                  OUTPUT_VARIABLE run_out)
-  execute_process(COMMAND chattr -i ${dir})
-  set(said "Nichts geändert: Keine Schreibrechte im Ordner\\.")
-  if(NOT check_code EQUAL 1 OR NOT check_out MATCHES "\nErgebnis: ${said}\n$"
-     OR NOT run_code EQUAL 1 OR NOT run_out MATCHES "^${said}\n$")
-    message(FATAL_ERROR "check: exit ${check_code}\n${check_out}\nrun: exit ${run_code}\n${run_out}")
-  endif()
+  expect_refused_while_immutable(${dir} "Nichts geändert: Keine Schreibrechte im Ordner\\.")
   expect_size(${dir}/quirnel.qnl 1840)
 elseif(CASE STREQUAL "read_only_attribute")
   # A data file without write bits carries the read-only attribute (Wine reads
@@ -198,16 +203,8 @@ elseif(CASE STREQUAL "read_only_attribute")
   if(NOT code EQUAL 0)
     skip("no immutable flag here")
   endif()
-  execute_process(COMMAND ${EMULATOR} ${QNLCONV} --pruefen ${arg} RESULT_VARIABLE check_code
-                  OUTPUT_VARIABLE check_out)
-  execute_process(COMMAND ${EMULATOR} ${QNLCONV} ${arg} RESULT_VARIABLE run_code
-                  OUTPUT_VARIABLE run_out)
-  execute_process(COMMAND chattr -i ${dir}/quirnel.qnl)
-  set(said "Nichts geändert: quirnel.qnl ist schreibgeschützt\\.")
-  if(NOT check_code EQUAL 1 OR NOT check_out MATCHES "\nErgebnis: ${said}\n$"
-     OR NOT run_code EQUAL 1 OR NOT run_out MATCHES "^${said}\n$")
-    message(FATAL_ERROR "check: exit ${check_code}\n${check_out}\nrun: exit ${run_code}\n${run_out}")
-  endif()
+  expect_refused_while_immutable(${dir}/quirnel.qnl
+                                 "Nichts geändert: quirnel.qnl ist schreibgeschützt\\.")
   expect_size(${dir}/quirnel.qnl 1840)
 elseif(CASE STREQUAL "missing")
   # The folder searched, absolute, whatever the separator.
