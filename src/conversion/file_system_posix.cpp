@@ -53,11 +53,11 @@ FileError UnlinkIfStillNamed(int fd, const std::string& name) {
   if (dir < 0) return Failure(FileOp::kErase);
   struct stat held, named;
   FileError error;
-  if (::fstat(fd, &held) != 0 || ::fstatat(dir, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
-    error = Failure(FileOp::kErase);
-  else if (held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+  const bool looked =
+      ::fstat(fd, &held) == 0 && ::fstatat(dir, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+  if (looked && (held.st_dev != named.st_dev || held.st_ino != named.st_ino))
     error = {FileOp::kErase, ESTALE};  // another file took the name meanwhile
-  else if (::unlinkat(dir, leaf.c_str(), 0) != 0)
+  else if (!looked || ::unlinkat(dir, leaf.c_str(), 0) != 0)
     error = Failure(FileOp::kErase);
   ::close(dir);
   return error;

@@ -1,5 +1,6 @@
 #include "run_log.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -43,7 +44,7 @@ std::string SizeText(FileSystem& fs, const std::string& name) {
 
 // 2.034 s as "2,03 s".
 std::string SecondsText(double seconds) {
-  const auto hundredths = static_cast<std::uint64_t>(seconds * 100 + 0.5);
+  const auto hundredths = static_cast<std::uint64_t>(std::llround(seconds * 100));
   char tail[8];
   std::snprintf(tail, sizeof tail, ",%02u s", static_cast<unsigned>(hundredths % 100));
   return status::GroupedDigits(hundredths / 100) + tail;
