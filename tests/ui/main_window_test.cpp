@@ -5,6 +5,7 @@
 // after windows.h
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "codepage.h"
@@ -104,8 +105,10 @@ TEST_F(MainWindowTest, WindowAndControlsHaveTheirPlacesAndFonts) {
   MONITORINFO screen{};
   screen.cbSize = sizeof screen;
   GetMonitorInfoW(MonitorFromWindow(f.hwnd(), MONITOR_DEFAULTTONEAREST), &screen);
-  EXPECT_NEAR((outer.left + outer.right) / 2, (screen.rcWork.left + screen.rcWork.right) / 2, 1);
-  EXPECT_NEAR((outer.top + outer.bottom) / 2, (screen.rcWork.top + screen.rcWork.bottom) / 2, 1);
+  const LONG off_x = (outer.left + outer.right) - (screen.rcWork.left + screen.rcWork.right);
+  const LONG off_y = (outer.top + outer.bottom) - (screen.rcWork.top + screen.rcWork.bottom);
+  EXPECT_LE(std::abs(off_x), 2);  // twice the distance of the centres
+  EXPECT_LE(std::abs(off_y), 2);
   const LONG style = GetWindowLongW(f.hwnd(), GWL_STYLE);
   EXPECT_EQ(style & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
 
@@ -327,7 +330,7 @@ TEST_F(MainWindowTest, ListsDataFilesOnlySortedWithoutRegardToCase) {
   if (!(GetFileAttributesW(hidden.c_str()) & FILE_ATTRIBUTE_HIDDEN))
     expected.insert(expected.begin() + 1, L"hidden.qnl");
   if (!(GetFileAttributesW(system.c_str()) & FILE_ATTRIBUTE_SYSTEM))
-    expected.push_back(L"system.qnl");
+    expected.emplace_back(L"system.qnl");
 
   TForm1& f = Open();
   EXPECT_EQ(ListEntries(), expected);

@@ -81,7 +81,12 @@ TEST_F(SharedFolderTest, QnlconvLeavesTheFolderToTheWindowsRun) {
   running = true;
   Convert();
   EXPECT_EQ(other.first, 1u) << other.second;
-  EXPECT_EQ(other.second, std::string(status::kAnotherRun) + "\r\n");
+  const std::string said = std::string(status::kAnotherRun) + "\r\n";
+  EXPECT_EQ(other.second.substr(0, said.size()), said);
+  // Its cause on the error stream: the lock file the window's run holds.
+  EXPECT_NE(other.second.find("\r\nqnlconv: Ursache: Ordner sperren quirnel.lck, Systemcode 32"),
+            std::string::npos)
+      << other.second;
   EXPECT_EQ(Status(form()), L"Datei wurde konvertiert");
   EXPECT_EQ(File("quirnel.qnb"), original);
   EXPECT_TRUE(File("quirnel.qnl") == qnl::testing::ReferenceConversion(original));
