@@ -40,6 +40,8 @@ void LoadFromSystemDirectory() {
     UINT at = length + 1;
     for (const wchar_t* c = name; *c; ++c) path[at++] = *c;
     path[at] = L'\0';
+    // Kept loaded for the life of the process, on purpose: no handle to hold.
+    // cppcheck-suppress leakReturnValNotUsed
     LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   }
 }
