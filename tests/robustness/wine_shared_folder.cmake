@@ -148,7 +148,8 @@ elseif(what STREQUAL "two_prefixes" OR what STREQUAL "native_beside_wine")
   # First a run of this prefix holds the lock (the holder takes it as a run
   # does) and a run at the other workstation comes: the lock file alone must
   # keep it out. Then two runs start, the second once the first one's lock file
-  # is there: one converts, the other changes nothing.
+  # is there: one converts, the other changes nothing. Which one is open: the
+  # first makes the file before it locks it, and the second may lock it first.
   set(here ${EMULATOR} ${QNLCONV} ${win_dir})
   if(what STREQUAL "two_prefixes")
     set(other ${CMAKE_COMMAND} -E env WINEPREFIX=${prefix2} ${EMULATOR} ${QNLCONV} ${win_dir})
@@ -186,7 +187,7 @@ echo \"\$first \$second\"
 cat ${dir}.1 ${dir}.2
 ")
     execute_process(COMMAND sh ${dir}.sh OUTPUT_VARIABLE out)
-    if(NOT out MATCHES "^0 1\n" OR NOT out MATCHES "(Es läuft schon eine Konvertierung|Bereits konvertiert)")
+    if(NOT out MATCHES "^(0 1|1 0)\n" OR NOT out MATCHES "(Es läuft schon eine Konvertierung|Bereits konvertiert)")
       message(FATAL_ERROR "${first} then ${second}: not one conversion\n${out}")
     endif()
     expect_one_outcome(0 "${out}" 0)
