@@ -32,7 +32,8 @@ if(NOT made)
   foreach(dll ${QNL_DELAYED_DLLS})
     set(library ${delayed_dir}/lib${dll}_delayed.a)
     set(source ${CMAKE_FIND_ROOT_PATH}/lib/lib${dll}.a)
-    if(NOT EXISTS ${library} OR ${source} IS_NEWER_THAN ${library})
+    if(NOT EXISTS ${library} OR ${source} IS_NEWER_THAN ${library}
+       OR ${CMAKE_CURRENT_LIST_FILE} IS_NEWER_THAN ${library})
       execute_process(COMMAND ${CMAKE_NM} -g --defined-only ${source}
                       OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
       # 32-bit names carry a leading underscore and keep their @N; the DLL
@@ -58,6 +59,16 @@ if(NOT made)
       execute_process(COMMAND ${CMAKE_DLLTOOL} ${kill_at} -d ${delayed_dir}/${dll}.def
                               -D ${dll}.dll -y ${library}
                       COMMAND_ERROR_IS_FATAL ANY)
+      # The 32-bit linker drops a code section of an import library that no
+      # symbol names, taking it for the jump stub of a plain import. The code
+      # calls through __imp_ slots only, so every stub would go, and with it
+      # what the slot of a delay-loaded function first points to: the first
+      # call would jump to address 0. As data the stubs stay; the name still
+      # places them with the program's code.
+      execute_process(COMMAND ${CMAKE_OBJCOPY}
+                              --rename-section .text=.text$delay,alloc,load,readonly,data,contents
+                              ${library}
+                      COMMAND_ERROR_IS_FATAL ANY)
     endif()
     add_library(qnl_delayed_${dll} STATIC IMPORTED GLOBAL)
     set_target_properties(qnl_delayed_${dll} PROPERTIES IMPORTED_LOCATION ${library})
@@ -68,6 +79,7 @@ set(delayed_libraries)
 foreach(dll ${QNL_DELAYED_DLLS})
   list(APPEND delayed_libraries ${PROJECT_BINARY_DIR}/delayed_imports/lib${dll}_delayed.a)
 endforeach()
+set(QNL_DELAYED_LIBRARIES ${delayed_libraries})
 list(JOIN delayed_libraries " " delayed_libraries)
 set(CMAKE_CXX_STANDARD_LIBRARIES "${delayed_libraries} ${CMAKE_CXX_STANDARD_LIBRARIES}")
 
@@ -85,4 +97,6 @@ function(qnl_windows_program target)
   target_link_options(${target} PRIVATE -Wl,--entry,${entry}
                       -Wl,--major-subsystem-version,6 -Wl,--minor-subsystem-version,1
                       -Wl,--major-os-version,6 -Wl,--minor-os-version,1)
+  # Linked as standard libraries, which a target does not depend on by itself.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${QNL_DELAYED_LIBRARIES})
 endfunction()

@@ -70,7 +70,7 @@ TEST(ImportsTest, NothingNewerThanWindows7) {
     // Delay-loaded functions fail at their first call where Windows lacks
     // them; the import table does not name them, the symbols of the build do,
     // without their DLL.
-    for (const std::string& function : ImportedSymbols(image)) functions.push_back(Lower(function));
+    for (const ImportSlot& slot : ImportSlots(image)) functions.push_back(Lower(slot.function));
     EXPECT_NE(std::ranges::find(functions, p.surely_imported), functions.end()) << p.program;
     for (const std::string& pattern : patterns) {
       for (const std::string& name : names)
@@ -94,6 +94,20 @@ TEST(ImportsTest, OnlyKernel32AndTheCRuntimeAtLoadTime) {
       EXPECT_TRUE(LoadedBeforeTheEntry(dll)) << dll << "!" << i.function << " in " << program;
     }
     EXPECT_TRUE(kernel32) << program;
+  }
+}
+
+// The 32-bit linker once dropped the stubs that load a delayed DLL: every
+// slot held 0, and the first call into user32 or advapi32 jumped there.
+TEST(ImportsTest, EveryDelayLoadedFunctionFirstReachesTheStubThatLoadsIt) {
+  for (const char* program : kPrograms) {
+    int delayed = 0;
+    for (const ImportSlot& slot : ImportSlots(ReadBytes(BesideThisTest(program)))) {
+      if (slot.filled_by_loader) continue;
+      ++delayed;
+      EXPECT_TRUE(slot.leads_into_code) << slot.function << " in " << program;
+    }
+    EXPECT_GT(delayed, 5) << program;
   }
 }
 
