@@ -50,6 +50,8 @@ case $name in
   *)
     WINEDLLOVERRIDES=$overrides "$wine_run" "./$name" &
     pid=$!
+    # A failed step leaves no window holding the desktop and the folder.
+    trap 'kill "$pid" 2>/dev/null || true' EXIT
     drive() { "$wine_run" "$ui_driver" "$@" || fail "ui_driver $* failed"; }
     drive wait
     drive toggle
