@@ -201,17 +201,27 @@ TEST(FaultTableWin32, DiskFillsDuringTheRun) {
 
 // An old program without a manifest wrote the user's records into the
 // VirtualStore; the copy in the Program Files folder is stale and stays as it
-// is. Both folders are made in the Wine prefix.
+// is. Both folders are made in the Wine prefix. A 32-bit process on 64-bit
+// Windows sees both Program Files folders: ProgramFiles names the "(x86)" one
+// there and ProgramW6432 the other, and each has its own VirtualStore folder.
 TEST(FaultTableWin32, CurrentDataInTheVirtualStore) {
   namespace fs = std::filesystem;
   auto environment = [](const char* name) {
     const char* value = std::getenv(name);
     return std::string(value != nullptr ? value : "");
   };
-  const std::string program_files = environment("ProgramFiles");
-  const std::string store = environment("LOCALAPPDATA") + "\\VirtualStore";
+  const std::string native_folder = environment("ProgramW6432");
+  const std::string program_files =
+      native_folder.empty() ? environment("ProgramFiles") : native_folder;
+  const std::string program_files_x86 = environment("ProgramFiles(x86)");
+  const std::string local_app_data = environment("LOCALAPPDATA");
   ASSERT_FALSE(program_files.empty());
-  ASSERT_NE(store, "\\VirtualStore");
+  ASSERT_FALSE(program_files_x86.empty());
+  ASSERT_FALSE(local_app_data.empty());
+  // Windows keeps the path below the drive: C:\X\Y is stored as VirtualStore\X\Y.
+  auto store_of = [&](const std::string& install) {
+    return local_app_data + "\\VirtualStore" + install.substr(install.find('\\'));
+  };
   const std::string app = "\\qnl-test-" + std::to_string(::GetCurrentProcessId());
   const std::string older = PlausibleOldFile(3, 7);
   struct Row {
@@ -223,22 +233,24 @@ TEST(FaultTableWin32, CurrentDataInTheVirtualStore) {
     bool current = false;    // run in the current directory, as the window does
     bool stale_copy = true;  // a quirnel.qnl in the installation folder too
   } rows[] = {
-      {"Program Files", program_files + app, store + "\\Program Files" + app,
+      {"Program Files", program_files + app, store_of(program_files + app),
        Outcome::kNothingChanged, status::kInVirtualStore},
-      {"Program Files, the current directory", program_files + app, store + "\\Program Files" + app,
-       Outcome::kNothingChanged, status::kInVirtualStore, true},
+      {"Program Files, the current directory", program_files + app,
+       store_of(program_files + app), Outcome::kNothingChanged, status::kInVirtualStore, true},
       {"only in the VirtualStore (the old program created the file)", program_files + app,
-       store + "\\Program Files" + app, Outcome::kNothingChanged, status::kInVirtualStore, false,
+       store_of(program_files + app), Outcome::kNothingChanged, status::kInVirtualStore, false,
        false},
-      {"Program Files (x86)", environment("ProgramFiles(x86)") + app,
-       store + "\\Program Files (x86)" + app, Outcome::kNothingChanged, status::kInVirtualStore},
+      {"Program Files (x86)", program_files_x86 + app, store_of(program_files_x86 + app),
+       Outcome::kNothingChanged, status::kInVirtualStore},
+      {"Program Files (x86), the current directory", program_files_x86 + app,
+       store_of(program_files_x86 + app), Outcome::kNothingChanged, status::kInVirtualStore, true},
       {"a subfolder, named in other case", "C:\\PROGRAM FILES" + app + "\\Daten",
-       store + "\\Program Files" + app + "\\Daten", Outcome::kNothingChanged,
+       store_of("C:\\Program Files" + app + "\\Daten"), Outcome::kNothingChanged,
        status::kInVirtualStore},
       {"nothing in the VirtualStore", program_files + app, "", Outcome::kConverted,
        status::kConverted},
       {"a folder beside Program Files", program_files + " Extra" + app,
-       store + "\\Program Files Extra" + app, Outcome::kConverted, status::kConverted},
+       store_of(program_files + " Extra" + app), Outcome::kConverted, status::kConverted},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
