@@ -18,9 +18,10 @@ std::string qnl::cli::AbsoluteDirectory(const std::string& directory) {
   return path.string();
 }
 
-bool qnl::cli::IsDirectory(const std::string& directory) {
+qnl::cli::PathKind qnl::cli::KindOfPath(const std::string& path) {
   struct stat st;
-  return ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0) return PathKind::kNone;
+  return S_ISDIR(st.st_mode) ? PathKind::kFolder : PathKind::kFile;
 }
 
 namespace {

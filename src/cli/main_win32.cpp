@@ -33,9 +33,10 @@ void qnl::cli::Write(Stream stream, const std::string& text) {
   std::fflush(to);
 }
 
-bool qnl::cli::IsDirectory(const std::string& directory) {
-  const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(directory).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+qnl::cli::PathKind qnl::cli::KindOfPath(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kNone;
+  return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::kFolder : PathKind::kFile;
 }
 
 namespace {
@@ -49,16 +50,32 @@ BOOL WINAPI OnControl(DWORD event) {
   return TRUE;
 }
 
-// Started from Explorer (a double-click, a folder dropped on it): the console is
-// this process's alone. A console that Wine lends from a terminal has no
+// Started from Explorer, by a shortcut or by start: the console is this
+// process's alone. A console that Wine lends from a terminal has no
 // window.
 bool InOwnConsole() {
   DWORD processes[2];
   return ::GetConsoleProcessList(processes, 2) == 1 && ::GetConsoleWindow() != nullptr;
 }
 
-// Until a key is pressed, or for at most five minutes: a scheduled task's hidden
-// console has nobody to press one.
+// A person sees this console and can answer it: its window is shown on the
+// desktop the user looks at, and the input is the console's. A scheduled
+// task's or a service's console is hidden or on a window station nobody sees.
+bool PersonAtConsole() {
+  const HWND console = ::GetConsoleWindow();
+  if (console == nullptr || !::IsWindowVisible(console)) return false;
+  USEROBJECTFLAGS flags{};
+  const HWINSTA station = ::GetProcessWindowStation();
+  if (station != nullptr &&
+      ::GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof flags, nullptr) &&
+      !(flags.dwFlags & WSF_VISIBLE))
+    return false;
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
+// Until a key is pressed, or for at most five minutes: nobody may be there after
+// all.
 void WaitForKey() {
   const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
   ::FlushConsoleInputBuffer(in);
@@ -79,14 +96,20 @@ void qnl::cli::CatchInterrupt() { ::SetConsoleCtrlHandler(OnControl, TRUE); }
 bool qnl::cli::InterruptRequested() { return interrupted; }
 
 int wmain(int argc, wchar_t** argv) {
-  // Its console would close before anything could be read, and a double-click
-  // is no way to choose a folder.
-  if (InOwnConsole()) {
-    qnl::cli::Write(qnl::cli::Stream::kOutput, qnl::cli::kOwnConsoleText);
-    WaitForKey();
-    return 4;
-  }
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) arguments.push_back(qnl::Utf8FromWide(argv[i]));
-  return qnl::cli::Run(arguments, ::_isatty(_fileno(stderr)) != 0);
+  // A console of its own closes with the program: what it said stays until a
+  // key is pressed. A double-click gives no folder, and is no way to choose one.
+  const bool own_console = InOwnConsole();
+  if (own_console && arguments.empty()) {
+    qnl::cli::Write(qnl::cli::Stream::kOutput, qnl::cli::kOwnConsoleText);
+    if (PersonAtConsole()) WaitForKey();
+    return 4;
+  }
+  const int code = qnl::cli::Run(arguments, ::_isatty(_fileno(stderr)) != 0);
+  if (own_console && PersonAtConsole()) {
+    qnl::cli::Write(qnl::cli::Stream::kOutput, qnl::cli::kPressAKeyText);
+    WaitForKey();
+  }
+  return code;
 }

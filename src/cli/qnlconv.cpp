@@ -41,12 +41,14 @@ constexpr char kHelp[] =
     "3 fehlgeschlagen und nicht wiederhergestellt (die Meldung sagt, wo die\n"
     "Originaldaten liegen) oder mit Strg+C abgebrochen (nichts geändert),\n"
     "4 falscher Aufruf (nichts geändert: kein ORDNER, ein Ordner, den es nicht\n"
-    "gibt, eine unbekannte Angabe).\n"
+    "gibt, eine Datei statt eines Ordners, eine unbekannte Angabe).\n"
     "Mit --pruefen: 0 würde konvertieren, 1 würde nichts ändern.\n"
     "\n"
+    "Groß- und Kleinschreibung der Angaben spielen keine Rolle.\n"
     "Im Konsolenfenster erscheinen Umlaute richtig; in eine Datei oder an ein\n"
     "anderes Programm umgeleitet, ist die Ausgabe UTF-8. Per Doppelklick\n"
-    "gestartet, ändert qnlconv nichts: Dafür ist Zaruvaduzedodo8_00.exe da.\n";
+    "gestartet, ändert qnlconv nichts: Dafür ist Zaruvaduzedodo8_00.exe da.\n"
+    "In einem eigenen Konsolenfenster wartet es am Ende auf eine Taste.\n";
 
 constexpr char kUsage[] =
     "Aufruf: qnlconv [--pruefen] ORDNER\n"
@@ -89,19 +91,36 @@ constexpr int kUsageError = 4;
 
 constexpr bool kWindows = qnl::kPathSeparator == '\\';
 
-bool AsksForHelp(const std::string& argument) {
-  return argument == "--help" || argument == "-h" || argument == "/?";
+// Options are read without regard to case, the umlauts of German included:
+// --PRÜFEN is --prüfen.
+std::string Lowered(const std::string& argument) {
+  std::string lower = argument;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    char& c = lower[i];
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    } else if (c == '\xC3' && i + 1 < lower.size()) {
+      // Ä Ö Ü in UTF-8 are C3 84, C3 96, C3 9C; their small letters lie 0x20 higher.
+      char& next = lower[i + 1];
+      if (next == '\x84' || next == '\x96' || next == '\x9C') next = static_cast<char>(next + 0x20);
+      ++i;
+    }
+  }
+  return lower;
 }
 
-// On Windows a slash starts an option too, in any case; elsewhere it starts a
-// path.
+bool AsksForHelp(const std::string& argument) {
+  const std::string lower = Lowered(argument);
+  return lower == "--help" || lower == "-h" || lower == "/?";
+}
+
+bool AsksForVersion(const std::string& argument) { return Lowered(argument) == "--version"; }
+
+// On Windows a slash starts an option too; elsewhere it starts a path.
 bool AsksForCheck(const std::string& argument) {
-  if (argument == "--pruefen" || argument == "-p" || argument == "--prüfen") return true;
-  if (!kWindows || !argument.starts_with('/')) return false;
-  std::string lower = argument;
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower == "/p" || lower == "/pruefen" || lower == "/prüfen";
+  const std::string lower = Lowered(argument);
+  if (lower == "--pruefen" || lower == "-p" || lower == "--prüfen") return true;
+  return kWindows && (lower == "/p" || lower == "/pruefen" || lower == "/prüfen");
 }
 
 bool LooksLikeOption(const std::string& argument) {
@@ -121,6 +140,17 @@ int ExitCode(qnl::Outcome outcome) {
       return 3;
   }
   return 3;
+}
+
+// "C:\Pfad\" reaches a Windows program as C:\Pfad": the backslash escaped the
+// closing quote, and cmd keeps the blank before a redirection inside it
+// ("C:\Pfad\" > bericht.txt gives C:\Pfad" ). No Windows name ends in a blank
+// or holds a quote.
+std::string FolderGiven(std::string argument) {
+  if (!kWindows) return argument;
+  while (argument.ends_with(' ')) argument.pop_back();
+  if (argument.ends_with('"')) argument.pop_back();
+  return argument;
 }
 
 using qnl::status::GroupedDigits;
@@ -181,12 +211,14 @@ const char kOwnConsoleText[] =
     "\n"
     "Weiter mit einer beliebigen Taste …";
 
+const char kPressAKeyText[] = "\nWeiter mit einer beliebigen Taste …";
+
 int Run(const std::vector<std::string>& arguments, bool show_progress) {
   if (arguments.size() == 1 && AsksForHelp(arguments[0])) {
     Write(Stream::kOutput, kHelp);
     return 0;
   }
-  if (arguments.size() == 1 && arguments[0] == "--version") {
+  if (arguments.size() == 1 && AsksForVersion(arguments[0])) {
     Write(Stream::kOutput, kVersion);
     return 0;
   }
@@ -195,6 +227,10 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
   for (const std::string& argument : arguments) {
     if (AsksForCheck(argument) && !check) {
       check = true;
+    } else if (AsksForHelp(argument) || AsksForVersion(argument)) {
+      Write(Stream::kErrors,
+            "qnlconv: „" + argument + "“ steht allein, ohne ORDNER: qnlconv " + argument + "\n");
+      return kUsageError;
     } else if (LooksLikeOption(argument)) {
       Write(Stream::kErrors,
             "qnlconv: Unbekannte Angabe „" + argument + "“. Hilfe: qnlconv --help\n");
@@ -211,14 +247,17 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
     Write(Stream::kErrors, kUsage);
     return kUsageError;
   }
-  std::string directory = *given;
-  // "C:\Pfad\" reaches a Windows program as C:\Pfad": the backslash escaped
-  // the closing quote. No Windows name holds a quote.
-  if (kWindows && directory.ends_with('"')) directory.pop_back();
+  const std::string directory = FolderGiven(*given);
   // A typo is a wrong call, not a folder without data.
-  if (!IsDirectory(directory)) {
-    Write(Stream::kErrors, "qnlconv: Ordner „" + directory + "“ nicht gefunden.\n");
-    return kUsageError;
+  switch (KindOfPath(directory)) {
+    case PathKind::kFolder:
+      break;
+    case PathKind::kFile:
+      Write(Stream::kErrors, "qnlconv: „" + directory + "“ ist eine Datei, kein Ordner.\n");
+      return kUsageError;
+    case PathKind::kNone:
+      Write(Stream::kErrors, "qnlconv: Ordner „" + directory + "“ nicht gefunden.\n");
+      return kUsageError;
   }
   if (check) return ::Check(directory);
   CommandLineHost host(show_progress);

@@ -15,9 +15,10 @@ int Run(const std::vector<std::string>& arguments, bool show_progress);
 // system cannot tell. Defined beside each platform's entry point.
 std::string AbsoluteDirectory(const std::string& directory);
 
-// The directory exists and is one (not a file); defined beside each entry
-// point.
-bool IsDirectory(const std::string& directory);
+// What is under a path: a folder, something else (a file), or nothing the
+// caller may see; defined beside each entry point.
+enum class PathKind { kFolder, kFile, kNone };
+PathKind KindOfPath(const std::string& path);
 
 // From now on Ctrl+C (SIGINT) no longer ends the process but asks the run to
 // stop between two writes; InterruptRequested tells whether it came. Defined
@@ -25,9 +26,11 @@ bool IsDirectory(const std::string& directory);
 void CatchInterrupt();
 bool InterruptRequested();
 
-// What qnlconv says when started in a console of its own (from Explorer),
-// where it converts nothing.
+// What qnlconv says when started in a console of its own without a folder
+// (a double-click), where it converts nothing; and, in a console of its own,
+// after a run, before it waits for a key.
 extern const char kOwnConsoleText[];
+extern const char kPressAKeyText[];
 
 enum class Stream { kOutput, kErrors };
 // Writes UTF-8 text to standard output or error; defined by each entry point,

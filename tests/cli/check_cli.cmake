@@ -101,20 +101,31 @@ elseif(CASE STREQUAL "no_folder")
     message(FATAL_ERROR "qnlconv . in the folder: exit ${code}\n${out}")
   endif()
 elseif(CASE STREQUAL "folder_not_found")
-  # A typo is a wrong call (4), not a folder without data (1), in both modes.
+  # A typo is a wrong call (4), not a folder without data (1), in both modes;
+  # so is a file given for the folder, and said so.
   file(WRITE ${dir}/a-file "")
-  foreach(folder ${arg}/gibtsnicht ${arg}/a-file)
-    foreach(check "" --pruefen)
+  foreach(check "" --pruefen)
+    foreach(folder_said "${arg}/gibtsnicht|Ordner „@“ nicht gefunden"
+                        "${arg}/a-file|„@“ ist eine Datei, kein Ordner")
+      string(REGEX MATCH "^([^|]*)\\|(.*)$" ignored "${folder_said}")
+      set(folder ${CMAKE_MATCH_1})
+      set(said ${CMAKE_MATCH_2})
       string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" shown "${folder}")
-      run_qnlconv_refused("^qnlconv: Ordner „${shown}“ nicht gefunden\\.\n$" ${check} ${folder})
+      string(REPLACE "@" "${shown}" said "${said}")
+      run_qnlconv_refused("^qnlconv: ${said}\\.\n$" ${check} ${folder})
     endforeach()
+  endforeach()
+  # Help and version stand alone; with a folder beside them nothing is done.
+  foreach(option --help -h --version)
+    run_qnlconv_refused("^qnlconv: „${option}“ steht allein, ohne ORDNER: qnlconv ${option}\n$"
+                        ${option} ${arg})
   endforeach()
 elseif(CASE STREQUAL "check_spellings")
   # Every spelling of the check gives the check, and only one check is asked.
   sample(10 ${dir}/quirnel.qnl)
-  set(spellings -p --pruefen --prüfen)
+  set(spellings -p --pruefen --prüfen -P --PRUEFEN --Prüfen --PRÜFEN)
   if(EMULATOR)
-    list(APPEND spellings /p /pruefen /prüfen /P /PRUEFEN)
+    list(APPEND spellings /p /pruefen /prüfen /P /PRUEFEN /PRÜFEN)
   endif()
   foreach(spelling ${spellings})
     run_qnlconv(0 "^Ordner: [^\n]*\nquirnel.qnb: keine\nDatensätze: 10\n.*Ergebnis: würde konvertieren\n$"
@@ -127,11 +138,33 @@ elseif(CASE STREQUAL "check_spellings")
     message(FATAL_ERROR "the checks left ${left}")
   endif()
 elseif(CASE STREQUAL "trailing_quote")
-  # "C:\Pfad\" reaches the program as C:\Pfad": the backslash escaped the quote.
+  # "C:\Pfad\" reaches the program as C:\Pfad": the backslash escaped the quote;
+  # cmd keeps the blank before a redirection inside it: "C:\Pfad\" > bericht.txt.
   sample(10 ${dir}/quirnel.qnl)
   run_qnlconv(0 "^Ordner: [^\n\"]*[/\\]trailing_quote\n.*würde konvertieren" --pruefen "${arg}\"")
-  run_qnlconv(0 "^Datei wurde konvertiert\n$" "${arg}\"")
+  run_qnlconv(0 "^Ordner: [^\n\" ]*[/\\]trailing_quote\n.*würde konvertieren" --pruefen "${arg}\" ")
+  run_qnlconv(0 "^Datei wurde konvertiert\n$" "${arg}\" ")
   expect_size(${dir}/quirnel.qnl 118240)
+elseif(CASE STREQUAL "own_console")
+  # In a console of its own, shown on the desktop: without a folder (a
+  # double-click) it converts nothing; with one (start /wait, a shortcut) it
+  # converts. Either way it then waits for a key, so that its words stay.
+  if("$ENV{DISPLAY}" STREQUAL "")
+    skip("no display to show a console of its own")
+  endif()
+  sample(10 ${dir}/quirnel.qnl)
+  foreach(given_seen "||waits|1840" "${arg}|${dir}/quirnel-konverter.log|waits|118240")
+    string(REGEX MATCH "^([^|]*)\\|([^|]*)\\|([^|]*)\\|(.*)$" ignored "${given_seen}")
+    set(want ${CMAKE_MATCH_3})
+    set(size ${CMAKE_MATCH_4})
+    execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/own_console_run.sh "${CMAKE_MATCH_2}"
+                            ${EMULATOR} ${QNLCONV} ${CMAKE_MATCH_1}
+                    OUTPUT_VARIABLE seen OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT seen STREQUAL want)
+      message(FATAL_ERROR "qnlconv ${CMAKE_MATCH_1} in a console of its own: ${seen}, want ${want}")
+    endif()
+    expect_size(${dir}/quirnel.qnl ${size})
+  endforeach()
 elseif(CASE STREQUAL "interrupt")
   # Ctrl+C while the new file is written: the run stops between two writes,
   # erases it and says so, exit 3; the original is untouched.
