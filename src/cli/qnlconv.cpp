@@ -228,8 +228,9 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
     if (AsksForCheck(argument) && !check) {
       check = true;
     } else if (AsksForHelp(argument) || AsksForVersion(argument)) {
-      Write(Stream::kErrors,
-            "qnlconv: „" + argument + "“ steht allein, ohne ORDNER: qnlconv " + argument + "\n");
+      std::string text = "qnlconv: „" + argument + "“ steht allein, ohne ORDNER: qnlconv ";
+      text += argument + "\n";
+      Write(Stream::kErrors, text);
       return kUsageError;
     } else if (LooksLikeOption(argument)) {
       Write(Stream::kErrors,
