@@ -7,6 +7,7 @@
 
 #include "qnlconv.h"
 
+#include "all_status_texts.h"
 #include "conversion.h"
 #include "path_join.h"
 #include "progress_display.h"
@@ -36,13 +37,18 @@ constexpr char kHelp[] =
     "  -h, --help, /?  diese Hilfe anzeigen\n"
     "  --version       Versionsnummer anzeigen\n"
     "\n"
-    "Rückgabewert (ERRORLEVEL): 0 konvertiert, 1 nichts geändert,\n"
-    "2 fehlgeschlagen, Original unverändert oder wiederhergestellt,\n"
-    "3 fehlgeschlagen und nicht wiederhergestellt (die Meldung sagt, wo die\n"
-    "Originaldaten liegen) oder mit Strg+C abgebrochen (nichts geändert),\n"
-    "4 falscher Aufruf (nichts geändert: kein ORDNER, ein Ordner, den es nicht\n"
-    "gibt, eine Datei statt eines Ordners, eine unbekannte Angabe).\n"
-    "Mit --pruefen: 0 würde konvertieren, 1 würde nichts ändern.\n"
+    "Rückgabewert (ERRORLEVEL), mit --pruefen der, den die Konvertierung hätte:\n"
+    "  0 konvertiert (auch: unterbrochene Konvertierung abgeschlossen)\n"
+    "  1 nicht nötig (schon konvertiert, schon Version 8)\n"
+    "  2 fehlgeschlagen, Original unverändert oder wiederhergestellt\n"
+    "  3 fehlgeschlagen, Original nicht unter seinem Namen (die Meldung sagt, wo)\n"
+    "  4 falscher Aufruf (nichts geändert: kein ORDNER, ein Ordner, den es nicht\n"
+    "    gibt, eine Datei statt eines Ordners, eine unbekannte Angabe)\n"
+    "  5 nichts geändert, vor Ort behebbar (Datei offen, andere Konvertierung,\n"
+    "    Rechte, Speicherplatz, VirtualStore, ein Verweis oder Name im Weg)\n"
+    "  6 nichts geändert, die Datei lässt sich so nicht konvertieren (keine\n"
+    "    quirnel.qnl, fremdes oder beschädigtes Format)\n"
+    "  7 mit Strg+C abgebrochen, nichts geändert\n"
     "\n"
     "Groß- und Kleinschreibung der Angaben spielen keine Rolle.\n"
     "Im Konsolenfenster erscheinen Umlaute richtig; in eine Datei oder an ein\n"
@@ -87,7 +93,7 @@ class CommandLineHost final : public qnl::ConversionHost {
   bool line_open_ = false;
 };
 
-constexpr int kUsageError = 4;
+constexpr int kUsageError = qnl::exit_code::kWrongCall;
 
 constexpr bool kWindows = qnl::kPathSeparator == '\\';
 
@@ -127,20 +133,8 @@ bool LooksLikeOption(const std::string& argument) {
   return argument.starts_with('-') || (kWindows && argument.starts_with('/'));
 }
 
-int ExitCode(qnl::Outcome outcome) {
-  switch (outcome) {
-    case qnl::Outcome::kConverted:
-      return 0;
-    case qnl::Outcome::kNothingChanged:
-      return 1;
-    case qnl::Outcome::kFailedUnchanged:
-    case qnl::Outcome::kFailedRestored:
-      return 2;
-    case qnl::Outcome::kFailedNotRestored:
-      return 3;
-  }
-  return 3;
-}
+// What a batch does next; the same for a run and for its forecast.
+int ExitCode(const std::string& status) { return qnl::status::KeyOfStatus(status).exit_code; }
 
 // "C:\Pfad\" reaches a Windows program as C:\Pfad": the backslash escaped the
 // closing quote, and cmd keeps the blank before a redirection inside it
@@ -198,7 +192,7 @@ int Check(const std::string& directory) {
   if (forecast.cause)
     qnl::cli::Write(qnl::cli::Stream::kErrors,
                     "qnlconv: Ursache: " + Describe(forecast.cause) + "\n");
-  return ExitCode(forecast.outcome);
+  return converts ? qnl::exit_code::kConverted : ExitCode(forecast.status);
 }
 
 }  // namespace
@@ -280,9 +274,7 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
   if (!result.exception.empty()) errors += "qnlconv: Ausnahme: " + result.exception + "\n";
   if (result.unlocked) errors += "qnlconv: Ohne Ordnersperre: " + Describe(result.unlocked) + "\n";
   if (!errors.empty()) Write(Stream::kErrors, errors);
-  // A batch must not take a stopped run for one with nothing to do.
-  if (result.cancelled) return 3;
-  return ExitCode(result.outcome);
+  return ExitCode(result.status);
 }
 
 }  // namespace qnl::cli

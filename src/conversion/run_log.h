@@ -21,6 +21,7 @@ inline constexpr std::size_t kRunLogLimit = 64 * 1024;
 // wants them.
 struct RunLogEntry {
   std::string started;       // local date and time with the offset from UTC
+  std::string run_id;        // "20261215-140752-3fa9c1": matches a batch's report to this block
   std::string program;       // name and version
   std::string program_path;  // the program's file
   std::string system;        // the operating system's name, width and version
@@ -47,6 +48,7 @@ class RunLog {
   // Writes the block; a log it creates starts with a UTF-8 byte order mark.
   // False when the log could not be written. Never throws.
   bool Write(const RunResult& result) noexcept;
+  const std::string& RunId() const { return entry_.run_id; }
 
  private:
   FileSystem& fs_;

@@ -27,15 +27,16 @@ function(run_qnlconv_refused expected_errors)
 endfunction()
 
 # The check and the run, while target is immutable, both refuse with the text
-# said and exit 1; the flag goes again before anything is judged.
+# said and exit 5 (to be mended there); the flag goes again before anything is
+# judged.
 function(expect_refused_while_immutable target said)
   execute_process(COMMAND ${EMULATOR} ${QNLCONV} --pruefen ${arg} RESULT_VARIABLE check_code
                   OUTPUT_VARIABLE check_out)
   execute_process(COMMAND ${EMULATOR} ${QNLCONV} ${arg} RESULT_VARIABLE run_code
                   OUTPUT_VARIABLE run_out)
   execute_process(COMMAND chattr -i ${target})
-  if(NOT check_code EQUAL 1 OR NOT check_out MATCHES "\nErgebnis: ${said}\n$"
-     OR NOT run_code EQUAL 1 OR NOT run_out MATCHES "^${said}\n$")
+  if(NOT check_code EQUAL 5 OR NOT check_out MATCHES "\nErgebnis: ${said}\n$"
+     OR NOT run_code EQUAL 5 OR NOT run_out MATCHES "^${said}\n$")
     message(FATAL_ERROR "check: exit ${check_code}\n${check_out}\nrun: exit ${run_code}\n${run_out}")
   endif()
 endfunction()
@@ -53,7 +54,7 @@ endfunction()
 
 if(CASE STREQUAL "help")
   foreach(option --help -h /?)
-    run_qnlconv(0 "Aufruf: qnlconv \\[--pruefen\\] ORDNER\n.*quirnel.qnb.*Strg\\+C.*-p, --pruefen.*/p, /pruefen, --prüfen.*\\(ERRORLEVEL\\).*abgebrochen.*4 falscher Aufruf.*UTF-8.*Zaruvaduzedodo8_00.exe" ${option})
+    run_qnlconv(0 "Aufruf: qnlconv \\[--pruefen\\] ORDNER\n.*quirnel.qnb.*Strg\\+C.*-p, --pruefen.*/p, /pruefen, --prüfen.*\\(ERRORLEVEL\\).*0 konvertiert.*1 nicht nötig.*2 fehlgeschlagen.*3 fehlgeschlagen.*4 falscher Aufruf.*5 nichts geändert.*6 nichts geändert.*7 mit Strg\\+C abgebrochen.*UTF-8.*Zaruvaduzedodo8_00.exe" ${option})
   endforeach()
 elseif(CASE STREQUAL "version")
   string(REPLACE "." "\\." version "${VERSION}")
@@ -173,8 +174,8 @@ elseif(CASE STREQUAL "interrupt")
   execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/interrupt_run.sh ${dir}/quirnel.neu
                           ${EMULATOR} ${QNLCONV} ${arg}
                   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT code EQUAL 3 OR NOT out STREQUAL "Abgebrochen: nichts geändert.\n")
-    message(FATAL_ERROR "Ctrl+C during a run: exit ${code}, want 3\noutput: ${out}\nerrors: ${err}")
+  if(NOT code EQUAL 7 OR NOT out STREQUAL "Abgebrochen: nichts geändert.\n")
+    message(FATAL_ERROR "Ctrl+C during a run: exit ${code}, want 7\noutput: ${out}\nerrors: ${err}")
   endif()
   expect_same_bytes(${dir}/quirnel.qnl ${before} "the data file")
   if(EXISTS ${dir}/quirnel.neu OR EXISTS ${dir}/quirnel.qnb)
@@ -214,8 +215,8 @@ elseif(CASE STREQUAL "other_user")
     execute_process(COMMAND chmod ${data_mode} ${where}/quirnel.qnl)
     execute_process(COMMAND chmod ${folder_mode} ${where})
     if(said)
-      expect_exit(1 "\nErgebnis: ${said}\n$" ${as_nobody} ${QNLCONV} --pruefen ${where})
-      expect_exit(1 "^${said}\n$" ${as_nobody} ${QNLCONV} ${where})
+      expect_exit(5 "\nErgebnis: ${said}\n$" ${as_nobody} ${QNLCONV} --pruefen ${where})
+      expect_exit(5 "^${said}\n$" ${as_nobody} ${QNLCONV} ${where})
       expect_size(${where}/quirnel.qnl 1840)
     else()
       expect_exit(0 "\nErgebnis: würde konvertieren\n$" ${as_nobody} ${QNLCONV} --pruefen ${where})
@@ -252,7 +253,7 @@ elseif(CASE STREQUAL "read_only_attribute")
   expect_size(${dir}/quirnel.qnl 1840)
 elseif(CASE STREQUAL "missing")
   # The folder searched, absolute, whatever the separator.
-  run_qnlconv(1 "^Nichts geändert: quirnel.qnl ist nicht in diesem Ordner.\nOrdner: [^\n]*[/\\]missing\n$" ${arg})
+  run_qnlconv(6 "^Nichts geändert: quirnel.qnl ist nicht in diesem Ordner.\nOrdner: [^\n]*[/\\]missing\n$" ${arg})
 elseif(CASE STREQUAL "check")
   sample(10 ${dir}/quirnel.qnl)
   run_qnlconv(0 "^Ordner: [^\n]*[/\\]check\nquirnel.qnb: keine\nDatensätze: 10\nNeue Datei: 0,1 MB \\(118.240 Bytes\\)\nFreier Speicherplatz: [0-9.]+,[0-9] [MG]B \\([0-9.]+ Bytes\\)\nErgebnis: würde konvertieren\n$"
@@ -275,7 +276,7 @@ elseif(CASE STREQUAL "check")
   list(LENGTH crlf_ends crlf_lines)
   # file(READ) drops the CRs; the bytes show them.
   set(eol "\r?\n")
-  if(NOT bytes MATCHES "^ef bb bf " OR NOT lines EQUAL crlf_lines OR NOT log MATCHES "^...=== [-0-9]+ [:0-9]+ [+-][0-9][0-9]:[0-9][0-9]  qnlconv [0-9.]+${eol}Programm: [^\n]*qnlconv[^\n]*${eol}System: [^\n]+ Bit [^\n]+${eol}Computer: [^\n]+, Benutzer: [^\n]*, [^\n]+${eol}Ordner: [^\n]*check${eol}Ergebnis: konvertiert${eol}Statuszeile: Datei wurde konvertiert${eol}Datensätze: 10 von 10${eol}quirnel.qnl: 118.240 Bytes${eol}quirnel.qnb: 1.840 Bytes${eol}Dauer: [0-9.]+,[0-9][0-9] s${eol}$")
+  if(NOT bytes MATCHES "^ef bb bf " OR NOT lines EQUAL crlf_lines OR NOT log MATCHES "^...=== [-0-9]+ [:0-9]+ [+-][0-9][0-9]:[0-9][0-9]  qnlconv [0-9.]+${eol}Lauf: [0-9]+-[0-9]+-[0-9a-f]+${eol}Programm: [^\n]*qnlconv[^\n]*${eol}System: [^\n]+ Bit [^\n]+${eol}Computer: [^\n]+, Benutzer: [^\n]*, [^\n]+${eol}Ordner: [^\n]*check${eol}Ergebnis: konvertiert${eol}Statuszeile: Datei wurde konvertiert${eol}Schlüssel: KONVERTIERT, Rückgabewert 0${eol}Datensätze: 10 von 10${eol}quirnel.qnl: 118.240 Bytes${eol}quirnel.qnb: 1.840 Bytes${eol}Dauer: [0-9.]+,[0-9][0-9] s${eol}$")
     message(FATAL_ERROR "log after one run and a check (${lines} lines, ${crlf_lines} with CR LF):\n${log}")
   endif()
   # An older backup that is not a copy keeps its records under a free name, and
@@ -333,7 +334,7 @@ elseif(CASE MATCHES "^past_4_gib")
   endif()
   if(short GREATER_EQUAL 0)
     math(EXPR missing "(${short} + 100000000 + 1048575) / 1048576")
-    run_qnlconv(1 "Ergebnis: Nichts geändert: Es fehlen [0-9.]+ MB Speicherplatz\\.\n$" --pruefen ${arg})
+    run_qnlconv(5 "Ergebnis: Nichts geändert: Es fehlen [0-9.]+ MB Speicherplatz\\.\n$" --pruefen ${arg})
     expect_figure_near("Es fehlen ([0-9.]+) MB" ${missing} 1024 "missing space in MB")
     file(REMOVE_RECURSE ${dir})
     return()
