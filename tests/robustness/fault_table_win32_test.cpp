@@ -235,8 +235,8 @@ TEST(FaultTableWin32, CurrentDataInTheVirtualStore) {
   } rows[] = {
       {"Program Files", program_files + app, store_of(program_files + app),
        Outcome::kNothingChanged, status::kInVirtualStore},
-      {"Program Files, the current directory", program_files + app,
-       store_of(program_files + app), Outcome::kNothingChanged, status::kInVirtualStore, true},
+      {"Program Files, the current directory", program_files + app, store_of(program_files + app),
+       Outcome::kNothingChanged, status::kInVirtualStore, true},
       {"only in the VirtualStore (the old program created the file)", program_files + app,
        store_of(program_files + app), Outcome::kNothingChanged, status::kInVirtualStore, false,
        false},
