@@ -91,8 +91,8 @@ bool WriteNew(FileSystem& fs, const std::string& path, const std::string& text) 
   return WriteAndClose(**created, 0, text);
 }
 
-// "20261215-140752-3fa9c1" from "2026-12-15 14:07:52 +01:00": the local time,
-// which sorts, and a random tail, which tells two runs of one second apart.
+}  // namespace
+
 std::string NewRunId(const std::string& started) {
   std::string id;
   for (char c : started.substr(0, 19))
@@ -103,8 +103,6 @@ std::string NewRunId(const std::string& started) {
                 static_cast<unsigned>(std::random_device{}() & 0xFFFFFF));
   return id + tail;
 }
-
-}  // namespace
 
 std::string FormatRunLogEntry(const RunLogEntry& e) {
   const RunResult& r = e.result;

@@ -36,6 +36,11 @@ struct RunLogEntry {
 
 std::string FormatRunLogEntry(const RunLogEntry& entry);
 
+// "20261215-140752-3fa9c1" from "2026-12-15 14:07:52 +01:00" (LocalDateTime):
+// the local time, which sorts, and a random tail, which tells two runs of one
+// second apart.
+std::string NewRunId(const std::string& started);
+
 // Appends block to the log at path, dropping the oldest blocks while the whole
 // would be longer than limit. False when the log could not be written.
 bool AppendToRunLog(FileSystem& fs, const std::string& path, const std::string& block,

@@ -71,7 +71,6 @@ elseif(CASE STREQUAL "bad_option")
     run_qnlconv_refused("^qnlconv: Unbekannte Angabe „${shown}“\\. Hilfe: qnlconv --help\n$" ${option})
     run_qnlconv_refused("Unbekannte Angabe „${shown}“" ${arg} ${option})
   endforeach()
-  run_qnlconv_refused("Nur ein ORDNER" ${arg} ${arg})
   run_qnlconv_refused("Unbekannte Angabe „--pruefen“" --pruefen --pruefen)
   file(GLOB left ${dir}/*)
   if(left)
@@ -146,6 +145,45 @@ elseif(CASE STREQUAL "trailing_quote")
   run_qnlconv(0 "^Ordner: [^\n\" ]*[/\\]trailing_quote\n.*würde konvertieren" --pruefen "${arg}\" ")
   run_qnlconv(0 "^Datei wurde konvertiert\n$" "${arg}\" ")
   expect_size(${dir}/quirnel.qnl 118240)
+elseif(CASE STREQUAL "batch")
+  # One call over the folders of an office's IT: each gets its row, the
+  # summary counts them, and the exit code is the most severe of the rows.
+  foreach(folder alt konvertiert leer)
+    file(MAKE_DIRECTORY ${dir}/${folder})
+  endforeach()
+  sample(10 ${dir}/alt/quirnel.qnl)
+  sample(10 ${dir}/konvertiert/quirnel.qnl)
+  file(SHA256 ${dir}/alt/quirnel.qnl original)
+  run_qnlconv(0 "^Datei wurde konvertiert\n$" ${arg}/konvertiert)
+  # The list: a byte order mark, CR LF, a blank line.
+  string(ASCII 239 187 191 bom)
+  file(WRITE ${dir}/liste.txt "${bom}${arg}/leer\r\n\r\n${arg}/gibtsnicht\r\n")
+  set(report ${arg}/bericht.csv)
+  run_qnlconv_refused("^qnlconv: Bericht „[^“]*“ lässt sich nicht anlegen; nichts konvertiert\\.\n$"
+                      --bericht ${arg}/gibtsnicht/bericht.csv ${arg}/alt)
+  expect_size(${dir}/alt/quirnel.qnl 1840)
+  run_qnlconv(6 "^Ordner: [^\n]*alt\nDatei wurde konvertiert\nOrdner: [^\n]*konvertiert\nNicht nötig: Bereits konvertiert, Original in quirnel.qnb.\nOrdner: [^\n]*leer\nNichts geändert: quirnel.qnl ist nicht in diesem Ordner.\nOrdner: [^\n]*gibtsnicht\nOrdner „[^\n]*“ nicht gefunden.\nZusammenfassung: 1 konvertiert, 1 nicht nötig, 0 behebbar, 1 nicht konvertierbar, 0 fehlgeschlagen, 1 kein Ordner\n$"
+              --BERICHT ${report} ${arg}/alt ${arg}/konvertiert --liste ${arg}/liste.txt)
+  file(READ ${dir}/bericht.csv csv)
+  file(READ ${dir}/bericht.csv head LIMIT 3 HEX)
+  file(SHA256 ${dir}/alt/quirnel.qnb kept)
+  file(SHA256 ${dir}/alt/quirnel.qnl converted)
+  set(row "[0-9]+-[0-9]+-[0-9a-f]+;[-0-9]+T[:0-9]+[+-][:0-9]+;[^;\n]*")
+  if(NOT head STREQUAL "efbbbf" OR NOT kept STREQUAL original
+     OR NOT csv MATCHES "^...Lauf;Zeit;Ordner;Modus;Schlüssel;Rückgabewert;Meldung;Datensätze;[^\n]*\n${row}alt;Konvertierung;KONVERTIERT;0;Datei wurde konvertiert;10;0;118240;${converted};1840;${original};;;;;[0-9]+\r?\n${row}konvertiert;Konvertierung;NICHT_NOETIG_KONVERTIERT;1;[^\n]*\n${row}leer;Konvertierung;KEINE_DATENDATEI;6;[^\n]*\n${row}gibtsnicht;Konvertierung;ORDNER_FEHLT;4;[^\n]*\n$"
+     OR EXISTS ${dir}/bericht.csv.neu)
+    message(FATAL_ERROR "the report:\n${csv}")
+  endif()
+  # The check over the same folders, as JSON lines; it writes no log.
+  file(SHA256 ${dir}/alt/quirnel-konverter.log log_before)
+  run_qnlconv(1 "Zusammenfassung: 0 konvertiert, 2 nicht nötig, 0 behebbar, 0 nicht konvertierbar, 0 fehlgeschlagen\n$"
+              --pruefen --bericht-json ${arg}/bericht.json ${arg}/alt ${arg}/konvertiert)
+  file(READ ${dir}/bericht.json json)
+  file(SHA256 ${dir}/alt/quirnel-konverter.log log_after)
+  if(NOT json MATCHES "^{\"lauf\":\"[0-9]+-[0-9]+-[0-9a-f]+\",[^\n]*\"modus\":\"Prüfung\",\"schluessel\":\"NICHT_NOETIG_KONVERTIERT\",\"rueckgabewert\":1,[^\n]*\"qnb_sha256\":\"${original}\"[^\n]*}\n{[^\n]*}\n$"
+     OR NOT log_before STREQUAL log_after)
+    message(FATAL_ERROR "the check's report:\n${json}")
+  endif()
 elseif(CASE STREQUAL "own_console")
   # In a console of its own, shown on the desktop: without a folder (a
   # double-click) it converts nothing; with one (start /wait, a shortcut) it
