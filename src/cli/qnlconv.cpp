@@ -47,6 +47,8 @@ constexpr char kHelp[] =
     "                        Zusammenfassung, der Rückgabewert ist der schwerste\n"
     "  --bericht-json DATEI  dasselbe als eine JSON-Zeile je Ordner\n"
     "  --liste DATEI         die ORDNER aus DATEI, einer je Zeile (UTF-8)\n"
+    "  --fortschritt         je Zehntel der Arbeit eine Zeile auf die\n"
+    "                        Fehlerausgabe, auch wenn sie umgeleitet ist\n"
     "  -h, --help, /?  diese Hilfe anzeigen\n"
     "  --version       Versionsnummer anzeigen\n"
     "\n"
@@ -73,10 +75,15 @@ constexpr char kUsage[] =
     "Aufruf: qnlconv [--pruefen] ORDNER\n"
     "Im aktuellen Ordner: qnlconv .   Hilfe: qnlconv --help\n";
 
+// How a run shows its progress on the error stream: not at all, in one line
+// rewritten in place on a terminal, or a line for each tenth of the work for a
+// log that a scheduler keeps (--fortschritt).
+enum class Progress { kNone, kInPlace, kTenths };
+
 class CommandLineHost final : public qnl::ConversionHost {
  public:
-  explicit CommandLineHost(bool show_progress) {
-    if (show_progress) progress_.emplace(qnl::ProgressDisplay::Clock::now());
+  explicit CommandLineHost(Progress progress) : tenths_(progress == Progress::kTenths) {
+    if (progress == Progress::kInPlace) progress_.emplace(qnl::ProgressDisplay::Clock::now());
   }
 
   std::u16string StageNotes(const std::u16string& text) override {
@@ -87,6 +94,10 @@ class CommandLineHost final : public qnl::ConversionHost {
   void DisableConvert() override {}
   // One line on the terminal, rewritten in place.
   void ShowProgress(std::uint64_t done, std::uint64_t total) override {
+    if (tenths_ && total > 0 && done * 10 / total > tenths_shown_) {
+      tenths_shown_ = done * 10 / total;
+      qnl::cli::Write(qnl::cli::Stream::kErrors, qnl::ProgressText(done, total) + "\n");
+    }
     if (!progress_) return;
     if (auto text = progress_->Update(done, total, qnl::ProgressDisplay::Clock::now())) {
       line_open_ = done < total;
@@ -103,6 +114,8 @@ class CommandLineHost final : public qnl::ConversionHost {
  private:
   qnl::TextControlStager staging_;
   std::optional<qnl::ProgressDisplay> progress_;
+  bool tenths_;
+  std::uint64_t tenths_shown_ = 0;
   bool line_open_ = false;
 };
 
@@ -232,8 +245,8 @@ FolderEnd Check(const std::string& directory) {
 
 // The run in directory, as "Konvertieren" does it, and its words; the folder
 // among them unless the caller named it already.
-FolderEnd Convert(const std::string& directory, bool show_progress, bool folder_named = false) {
-  CommandLineHost host(show_progress);
+FolderEnd Convert(const std::string& directory, Progress progress, bool folder_named = false) {
+  CommandLineHost host(progress);
   qnl::DataFileConversion conversion;
   const qnl::RunPlace place{directory, qnl::cli::AbsoluteDirectory(directory)};
   const qnl::RunResult result =
@@ -323,7 +336,7 @@ std::string ListedBytes(const std::string& name) {
 // after the folder under way.
 int RunMany(const std::vector<std::string>& folders, bool check,
             const std::optional<std::string>& report_path, qnl::cli::Report::Format format,
-            bool show_progress) {
+            Progress progress) {
   using qnl::cli::Stream;
   using qnl::cli::Write;
   qnl::FileSystem& fs = qnl::NativeFileSystem();
@@ -352,7 +365,7 @@ int RunMany(const std::vector<std::string>& folders, bool check,
       end.text = refusal;
       Write(Stream::kOutput, refusal + "\n");
     } else {
-      end = check ? ::Check(folder) : Convert(folder, show_progress, true);
+      end = check ? ::Check(folder) : Convert(folder, progress, true);
       if (check) Write(Stream::kOutput, "\n");
     }
     row.run_id = end.run_id.empty() ? qnl::NewRunId(qnl::LocalDateTime()) : end.run_id;
@@ -430,6 +443,7 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
     return 0;
   }
   bool check = false;
+  Progress progress = show_progress ? Progress::kInPlace : Progress::kNone;
   std::vector<std::string> folders;
   std::optional<std::string> report_path, list_path;
   Report::Format format = Report::Format::kCsv;
@@ -444,6 +458,8 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
     }
     if (AsksForCheck(argument) && !check) {
       check = true;
+    } else if (lower == "--fortschritt") {
+      if (!show_progress) progress = Progress::kTenths;
     } else if (takes_file && lower != "--liste" && !report_path) {
       report_path = arguments[++i];
       if (lower == "--bericht-json") format = Report::Format::kJsonLines;
@@ -483,9 +499,9 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
     }
     if (check) return ::Check(folders[0]).exit_code;
     CatchInterrupt();
-    return Convert(folders[0], show_progress).exit_code;
+    return Convert(folders[0], progress).exit_code;
   }
-  return RunMany(folders, check, report_path, format, show_progress);
+  return RunMany(folders, check, report_path, format, progress);
 }
 
 }  // namespace qnl::cli

@@ -184,6 +184,24 @@ elseif(CASE STREQUAL "batch")
      OR NOT log_before STREQUAL log_after)
     message(FATAL_ERROR "the check's report:\n${json}")
   endif()
+elseif(CASE STREQUAL "progress")
+  # --fortschritt into a file, as a scheduled task keeps it: a line for each
+  # tenth of the work, the last one at 100 %; nothing without it.
+  sample(3000 ${dir}/quirnel.qnl)
+  file(COPY ${dir}/quirnel.qnl DESTINATION ${dir}/zweiter)
+  foreach(given "--fortschritt|${arg}" "|${arg}/zweiter")
+    string(REGEX MATCH "^([^|]*)\\|(.*)$" ignored "${given}")
+    set(option ${CMAKE_MATCH_1})
+    execute_process(COMMAND ${EMULATOR} ${QNLCONV} ${option} ${CMAKE_MATCH_2}
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    string(REGEX MATCHALL "Konvertierung läuft … [0-9]+ %\r?\n" lines "${err}")
+    list(LENGTH lines count)
+    if(NOT code EQUAL 0 OR NOT out STREQUAL "Datei wurde konvertiert\n"
+       OR (option AND (count LESS 2 OR count GREATER 10 OR NOT err MATCHES "100 %\r?\n$"))
+       OR (NOT option AND NOT err STREQUAL ""))
+      message(FATAL_ERROR "qnlconv ${given}: exit ${code}\n${out}\nerrors: ${err}")
+    endif()
+  endforeach()
 elseif(CASE STREQUAL "own_console")
   # In a console of its own, shown on the desktop: without a folder (a
   # double-click) it converts nothing; with one (start /wait, a shortcut) it
