@@ -204,6 +204,7 @@ TEST(RunLogTest, ARunWithoutItsLockAndAnExceptionSaySo) {
 TEST(RunLogTest, ABlockReadsAsAPersonWritesIt) {
   RunLogEntry entry;
   entry.started = "2026-12-15 14:07:52 +01:00";
+  entry.run_id = "20261215-140752-3fa9c1";
   entry.program = "qnlconv 1.0.0";
   entry.program_path = "C:\\Quirnel\\qnlconv.exe";
   entry.system = "Windows 7 SP1, 64 Bit (6.1.7601)";
@@ -220,12 +221,14 @@ TEST(RunLogTest, ABlockReadsAsAPersonWritesIt) {
   entry.seconds = 3725.004;
   EXPECT_EQ(FormatRunLogEntry(entry),
             "=== 2026-12-15 14:07:52 +01:00  qnlconv 1.0.0\r\n"
+            "Lauf: 20261215-140752-3fa9c1\r\n"
             "Programm: C:\\Quirnel\\qnlconv.exe\r\n"
             "System: Windows 7 SP1, 64 Bit (6.1.7601)\r\n"
             "Computer: EMPFANG, Benutzer: anna, ohne Administratorrechte\r\n"
             "Ordner: C:\\Quirnel\r\n"
             "Ergebnis: fehlgeschlagen, Original unverändert\r\n"
             "Statuszeile: Fehlgeschlagen (Datenträger voll). Daten unverändert.\r\n"
+            "Schlüssel: FEHLGESCHLAGEN_UNVERAENDERT, Rückgabewert 2\r\n"
             "Datensätze: 1.234.567 von 2.000.000\r\n"
             "quirnel.qnl: 23.648.000.000 Bytes\r\n"
             "quirnel.qnb: nicht lesbar\r\n"

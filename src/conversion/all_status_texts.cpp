@@ -4,51 +4,67 @@
 #include "status_texts.h"
 
 namespace qnl::status {
+namespace {
+
+namespace ec = qnl::exit_code;
+
+NamedText Fixed(const char* name, const char* text, const char* key, int code) {
+  return {name, text, {}, key, code, text, {}};
+}
+
+}  // namespace
 
 std::vector<NamedText> AllStatusTexts() {
   std::vector<NamedText> all = {
-      {"kConverted", kConverted},
+      Fixed("kConverted", kConverted, "KONVERTIERT", ec::kConverted),
       // quirnel-1.qnb to quirnel-999.qnb.
       {"ConvertedOlderKept", ConvertedOlderKept("quirnel-999.qnb"),
-       ConvertedOlderKept("quirnel-1.qnb")},
-      {"kNoDataFile", kNoDataFile},
-      {"kAnotherRun", kAnotherRun},
-      {"kLockNotAFile", kLockNotAFile},
-      {"kOnlyBackup", kOnlyBackup},
-      {"kDataNotAFile", kDataNotAFile},
-      {"kDataLocked", kDataLocked},
-      {"kDataReadOnly", kDataReadOnly},
-      {"kDataInUse", kDataInUse},
-      {"kDataUnreadable", kDataUnreadable},
-      {"kBackupNotAFile", kBackupNotAFile},
-      {"kSameFile", kSameFile},
-      {"kAlreadyConverted", kAlreadyConverted},
-      {"kVersion8", kVersion8},
-      {"kVersion8BackupUnreadable", kVersion8BackupUnreadable},
-      {"kVersion8Damaged", kVersion8Damaged},
-      {"kOnlyEmptyRecords", kOnlyEmptyRecords},
-      {"kBackupUnreadable", kBackupUnreadable},
-      {"kNewFileNotAFile", kNewFileNotAFile},
-      {"kNoNameForOlderBackup", kNoNameForOlderBackup},
-      {"kBackupNotMovable", kBackupNotMovable},
-      {"kNotOldRecords", kNotOldRecords},
-      {"kUnknownWithBackup", kUnknownWithBackup},
-      {"kBackupIsLink", kBackupIsLink},
-      {"kDataIsLink", kDataIsLink},
-      {"kBackupInUse", kBackupInUse},
-      {"kDataNameTwice", kDataNameTwice},
-      {"kBackupNameTwice", kBackupNameTwice},
-      {"kBackupNotErasable", kBackupNotErasable},
-      {"kInVirtualStore", kInVirtualStore},
-      {"kNoWriteRights", kNoWriteRights},
-      {"kUnexpectedBeforeChange", kUnexpectedBeforeChange},
-      {"kNotRenamable", kNotRenamable},
-      {"kCancelled", kCancelled},
+       ConvertedOlderKept("quirnel-1.qnb"), "KONVERTIERT_AELTERE_BEHALTEN", ec::kConverted,
+       kConvertedOlderKeptBefore, kConvertedOlderKeptAfter},
+      Fixed("kNoDataFile", kNoDataFile, "KEINE_DATENDATEI", ec::kNotConvertible),
+      Fixed("kAnotherRun", kAnotherRun, "GESPERRT_ANDERER_LAUF", ec::kFixable),
+      Fixed("kLockNotAFile", kLockNotAFile, "SPERRDATEI_KEINE_DATEI", ec::kFixable),
+      Fixed("kOnlyBackup", kOnlyBackup, "NUR_QNB", ec::kNotConvertible),
+      Fixed("kDataNotAFile", kDataNotAFile, "QNL_KEINE_DATEI", ec::kFixable),
+      Fixed("kDataLocked", kDataLocked, "QNL_NICHT_ZU_OEFFNEN", ec::kFixable),
+      Fixed("kDataReadOnly", kDataReadOnly, "QNL_SCHREIBGESCHUETZT", ec::kFixable),
+      Fixed("kDataInUse", kDataInUse, "GESPERRT_OFFEN", ec::kFixable),
+      Fixed("kDataUnreadable", kDataUnreadable, "QNL_NICHT_LESBAR", ec::kFixable),
+      Fixed("kBackupNotAFile", kBackupNotAFile, "QNB_KEINE_DATEI", ec::kFixable),
+      Fixed("kSameFile", kSameFile, "QNL_QNB_DIESELBE_DATEI", ec::kFixable),
+      Fixed("kAlreadyConverted", kAlreadyConverted, "NICHT_NOETIG_KONVERTIERT", ec::kNotNeeded),
+      Fixed("kVersion8", kVersion8, "NICHT_NOETIG_VERSION8", ec::kNotNeeded),
+      Fixed("kVersion8BackupUnreadable", kVersion8BackupUnreadable,
+            "NICHT_NOETIG_VERSION8_QNB_NICHT_LESBAR", ec::kNotNeeded),
+      Fixed("kVersion8Damaged", kVersion8Damaged, "VERSION8_BESCHAEDIGT", ec::kNotConvertible),
+      Fixed("kOnlyEmptyRecords", kOnlyEmptyRecords, "NUR_LEERE_DATENSAETZE", ec::kNotConvertible),
+      Fixed("kBackupUnreadable", kBackupUnreadable, "NUR_QNB_NICHT_LESBAR", ec::kFixable),
+      Fixed("kNewFileNotAFile", kNewFileNotAFile, "NEU_KEINE_DATEI", ec::kFixable),
+      Fixed("kNoNameForOlderBackup", kNoNameForOlderBackup, "KEIN_NAME_FUER_AELTERE_QNB",
+            ec::kFixable),
+      Fixed("kBackupNotMovable", kBackupNotMovable, "AELTERE_QNB_NICHT_UMBENENNBAR", ec::kFixable),
+      Fixed("kNotOldRecords", kNotOldRecords, "FREMDES_FORMAT", ec::kNotConvertible),
+      Fixed("kUnknownWithBackup", kUnknownWithBackup, "UNBEKANNTES_FORMAT", ec::kNotConvertible),
+      Fixed("kBackupIsLink", kBackupIsLink, "QNB_VERWEIS", ec::kFixable),
+      Fixed("kDataIsLink", kDataIsLink, "QNL_VERWEIS", ec::kFixable),
+      Fixed("kBackupInUse", kBackupInUse, "AELTERE_QNB_OFFEN", ec::kFixable),
+      Fixed("kDataNameTwice", kDataNameTwice, "QNL_ZWEIMAL", ec::kFixable),
+      Fixed("kBackupNameTwice", kBackupNameTwice, "QNB_ZWEIMAL", ec::kFixable),
+      Fixed("kBackupNotErasable", kBackupNotErasable, "AELTERE_QNB_NICHT_LOESCHBAR", ec::kFixable),
+      Fixed("kInVirtualStore", kInVirtualStore, "VIRTUALSTORE", ec::kFixable),
+      Fixed("kNoWriteRights", kNoWriteRights, "KEINE_SCHREIBRECHTE", ec::kFixable),
+      Fixed("kUnexpectedBeforeChange", kUnexpectedBeforeChange, "INTERNER_FEHLER_NICHTS_GEAENDERT",
+            ec::kFixable),
+      Fixed("kNotRenamable", kNotRenamable, "QNL_NICHT_UMBENENNBAR", ec::kFixable),
+      Fixed("kCancelled", kCancelled, "ABGEBROCHEN", ec::kCancelled),
       // 999.999 MB missing: a 4-GB old file needs about 263.000 MB.
-      {"NotEnoughSpace", NotEnoughSpace(999'999ull << 20, 0), NotEnoughSpace(1255ull << 20, 0)},
-      {"kDataVanished", kDataVanished},
-      {"kFailedNotRestored", kFailedNotRestored},
-      {"kOriginalGone", kOriginalGone},
+      {"NotEnoughSpace", NotEnoughSpace(999'999ull << 20, 0), NotEnoughSpace(1255ull << 20, 0),
+       "SPEICHERPLATZ_FEHLT", ec::kFixable, kNotEnoughSpaceBefore, kNotEnoughSpaceAfter},
+      Fixed("kDataVanished", kDataVanished, "ABGEBROCHEN_DATEN_FEHLEN", ec::kFailedMoved),
+      Fixed("kFailedNotRestored", kFailedNotRestored, "FEHLGESCHLAGEN_ORIGINAL_IN_QNB",
+            ec::kFailedMoved),
+      Fixed("kOriginalGone", kOriginalGone, "FEHLGESCHLAGEN_DATEN_FEHLEN", ec::kFailedMoved),
+      // Shown while the run goes on; no run ends with it.
       {"ProgressText", ProgressText(1, 1), ProgressText(42, 100)},
   };
   // The reasons each failure frame is used with (conversion.cpp): a read fails
@@ -56,14 +72,47 @@ std::vector<NamedText> AllStatusTexts() {
   const char* const reasons[] = {kReasonWrite, kReasonDiskFull, kReasonRead, kReasonRename,
                                  kReasonUnexpected};
   for (const char* reason : reasons) {
-    all.push_back({"FailedRestored", FailedRestored(reason)});
-    if (reason != kReasonRead)
-      all.push_back({"FailedRestored+erased", FailedRestored(reason, true)});
-    all.push_back({"FailedResumed", FailedResumed(reason)});
+    const std::string restored = FailedRestored(reason), resumed = FailedResumed(reason);
+    all.push_back({"FailedRestored",
+                   restored,
+                   {},
+                   "FEHLGESCHLAGEN_UNVERAENDERT",
+                   ec::kFailedInPlace,
+                   restored});
+    if (reason != kReasonRead) {
+      const std::string erased = FailedRestored(reason, true);
+      all.push_back({"FailedRestored+erased",
+                     erased,
+                     {},
+                     "FEHLGESCHLAGEN_AELTERE_QNB_GELOESCHT",
+                     ec::kFailedInPlace,
+                     erased});
+    }
+    // The original lies in quirnel.qnb as the interrupted run left it.
+    all.push_back({"FailedResumed",
+                   resumed,
+                   {},
+                   "FEHLGESCHLAGEN_ORIGINAL_IN_QNB_WIE_ZUVOR",
+                   ec::kFailedInPlace,
+                   resumed});
   }
-  all.push_back(
-      {"FailedOlderKept", FailedOlderKept("quirnel-999.qnb"), FailedOlderKept("quirnel-1.qnb")});
+  all.push_back({"FailedOlderKept", FailedOlderKept("quirnel-999.qnb"),
+                 FailedOlderKept("quirnel-1.qnb"), "FEHLGESCHLAGEN_AELTERE_QNB_UMBENANNT",
+                 ec::kFailedInPlace, kFailedOlderKeptBefore, kFailedOlderKeptAfter});
   return all;
+}
+
+StatusKey KeyOfStatus(const std::string& status) {
+  for (const NamedText& listed : AllStatusTexts()) {
+    if (listed.key.empty()) continue;
+    const bool fixed = listed.after.empty() && listed.before == listed.text;
+    const bool matches = fixed ? status == listed.text
+                               : status.size() > listed.before.size() + listed.after.size() &&
+                                     status.starts_with(listed.before) &&
+                                     status.ends_with(listed.after);
+    if (matches) return {listed.key, listed.exit_code};
+  }
+  return {"UNBEKANNT", exit_code::kFailedInPlace};
 }
 
 }  // namespace qnl::status

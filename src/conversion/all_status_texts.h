@@ -1,13 +1,30 @@
 // Every text a conversion run can leave in the status line, each in its
-// longest form: a framed failure once per reason it can carry, figures at
-// their widest. The status line's size test and the guide check read this
-// list, so a new text in status_texts.h belongs here too.
+// longest form, with the fixed ASCII key and the exit code that a batch reads
+// for it: a framed failure once per reason it can carry, figures at their
+// widest. The status line's size test, the guide check and the keys of
+// qnlconv's report and the log read this list, so a new text in
+// status_texts.h belongs here too.
 #pragma once
 
 #include <string>
 #include <vector>
 
-namespace qnl::status {
+namespace qnl {
+
+// What a batch does next, by qnlconv's exit code (ERRORLEVEL), for a run and
+// for the forecast of one alike.
+namespace exit_code {
+inline constexpr int kConverted = 0;       // an interrupted run completed included
+inline constexpr int kNotNeeded = 1;       // already converted, already version 8
+inline constexpr int kFailedInPlace = 2;   // failed; the original unchanged or restored
+inline constexpr int kFailedMoved = 3;     // failed; the original not under its name
+inline constexpr int kWrongCall = 4;       // nothing done
+inline constexpr int kFixable = 5;         // nothing changed; can be mended in the office
+inline constexpr int kNotConvertible = 6;  // nothing changed; this file cannot be converted
+inline constexpr int kCancelled = 7;       // Ctrl+C; nothing changed
+}  // namespace exit_code
+
+namespace status {
 
 struct NamedText {
   std::string name;
@@ -15,8 +32,21 @@ struct NamedText {
   // The form the guide quotes when the longest one is not it: the same text
   // with ordinary figures.
   std::string quoted = {};
+  std::string key = {};  // ASCII, fixed for good: batches and reports match it
+  int exit_code = 0;
+  // A text with a name or a figure inside: what stands before and after it.
+  std::string before = {}, after = {};
 };
 
 std::vector<NamedText> AllStatusTexts();
 
-}  // namespace qnl::status
+// The key and exit code of the status text a run left; a text not in the list
+// (none should be) is "UNBEKANNT", exit code 2.
+struct StatusKey {
+  std::string key;
+  int exit_code;
+};
+StatusKey KeyOfStatus(const std::string& status);
+
+}  // namespace status
+}  // namespace qnl

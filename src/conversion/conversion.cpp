@@ -311,8 +311,9 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
                                                   : status::kOriginalGone);
       return Outcome::kFailedNotRestored;
     }
+    if (!older_back) result_.older_kept_as = std::string(LeafOf(kept_as));
     host.SetStatus(older_back ? status::FailedRestored(reason, files.older_erased)
-                              : status::FailedOlderKept(std::string(LeafOf(kept_as))));
+                              : status::FailedOlderKept(result_.older_kept_as));
     return files.data_renamed ? Outcome::kFailedRestored : Outcome::kFailedUnchanged;
   };
   try {
@@ -369,7 +370,8 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
     result_.exception = WhatWasThrown();
     return failed(status::kReasonUnexpected);
   }
-  host.SetStatus(files.older_moved ? status::ConvertedOlderKept(std::string(LeafOf(kept_as)))
+  if (files.older_moved) result_.older_kept_as = std::string(LeafOf(kept_as));
+  host.SetStatus(files.older_moved ? status::ConvertedOlderKept(result_.older_kept_as)
                                    : std::string(status::kConverted));
   return Outcome::kConverted;
 }

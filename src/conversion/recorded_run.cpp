@@ -8,6 +8,7 @@ RunResult RunAndRecord(DataFileConversion& conversion, FileSystem& fs, const Run
                        ConversionHost& host, const std::string& program) {
   RunLog log(fs, program, place.directory, place.shown);
   RunResult result = conversion.Run(place.directory, host);
+  result.run_id = log.RunId();
   log.Write(result);
   return result;
 }

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <utility>
 
+#include "all_status_texts.h"
 #include "data_file_names.h"
 #include "path_join.h"
 #include "status_texts.h"
@@ -91,17 +93,31 @@ bool WriteNew(FileSystem& fs, const std::string& path, const std::string& text) 
 
 }  // namespace
 
+std::string NewRunId(const std::string& started) {
+  std::string id;
+  for (char c : started.substr(0, 19))
+    if (c >= '0' && c <= '9') id += c;
+  if (id.size() == 14) id.insert(8, "-");
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "-%06x",
+                static_cast<unsigned>(std::random_device{}() & 0xFFFFFF));
+  return id + tail;
+}
+
 std::string FormatRunLogEntry(const RunLogEntry& e) {
   const RunResult& r = e.result;
   std::string text;
   auto line = [&](const std::string& content) { text += content + kLineEnd; };
   line(kBlockStart + e.started + "  " + e.program);
+  line("Lauf: " + e.run_id);
   line("Programm: " + e.program_path);
   line("System: " + e.system);
   line("Computer: " + e.computer + ", Benutzer: " + e.user + ", " + e.elevation);
   line("Ordner: " + e.directory);
   line(std::string("Ergebnis: ") + OutcomeText(r.outcome));
   line("Statuszeile: " + r.status);
+  const status::StatusKey key = status::KeyOfStatus(r.status);
+  line("Schlüssel: " + key.key + ", Rückgabewert " + std::to_string(key.exit_code));
   if (r.records_total > 0)
     line("Datensätze: " + status::GroupedDigits(r.records_done) + " von " +
          status::GroupedDigits(r.records_total));
@@ -153,6 +169,7 @@ RunLog::RunLog(FileSystem& fs, std::string program, std::string directory,
                std::string shown_directory)
     : fs_(fs), directory_(std::move(directory)), start_(std::chrono::steady_clock::now()) {
   entry_.started = LocalDateTime();
+  entry_.run_id = NewRunId(entry_.started);
   entry_.program = std::move(program);
   entry_.program_path = ProgramPath();
   entry_.system = SystemVersion();

@@ -21,6 +21,7 @@ inline constexpr std::size_t kRunLogLimit = 64 * 1024;
 // wants them.
 struct RunLogEntry {
   std::string started;       // local date and time with the offset from UTC
+  std::string run_id;        // "20261215-140752-3fa9c1": matches a batch's report to this block
   std::string program;       // name and version
   std::string program_path;  // the program's file
   std::string system;        // the operating system's name, width and version
@@ -35,6 +36,11 @@ struct RunLogEntry {
 
 std::string FormatRunLogEntry(const RunLogEntry& entry);
 
+// "20261215-140752-3fa9c1" from "2026-12-15 14:07:52 +01:00" (LocalDateTime):
+// the local time, which sorts, and a random tail, which tells two runs of one
+// second apart.
+std::string NewRunId(const std::string& started);
+
 // Appends block to the log at path, dropping the oldest blocks while the whole
 // would be longer than limit. False when the log could not be written.
 bool AppendToRunLog(FileSystem& fs, const std::string& path, const std::string& block,
@@ -47,6 +53,7 @@ class RunLog {
   // Writes the block; a log it creates starts with a UTF-8 byte order mark.
   // False when the log could not be written. Never throws.
   bool Write(const RunResult& result) noexcept;
+  const std::string& RunId() const { return entry_.run_id; }
 
  private:
   FileSystem& fs_;

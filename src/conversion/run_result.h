@@ -42,6 +42,11 @@ struct RunResult {
   // run ended with nothing changed.
   bool cancelled = false;
   std::uint64_t records_done = 0, records_total = 0;
+  // The name an older quirnel.qnb that was no copy of the data file now has
+  // ("quirnel-1.qnb"), or "".
+  std::string older_kept_as;
+  // The run's id in the support log, "" where no log block was made for it.
+  std::string run_id;
 };
 
 }  // namespace qnl

@@ -101,11 +101,12 @@ inline std::string GroupedDigits(std::uint64_t number) {
 
 // The new file would not fit beside the backup: what is missing, in MB of 2^20
 // bytes rounded up (never "0 MB").
+inline constexpr char kNotEnoughSpaceBefore[] = "Nichts geändert: Es fehlen ";
+inline constexpr char kNotEnoughSpaceAfter[] = " MB Speicherplatz.";
 inline std::string NotEnoughSpace(std::uint64_t needed_bytes, std::uint64_t free_bytes) {
   constexpr std::uint64_t kMB = std::uint64_t{1} << 20;
   const std::uint64_t missing = needed_bytes > free_bytes ? needed_bytes - free_bytes : 1;
-  return "Nichts geändert: Es fehlen " + GroupedDigits((missing + kMB - 1) / kMB) +
-         " MB Speicherplatz.";
+  return kNotEnoughSpaceBefore + GroupedDigits((missing + kMB - 1) / kMB) + kNotEnoughSpaceAfter;
 }
 
 // The run failed after the rename and put the original back; the reason goes

@@ -27,15 +27,16 @@ function(run_qnlconv_refused expected_errors)
 endfunction()
 
 # The check and the run, while target is immutable, both refuse with the text
-# said and exit 1; the flag goes again before anything is judged.
+# said and exit 5 (to be mended there); the flag goes again before anything is
+# judged.
 function(expect_refused_while_immutable target said)
   execute_process(COMMAND ${EMULATOR} ${QNLCONV} --pruefen ${arg} RESULT_VARIABLE check_code
                   OUTPUT_VARIABLE check_out)
   execute_process(COMMAND ${EMULATOR} ${QNLCONV} ${arg} RESULT_VARIABLE run_code
                   OUTPUT_VARIABLE run_out)
   execute_process(COMMAND chattr -i ${target})
-  if(NOT check_code EQUAL 1 OR NOT check_out MATCHES "\nErgebnis: ${said}\n$"
-     OR NOT run_code EQUAL 1 OR NOT run_out MATCHES "^${said}\n$")
+  if(NOT check_code EQUAL 5 OR NOT check_out MATCHES "\nErgebnis: ${said}\n$"
+     OR NOT run_code EQUAL 5 OR NOT run_out MATCHES "^${said}\n$")
     message(FATAL_ERROR "check: exit ${check_code}\n${check_out}\nrun: exit ${run_code}\n${run_out}")
   endif()
 endfunction()
@@ -53,7 +54,7 @@ endfunction()
 
 if(CASE STREQUAL "help")
   foreach(option --help -h /?)
-    run_qnlconv(0 "Aufruf: qnlconv \\[--pruefen\\] ORDNER\n.*quirnel.qnb.*Strg\\+C.*-p, --pruefen.*/p, /pruefen, --prüfen.*\\(ERRORLEVEL\\).*abgebrochen.*4 falscher Aufruf.*UTF-8.*Zaruvaduzedodo8_00.exe" ${option})
+    run_qnlconv(0 "Aufruf: qnlconv \\[--pruefen\\] ORDNER\n.*quirnel.qnb.*Strg\\+C.*-p, --pruefen.*/p, /pruefen, --prüfen.*\\(ERRORLEVEL\\).*0 konvertiert.*1 nicht nötig.*2 fehlgeschlagen.*3 fehlgeschlagen.*4 falscher Aufruf.*5 nichts geändert.*6 nichts geändert.*7 mit Strg\\+C abgebrochen.*UTF-8.*Zaruvaduzedodo8_00.exe" ${option})
   endforeach()
 elseif(CASE STREQUAL "version")
   string(REPLACE "." "\\." version "${VERSION}")
@@ -70,7 +71,6 @@ elseif(CASE STREQUAL "bad_option")
     run_qnlconv_refused("^qnlconv: Unbekannte Angabe „${shown}“\\. Hilfe: qnlconv --help\n$" ${option})
     run_qnlconv_refused("Unbekannte Angabe „${shown}“" ${arg} ${option})
   endforeach()
-  run_qnlconv_refused("Nur ein ORDNER" ${arg} ${arg})
   run_qnlconv_refused("Unbekannte Angabe „--pruefen“" --pruefen --pruefen)
   file(GLOB left ${dir}/*)
   if(left)
@@ -145,6 +145,63 @@ elseif(CASE STREQUAL "trailing_quote")
   run_qnlconv(0 "^Ordner: [^\n\" ]*[/\\]trailing_quote\n.*würde konvertieren" --pruefen "${arg}\" ")
   run_qnlconv(0 "^Datei wurde konvertiert\n$" "${arg}\" ")
   expect_size(${dir}/quirnel.qnl 118240)
+elseif(CASE STREQUAL "batch")
+  # One call over the folders of an office's IT: each gets its row, the
+  # summary counts them, and the exit code is the most severe of the rows.
+  foreach(folder alt konvertiert leer)
+    file(MAKE_DIRECTORY ${dir}/${folder})
+  endforeach()
+  sample(10 ${dir}/alt/quirnel.qnl)
+  sample(10 ${dir}/konvertiert/quirnel.qnl)
+  file(SHA256 ${dir}/alt/quirnel.qnl original)
+  run_qnlconv(0 "^Datei wurde konvertiert\n$" ${arg}/konvertiert)
+  # The list: a byte order mark, CR LF, a blank line.
+  string(ASCII 239 187 191 bom)
+  file(WRITE ${dir}/liste.txt "${bom}${arg}/leer\r\n\r\n${arg}/gibtsnicht\r\n")
+  set(report ${arg}/bericht.csv)
+  run_qnlconv_refused("^qnlconv: Bericht „[^“]*“ lässt sich nicht anlegen; nichts konvertiert\\.\n$"
+                      --bericht ${arg}/gibtsnicht/bericht.csv ${arg}/alt)
+  expect_size(${dir}/alt/quirnel.qnl 1840)
+  run_qnlconv(6 "^Ordner: [^\n]*alt\nDatei wurde konvertiert\nOrdner: [^\n]*konvertiert\nNicht nötig: Bereits konvertiert, Original in quirnel.qnb.\nOrdner: [^\n]*leer\nNichts geändert: quirnel.qnl ist nicht in diesem Ordner.\nOrdner: [^\n]*gibtsnicht\nOrdner „[^\n]*“ nicht gefunden.\nZusammenfassung: 1 konvertiert, 1 nicht nötig, 0 behebbar, 1 nicht konvertierbar, 0 fehlgeschlagen, 1 kein Ordner\n$"
+              --BERICHT ${report} ${arg}/alt ${arg}/konvertiert --liste ${arg}/liste.txt)
+  file(READ ${dir}/bericht.csv csv)
+  file(READ ${dir}/bericht.csv head LIMIT 3 HEX)
+  file(SHA256 ${dir}/alt/quirnel.qnb kept)
+  file(SHA256 ${dir}/alt/quirnel.qnl converted)
+  set(row "[0-9]+-[0-9]+-[0-9a-f]+;[-0-9]+T[:0-9]+[+-][:0-9]+;[^;\n]*")
+  if(NOT head STREQUAL "efbbbf" OR NOT kept STREQUAL original
+     OR NOT csv MATCHES "^...Lauf;Zeit;Ordner;Modus;Schlüssel;Rückgabewert;Meldung;Datensätze;[^\n]*\n${row}alt;Konvertierung;KONVERTIERT;0;Datei wurde konvertiert;10;0;118240;${converted};1840;${original};;;;;[0-9]+\r?\n${row}konvertiert;Konvertierung;NICHT_NOETIG_KONVERTIERT;1;[^\n]*\n${row}leer;Konvertierung;KEINE_DATENDATEI;6;[^\n]*\n${row}gibtsnicht;Konvertierung;ORDNER_FEHLT;4;[^\n]*\n$"
+     OR EXISTS ${dir}/bericht.csv.neu)
+    message(FATAL_ERROR "the report:\n${csv}")
+  endif()
+  # The check over the same folders, as JSON lines; it writes no log.
+  file(SHA256 ${dir}/alt/quirnel-konverter.log log_before)
+  run_qnlconv(1 "Zusammenfassung: 0 konvertiert, 2 nicht nötig, 0 behebbar, 0 nicht konvertierbar, 0 fehlgeschlagen\n$"
+              --pruefen --bericht-json ${arg}/bericht.json ${arg}/alt ${arg}/konvertiert)
+  file(READ ${dir}/bericht.json json)
+  file(SHA256 ${dir}/alt/quirnel-konverter.log log_after)
+  if(NOT json MATCHES "^{\"lauf\":\"[0-9]+-[0-9]+-[0-9a-f]+\",[^\n]*\"modus\":\"Prüfung\",\"schluessel\":\"NICHT_NOETIG_KONVERTIERT\",\"rueckgabewert\":1,[^\n]*\"qnb_sha256\":\"${original}\"[^\n]*}\n{[^\n]*}\n$"
+     OR NOT log_before STREQUAL log_after)
+    message(FATAL_ERROR "the check's report:\n${json}")
+  endif()
+elseif(CASE STREQUAL "progress")
+  # --fortschritt into a file, as a scheduled task keeps it: a line for each
+  # tenth of the work, the last one at 100 %; nothing without it.
+  sample(3000 ${dir}/quirnel.qnl)
+  file(COPY ${dir}/quirnel.qnl DESTINATION ${dir}/zweiter)
+  foreach(given "--fortschritt|${arg}" "|${arg}/zweiter")
+    string(REGEX MATCH "^([^|]*)\\|(.*)$" ignored "${given}")
+    set(option ${CMAKE_MATCH_1})
+    execute_process(COMMAND ${EMULATOR} ${QNLCONV} ${option} ${CMAKE_MATCH_2}
+                    RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    string(REGEX MATCHALL "Konvertierung läuft … [0-9]+ %\r?\n" lines "${err}")
+    list(LENGTH lines count)
+    if(NOT code EQUAL 0 OR NOT out STREQUAL "Datei wurde konvertiert\n"
+       OR (option AND (count LESS 2 OR count GREATER 10 OR NOT err MATCHES "100 %\r?\n$"))
+       OR (NOT option AND NOT err STREQUAL ""))
+      message(FATAL_ERROR "qnlconv ${given}: exit ${code}\n${out}\nerrors: ${err}")
+    endif()
+  endforeach()
 elseif(CASE STREQUAL "own_console")
   # In a console of its own, shown on the desktop: without a folder (a
   # double-click) it converts nothing; with one (start /wait, a shortcut) it
@@ -173,8 +230,8 @@ elseif(CASE STREQUAL "interrupt")
   execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/interrupt_run.sh ${dir}/quirnel.neu
                           ${EMULATOR} ${QNLCONV} ${arg}
                   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT code EQUAL 3 OR NOT out STREQUAL "Abgebrochen: nichts geändert.\n")
-    message(FATAL_ERROR "Ctrl+C during a run: exit ${code}, want 3\noutput: ${out}\nerrors: ${err}")
+  if(NOT code EQUAL 7 OR NOT out STREQUAL "Abgebrochen: nichts geändert.\n")
+    message(FATAL_ERROR "Ctrl+C during a run: exit ${code}, want 7\noutput: ${out}\nerrors: ${err}")
   endif()
   expect_same_bytes(${dir}/quirnel.qnl ${before} "the data file")
   if(EXISTS ${dir}/quirnel.neu OR EXISTS ${dir}/quirnel.qnb)
@@ -214,8 +271,8 @@ elseif(CASE STREQUAL "other_user")
     execute_process(COMMAND chmod ${data_mode} ${where}/quirnel.qnl)
     execute_process(COMMAND chmod ${folder_mode} ${where})
     if(said)
-      expect_exit(1 "\nErgebnis: ${said}\n$" ${as_nobody} ${QNLCONV} --pruefen ${where})
-      expect_exit(1 "^${said}\n$" ${as_nobody} ${QNLCONV} ${where})
+      expect_exit(5 "\nErgebnis: ${said}\n$" ${as_nobody} ${QNLCONV} --pruefen ${where})
+      expect_exit(5 "^${said}\n$" ${as_nobody} ${QNLCONV} ${where})
       expect_size(${where}/quirnel.qnl 1840)
     else()
       expect_exit(0 "\nErgebnis: würde konvertieren\n$" ${as_nobody} ${QNLCONV} --pruefen ${where})
@@ -252,7 +309,7 @@ elseif(CASE STREQUAL "read_only_attribute")
   expect_size(${dir}/quirnel.qnl 1840)
 elseif(CASE STREQUAL "missing")
   # The folder searched, absolute, whatever the separator.
-  run_qnlconv(1 "^Nichts geändert: quirnel.qnl ist nicht in diesem Ordner.\nOrdner: [^\n]*[/\\]missing\n$" ${arg})
+  run_qnlconv(6 "^Nichts geändert: quirnel.qnl ist nicht in diesem Ordner.\nOrdner: [^\n]*[/\\]missing\n$" ${arg})
 elseif(CASE STREQUAL "check")
   sample(10 ${dir}/quirnel.qnl)
   run_qnlconv(0 "^Ordner: [^\n]*[/\\]check\nquirnel.qnb: keine\nDatensätze: 10\nNeue Datei: 0,1 MB \\(118.240 Bytes\\)\nFreier Speicherplatz: [0-9.]+,[0-9] [MG]B \\([0-9.]+ Bytes\\)\nErgebnis: würde konvertieren\n$"
@@ -275,7 +332,7 @@ elseif(CASE STREQUAL "check")
   list(LENGTH crlf_ends crlf_lines)
   # file(READ) drops the CRs; the bytes show them.
   set(eol "\r?\n")
-  if(NOT bytes MATCHES "^ef bb bf " OR NOT lines EQUAL crlf_lines OR NOT log MATCHES "^...=== [-0-9]+ [:0-9]+ [+-][0-9][0-9]:[0-9][0-9]  qnlconv [0-9.]+${eol}Programm: [^\n]*qnlconv[^\n]*${eol}System: [^\n]+ Bit [^\n]+${eol}Computer: [^\n]+, Benutzer: [^\n]*, [^\n]+${eol}Ordner: [^\n]*check${eol}Ergebnis: konvertiert${eol}Statuszeile: Datei wurde konvertiert${eol}Datensätze: 10 von 10${eol}quirnel.qnl: 118.240 Bytes${eol}quirnel.qnb: 1.840 Bytes${eol}Dauer: [0-9.]+,[0-9][0-9] s${eol}$")
+  if(NOT bytes MATCHES "^ef bb bf " OR NOT lines EQUAL crlf_lines OR NOT log MATCHES "^...=== [-0-9]+ [:0-9]+ [+-][0-9][0-9]:[0-9][0-9]  qnlconv [0-9.]+${eol}Lauf: [0-9]+-[0-9]+-[0-9a-f]+${eol}Programm: [^\n]*qnlconv[^\n]*${eol}System: [^\n]+ Bit [^\n]+${eol}Computer: [^\n]+, Benutzer: [^\n]*, [^\n]+${eol}Ordner: [^\n]*check${eol}Ergebnis: konvertiert${eol}Statuszeile: Datei wurde konvertiert${eol}Schlüssel: KONVERTIERT, Rückgabewert 0${eol}Datensätze: 10 von 10${eol}quirnel.qnl: 118.240 Bytes${eol}quirnel.qnb: 1.840 Bytes${eol}Dauer: [0-9.]+,[0-9][0-9] s${eol}$")
     message(FATAL_ERROR "log after one run and a check (${lines} lines, ${crlf_lines} with CR LF):\n${log}")
   endif()
   # An older backup that is not a copy keeps its records under a free name, and
@@ -333,7 +390,7 @@ elseif(CASE MATCHES "^past_4_gib")
   endif()
   if(short GREATER_EQUAL 0)
     math(EXPR missing "(${short} + 100000000 + 1048575) / 1048576")
-    run_qnlconv(1 "Ergebnis: Nichts geändert: Es fehlen [0-9.]+ MB Speicherplatz\\.\n$" --pruefen ${arg})
+    run_qnlconv(5 "Ergebnis: Nichts geändert: Es fehlen [0-9.]+ MB Speicherplatz\\.\n$" --pruefen ${arg})
     expect_figure_near("Es fehlen ([0-9.]+) MB" ${missing} 1024 "missing space in MB")
     file(REMOVE_RECURSE ${dir})
     return()

@@ -158,10 +158,10 @@ TEST(ConcurrentRuns, TwoRunsStartedTogetherConvertOnce) {
     EXPECT_EQ(converted_runs, 1) << exits[0].output << exits[1].output;
     for (const Exit& exit : exits) {
       if (exit.code == 0) continue;
-      EXPECT_EQ(exit.code, 1) << exit.output;
-      EXPECT_TRUE(exit.output == std::string(status::kAnotherRun) + "\n" ||
-                  exit.output == std::string(status::kAlreadyConverted) + "\n")
-          << exit.output;
+      // Held by the other run (5, to be tried again) or done by it (1).
+      EXPECT_TRUE((exit.code == 5 && exit.output == std::string(status::kAnotherRun) + "\n") ||
+                  (exit.code == 1 && exit.output == std::string(status::kAlreadyConverted) + "\n"))
+          << exit.code << ": " << exit.output;
       refused_as_running += exit.output.starts_with(status::kAnotherRun);
     }
     EXPECT_TRUE(Holds(dir / kDataFileName, converted));

@@ -64,7 +64,7 @@ elseif(CASE MATCHES "^disk_")
     # The new file would need 1182400 bytes: refused before anything is touched.
     sample(100 ${data})
     set(WANT "Es fehlen 1 MB Speicherplatz\\.")
-    expect_unchanged(1 ${qnlconv})
+    expect_unchanged(5 ${qnlconv})
   else()
     # The run fits at its check; another program fills the disk before it writes.
     expect_exit(0 "\\[       OK \\]" ${CMAKE_COMMAND} -E env QNL_SMALL_DISK=Z:${dir} ${EMULATOR}
@@ -85,7 +85,7 @@ elseif(CASE MATCHES "^twin_")
     set(KEEP_BACKUP ON)
   endif()
   file(WRITE ${twin} "another program's file")
-  expect_unchanged(1 ${qnlconv})
+  expect_unchanged(5 ${qnlconv})
   file(READ ${twin} after)
   if(NOT after STREQUAL "another program's file")
     message(FATAL_ERROR "the twin changed")
@@ -109,7 +109,7 @@ elseif(CASE MATCHES "^backup_link")
   file(CREATE_LINK ${link_to} ${backup} SYMBOLIC)
   set(KEEP_BACKUP ON)
   set(WANT "quirnel.qnb ist ein Verweis\\.")
-  expect_unchanged(1 ${qnlconv})
+  expect_unchanged(5 ${qnlconv})
   if(NOT EXISTS ${target} OR NOT IS_SYMLINK ${backup})
     message(FATAL_ERROR "the link or its target is gone")
   endif()
@@ -148,7 +148,7 @@ elseif(CASE MATCHES "^virtual_store")
   sample(10 ${data})
   sample(3 ${stored}/quirnel.qnl)
   set(WANT "Neuere quirnel.qnl im VirtualStore\\.")
-  expect_unchanged(1 ${EMULATOR} ${QNLCONV} "C:\\${program_files}\\qnl-wine-faults")
+  expect_unchanged(5 ${EMULATOR} ${QNLCONV} "C:\\${program_files}\\qnl-wine-faults")
   file(REMOVE_RECURSE ${install} ${stored})
 elseif(CASE STREQUAL "immutable_data")
   sample(10 ${data})
@@ -159,7 +159,7 @@ elseif(CASE STREQUAL "immutable_data")
   # Windows sees no read-only attribute (the file has its write bits): the
   # refusal is a matter of rights.
   set(WANT "Keine Schreibrechte im Ordner\\.")
-  expect_unchanged(1 ${qnlconv})
+  expect_unchanged(5 ${qnlconv})
 elseif(CASE STREQUAL "immutable_backup" OR CASE STREQUAL "immutable_older")
   # A copy of the data file is erased, any other older backup renamed aside.
   sample(10 ${data})
@@ -180,7 +180,7 @@ elseif(CASE STREQUAL "immutable_backup" OR CASE STREQUAL "immutable_older")
   if(CASE STREQUAL "immutable_older")
     set(WANT "Ältere .qnb lässt sich nicht umbenennen")
   endif()
-  expect_unchanged(1 ${qnlconv})
+  expect_unchanged(5 ${qnlconv})
   execute_process(COMMAND chattr -i ${backup})
   expect_same_bytes(${backup} ${older} "the older backup")
 elseif(CASE MATCHES "^held_")
@@ -201,7 +201,7 @@ exit $code
   set(holding sh ${dir}.sh ${EMULATOR} ${HOLD_FILE} Z:${data} ${QNLCONV} Z:${dir} ${dir}.held)
   if(CASE STREQUAL "held_by_another_process")
     set(WANT "quirnel.qnl offen, an allen PCs beenden\\.")
-    expect_unchanged(1 ${holding} 8)
+    expect_unchanged(5 ${holding} 8)
     # Support learns from the log how long the run waited for the file.
     file(READ ${dir}/quirnel-konverter.log log)
     if(NOT log MATCHES "\nFehler: Öffnen quirnel.qnl, Systemcode 3[23], 2,0 s gewartet: ")
@@ -213,7 +213,7 @@ exit $code
     endif()
   elseif(CASE STREQUAL "held_for_writing_shared")
     set(WANT "quirnel.qnl offen, an allen PCs beenden\\.")
-    expect_unchanged(1 ${holding} 8 shared)
+    expect_unchanged(5 ${holding} 8 shared)
   else()
     execute_process(COMMAND ${holding} 0.5 RESULT_VARIABLE code OUTPUT_VARIABLE out)
     if(NOT code EQUAL 0 OR NOT out MATCHES "^Datei wurde konvertiert" OR NOT EXISTS ${backup})
@@ -232,7 +232,7 @@ elseif(CASE STREQUAL "version8_damaged")
   file(SHA256 ${backup} original)
   set(KEEP_BACKUP ON)
   set(WANT "quirnel.qnl ist Version 8, beschädigt\\.")
-  expect_unchanged(1 ${qnlconv})
+  expect_unchanged(6 ${qnlconv})
   expect_same_bytes(${backup} ${original} "the original")
 elseif(CASE STREQUAL "data_link")
   # Regression: finishing what looked like an interrupted run erased the target
@@ -264,7 +264,7 @@ exit $code
 ]=])
   execute_process(COMMAND sh ${dir}.sh ${EMULATOR} ${HOLD_FILE} Z:${backup} ${dir}.held ${QNLCONV}
                           Z:${dir} RESULT_VARIABLE code OUTPUT_VARIABLE out)
-  if(NOT code EQUAL 1 OR NOT out MATCHES "quirnel.qnl fehlt, .qnb nicht lesbar\\."
+  if(NOT code EQUAL 5 OR NOT out MATCHES "quirnel.qnl fehlt, .qnb nicht lesbar\\."
      OR EXISTS ${data})
     message(FATAL_ERROR "exit ${code}: ${out}")
   endif()
@@ -277,7 +277,8 @@ elseif(CASE STREQUAL "older_kept")
   expect_same_bytes(${dir}/quirnel-1.qnb ${older} "the older backup kept as quirnel-1.qnb")
 elseif(CASE STREQUAL "two_runs")
   # Started together, six times, every second time beside an older backup: one
-  # converts, the other changes nothing, whoever comes second.
+  # converts, the other changes nothing, whoever comes second: it finds the
+  # first running (5) or done (1).
   file(WRITE ${dir}.sh [=[
 out=$1; shift
 "$@" > "$out.1" & pid=$!
@@ -295,7 +296,7 @@ cat "$out.1" "$out.2"
     endif()
     execute_process(COMMAND sh ${dir}.sh ${dir}.out ${qnlconv} OUTPUT_VARIABLE out)
     # Beside an older backup the one that converts names where that went.
-    if(NOT out MATCHES "^(0 1|1 0)\n"
+    if(NOT out MATCHES "^(0 [15]|[15] 0)\n"
        OR NOT out MATCHES "(Datei wurde konvertiert|Ältere .qnb heißt jetzt quirnel-1.qnb)"
        OR NOT out MATCHES "(läuft schon eine|Bereits konvertiert)")
       message(FATAL_ERROR "round ${round}: ${out}")

@@ -29,8 +29,8 @@ void Print(const std::string& name, const std::string& text, const std::string& 
 
 int main() {
   namespace text = qnl::ui::text;
-  for (const auto& [name, status, quoted] : qnl::status::AllStatusTexts())
-    Print(name, status, quoted);
+  for (const auto& listed : qnl::status::AllStatusTexts())
+    Print(listed.name, listed.text, listed.quoted);
   for (const auto& [name, status] : text::kStatusTexts) Print(name, Utf8(status), "");
   Print("window:kCaption", Utf8(text::kCaption), "");
   Print("window:kConvert", Utf8(text::kConvert), "");
