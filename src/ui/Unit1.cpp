@@ -79,14 +79,15 @@ PanelLook AreaLook(const Palette& look) {
 }  // namespace
 
 TForm1::TForm1(const Palette& style, std::function<Clock::time_point()> now, FileSystem& fs,
-               std::function<bool()> high_contrast)
+               std::function<bool()> high_contrast, RunSignals::System signals)
     : style_(style),
       high_contrast_(std::move(high_contrast)),
       look_(ProgramLook(high_contrast_(), style_)),
       now_(std::move(now)),
       dpi_(SystemDpi()),
       fs_(fs),
-      conversion_(fs) {
+      conversion_(fs),
+      signals_(std::move(signals)) {
   MakeFonts();
   window_brush_ = MakeBrush(look_.window);
   panel_brush_ = MakeBrush(look_.panel);
@@ -99,6 +100,9 @@ TForm1::~TForm1() { Destroy(); }
 bool TForm1::CreateForm() {
   RegisterClassOnce(kClassName, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)));
   if (!Create(kClassName, 0, kFormStyle, text::kCaption, CentredFrame(dpi_), nullptr)) return false;
+  signals_.Attach(hwnd());
+  // Explorer's message reaches a program run as administrator only so.
+  ChangeWindowMessageFilterEx(hwnd(), RunSignals::ButtonCreatedMessage(), MSGFLT_ALLOW, nullptr);
   // The screen the window opens on may have another DPI than the system's,
   // when its scale changed since logon; no WM_DPICHANGED tells of that. The
   // controls do not exist yet, so the form is only sized again.
@@ -338,11 +342,13 @@ void TForm1::Button1Click() {
 void TForm1::Button2Click() { SendMessageW(hwnd(), WM_CLOSE, 0, 0); }
 
 void TForm1::Button3Click() {
+  signals_.Noticed();
   state_.ToggleHelp();
   ShowState();
 }
 
 void TForm1::RzFileListBox1Click() {
+  signals_.Noticed();
   state_.Select(RzFileListBox1.SelectedPath());
   ShowState();
 }
@@ -362,6 +368,7 @@ void TForm1::Daten_Konvert3_00() {
     const qnl::win32::ScopedWaiter waiting(waiter);
     // The first steps wait a moment for a file that another program holds.
     ShowStatusNow(text::kRunStarting);
+    signals_.Started();
     progress_.emplace(now_());
     const std::string directory = Utf8FromWide(RzFileListBox1.directory());
     outcome = RunAndRecord(conversion_, fs_, {directory, directory}, *this,
@@ -392,6 +399,8 @@ void TForm1::OfferToFinishAnInterruptedRun(bool keep_status) {
 // one that changed nothing or failed the window stays with the run's text,
 // which says why and where the data are.
 void TForm1::FinishRun(HWND had_focus, Outcome outcome) {
+  // Before the focus goes back, which activates a window of this thread.
+  const bool in_front = GetForegroundWindow() == hwnd();
   // What came during the run's last stretch is handled as during the run.
   PumpWhileRunning();
   running_ = false;
@@ -403,6 +412,7 @@ void TForm1::FinishRun(HWND had_focus, Outcome outcome) {
     SetFocus(had_focus);
   else if (IsWindowVisible(hwnd()))
     FocusNext(had_focus, false);
+  signals_.Ended(outcome, in_front);
   if (quit_pending_) PostQuitMessage(*std::exchange(quit_pending_, std::nullopt));
   if (std::exchange(close_pending_, false) && outcome == Outcome::kConverted) Close();
 }
@@ -432,7 +442,10 @@ void TForm1::DisableConvert() {
 
 void TForm1::ShowProgress(std::uint64_t done, std::uint64_t total) {
   if (!progress_) return;
-  if (auto text = progress_->Update(done, total, now_())) SetStatus(*text);
+  if (auto text = progress_->Update(done, total, now_())) {
+    SetStatus(*text);
+    signals_.Progress(done, total);
+  }
   PumpWhileRunning();
 }
 
@@ -528,6 +541,10 @@ SIZE TForm1::SmallestFrame() const {
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == RunSignals::ButtonCreatedMessage()) {
+    signals_.ButtonCreated();
+    return 0;
+  }
   switch (message) {
     case WM_COMMAND:
       OnCommand(reinterpret_cast<HWND>(lparam), HIWORD(wparam));
