@@ -174,6 +174,9 @@ void TForm1::CreateControls() {
   if (!RzFileListBox1.Create(Panel2.hwnd(), inner, list_font_.get(), dpi_,
                              qnl::win32::LongFullPath(L""), kMask))
     throw std::runtime_error("file list not created");
+  RzFileListBox1.OnClick = [this] {
+    if (!running_) RzFileListBox1Click();
+  };
   on_top(RzFileListBox1.hwnd());
   Memo1 = CreateControl(L"Edit", WS_VISIBLE | WS_VSCROLL | memo, WS_EX_CLIENTEDGE,
                         text::HelpText().c_str(), inner, Panel2.hwnd(), memo_font_.get());
@@ -498,7 +501,7 @@ void TForm1::OnCommand(HWND control, WORD code) {
   if (control == Button1 && code == BN_CLICKED) Button1Click();
   if (control == Button2 && code == BN_CLICKED) Button2Click();
   if (control == Button3 && code == BN_CLICKED) Button3Click();
-  if (control == RzFileListBox1.hwnd() && code == LBN_SELCHANGE) RzFileListBox1Click();
+  if (control == RzFileListBox1.hwnd() && code == LBN_SELCHANGE) RzFileListBox1.SelectionChanged();
 }
 
 void TForm1::FollowSystemLook() {

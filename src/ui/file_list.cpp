@@ -1,8 +1,10 @@
 #include "file_list.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "path_join.h"
 #include "win32_handle.h"
@@ -61,10 +63,35 @@ bool FileList::Create(HWND parent, RECT place, HFONT font, int dpi, const std::w
                           place.left, place.top, place.right - place.left, place.bottom - place.top,
                           parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!hwnd_) return false;
+  SetWindowSubclass(hwnd_, &FileList::Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, ItemHeight());
   Fill(ListFiles(directory, mask));
   return true;
+}
+
+LRESULT CALLBACK FileList::Subclass(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                    DWORD_PTR self) {
+  auto& list = *reinterpret_cast<FileList*>(self);
+  const bool space = message == WM_KEYDOWN && wparam == VK_SPACE;
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || space) {
+    list.pressed_ = true;
+    list.reported_ = false;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &FileList::Subclass, 0);
+  const LRESULT result = DefSubclassProc(hwnd, message, wparam, lparam);
+  if ((message == WM_LBUTTONUP || space) && std::exchange(list.pressed_, false)) list.ClickEnded();
+  return result;
+}
+
+void FileList::ClickEnded() {
+  if (reported_ || SendMessageW(hwnd_, LB_GETCURSEL, 0, 0) < 0) return;
+  if (OnClick) OnClick();
+}
+
+void FileList::SelectionChanged() {
+  reported_ = true;
+  if (OnClick) OnClick();
 }
 
 void FileList::SetDpi(int dpi) {

@@ -486,6 +486,31 @@ TEST_F(MainWindowTest, SelectionShowsBareNameAndConvertConvertsIt) {
   EXPECT_EQ(Status(f), L"archiv.qnl");
 }
 
+// After a refusal the data file is still selected and "Konvertieren" grey; a
+// click or Space on that entry selects it again, as the guide says, also
+// where the list box reports no change of selection for it.
+TEST_F(MainWindowTest, PressingTheSelectedEntryAgainEnablesConvert) {
+  for (bool space : {false, true}) {
+    SCOPED_TRACE(space ? "Space" : "mouse");
+    Write("quirnel.qnl", "not an old data file, not a multiple of 184 bytes");
+    TForm1& f = Open();
+    Click(f.Button3);
+    ClickEntry(L"quirnel.qnl");
+    Click(f.Button1);
+    ASSERT_TRUE(Status(f).starts_with(L"Nichts ge\u00e4ndert"));
+    ASSERT_FALSE(Enabled(f.Button1));
+    ASSERT_EQ(f.RzFileListBox1.SelectedPath(), f.RzFileListBox1.directory() + L"\\quirnel.qnl");
+    if (space) {
+      SetFocus(f.RzFileListBox1.hwnd());
+      Key(VK_SPACE);
+    } else {
+      ClickEntry(L"quirnel.qnl");
+    }
+    EXPECT_TRUE(Enabled(f.Button1));
+    EXPECT_EQ(Status(f), L"quirnel.qnl");
+  }
+}
+
 // Old files that a stricter check once refused convert in the window too.
 TEST_F(MainWindowTest, UnusualOldFilesConvert) {
   for (const auto& unusual : qnl::testing::UnusualOldFiles()) {
