@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include "accessible.h"
 #include "dpi.h"
 #include "notes_stage.h"
 #include "pumping_waiter.h"
@@ -174,6 +175,7 @@ void TForm1::CreateControls() {
   if (!RzFileListBox1.Create(Panel2.hwnd(), inner, list_font_.get(), dpi_,
                              qnl::win32::LongFullPath(L""), kMask))
     throw std::runtime_error("file list not created");
+  AnnotateName(RzFileListBox1.hwnd(), text::kFileListName);
   RzFileListBox1.OnClick = [this] {
     if (!running_) RzFileListBox1Click();
   };
@@ -182,6 +184,7 @@ void TForm1::CreateControls() {
                         text::HelpText().c_str(), inner, Panel2.hwnd(), memo_font_.get());
   on_top(Memo1);
   Panel3.Create(Panel2.hwnd(), RECT{}, AreaLook(look_), status_font_.get(), text::kStartStatus);
+  Panel3.ServeAsStatus();
   PlaceStatusLine();
   on_top(Panel3.hwnd());
   AddFolderTip();

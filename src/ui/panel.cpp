@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "accessible.h"
+
 namespace qnl::ui {
 namespace {
 
@@ -30,6 +32,11 @@ bool Panel::Create(HWND parent, RECT place, const PanelLook& look, HFONT font,
   RegisterClassOnce(kClassName, nullptr);
   return Window::Create(kClassName, 0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
                         caption, place, parent);
+}
+
+void Panel::ServeAsStatus() {
+  status_ = true;
+  AnnotateAsStatus(hwnd());
 }
 
 void Panel::SetLook(const PanelLook& look) {
@@ -114,8 +121,10 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_SETTEXT: {
+      const std::wstring before = WindowText(hwnd());
       LRESULT result = DefWindowProcW(hwnd(), message, wparam, lparam);
       InvalidateRect(hwnd(), nullptr, FALSE);
+      if (WindowText(hwnd()) != before) RaiseNameChanged(hwnd(), status_);
       return result;
     }
     case WM_SIZE:
