@@ -70,6 +70,14 @@ bool ForTheControls(const MSG& msg) {
 
 HCURSOR SystemCursor(const wchar_t* id) { return LoadCursorW(nullptr, id); }
 
+// The image of the icon drawn for the size of a system metric at dpi, the
+// nearest one scaled where none is; shared icons belong to the system.
+HICON ProgramIcon(int metric, int dpi, bool shared = true) {
+  const int size = SystemMetricAt(metric, dpi);
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                       size, size, shared ? LR_SHARED : 0));
+}
+
 PanelLook BarLook(const Palette& look) {
   return {look.panel, look.bevel_light, look.bevel_dark, look.text, true};
 }
@@ -99,7 +107,8 @@ TForm1::TForm1(const Palette& style, std::function<Clock::time_point()> now, Fil
 TForm1::~TForm1() { Destroy(); }
 
 bool TForm1::CreateForm() {
-  RegisterClassOnce(kClassName, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)));
+  RegisterClassOnce(kClassName, ProgramIcon(SM_CXICON, SystemDpi()),
+                    ProgramIcon(SM_CXSMICON, SystemDpi()));
   if (!Create(kClassName, 0, kFormStyle, text::kCaption, CentredFrame(dpi_), nullptr)) return false;
   signals_.Attach(hwnd());
   // Explorer's message reaches a program run as administrator only so.
@@ -114,6 +123,7 @@ bool TForm1::CreateForm() {
     SetWindowPos(hwnd(), nullptr, frame.left, frame.top, frame.right - frame.left,
                  frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  LoadIcons();
   CreateControls();
   Layout();
   FormCreate();
@@ -219,9 +229,19 @@ void TForm1::MakeFonts() {
   status_font_ = MakeFont(L"Tahoma", 15, true, dpi_);
 }
 
+void TForm1::LoadIcons() {
+  // The icons the window had go once it has the new ones.
+  const Icon previous[] = {std::move(small_icon_), std::move(big_icon_)};
+  small_icon_ = Icon(ProgramIcon(SM_CXSMICON, dpi_, false));
+  big_icon_ = Icon(ProgramIcon(SM_CXICON, dpi_, false));
+  SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
+  SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_.get()));
+}
+
 // The whole form from its 96-DPI figures again, the frame as Windows suggests.
 void TForm1::ApplyDpi(int dpi, const RECT& frame) {
   dpi_ = dpi;
+  LoadIcons();
   // The smallest frame is that of the old DPI until the controls are placed.
   applying_dpi_ = true;
   // The controls let go of the old fonts before these are deleted.

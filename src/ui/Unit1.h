@@ -83,6 +83,9 @@ class TForm1 final : public Window, public ConversionHost {
                      RECT place, HWND parent, HFONT font);
   void CreateControls();
   void MakeFonts();
+  // The program's icon, drawn for the sizes the caption and the taskbar show
+  // at the window's DPI.
+  void LoadIcons();
   void ApplyDpi(int dpi, const RECT& frame);
   void PlaceButtonsAroundTheMiddle();
   void PlaceStatusLine();
@@ -121,6 +124,7 @@ class TForm1 final : public Window, public ConversionHost {
   int dpi_;
   Font form_font_, button_font_, button3_font_, list_font_, memo_font_, status_font_;
   Brush window_brush_, panel_brush_, field_brush_;
+  Icon small_icon_, big_icon_;
 
   FormState state_;
   FileSystem& fs_;

@@ -29,7 +29,7 @@ bool Panel::Create(HWND parent, RECT place, const PanelLook& look, HFONT font,
   look_ = look;
   font_ = font;
   background_ = MakeBrush(look.colour);
-  RegisterClassOnce(kClassName, nullptr);
+  RegisterClassOnce(kClassName);
   return Window::Create(kClassName, 0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
                         caption, place, parent);
 }
