@@ -47,7 +47,7 @@ struct NameChanges {
     seen = &events;
     hook = SetWinEventHook(
         EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr,
-        [](HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+        [](HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) CALLBACK {
           if (object == OBJID_CLIENT && child == CHILDID_SELF)
             seen->emplace_back(hwnd, AskClient(hwnd));
         },
