@@ -22,6 +22,20 @@ struct Row {
 
 Row RowAt(int dpi) { return {MulDiv(18, dpi, 96), MulDiv(16, dpi, 96), MulDiv(2, dpi, 96)}; }
 
+// A solid frame just inside the row in the colour of its text, which stands
+// out on the selection's colour in every look; the dotted focus rectangle of
+// Windows, drawn by inverting, hardly does.
+void DrawFocusMark(HDC dc, RECT row, COLORREF colour, int dpi) {
+  const int width = std::max(1, MulDiv(1, dpi, 96));
+  InflateRect(&row, -width, -width);
+  SetBkColor(dc, colour);
+  const RECT edges[] = {{row.left, row.top, row.right, row.top + width},
+                        {row.left, row.bottom - width, row.right, row.bottom},
+                        {row.left, row.top, row.left + width, row.bottom},
+                        {row.right - width, row.top, row.right, row.bottom}};
+  for (const RECT& edge : edges) ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &edge, nullptr, 0, nullptr);
+}
+
 }  // namespace
 
 std::vector<std::wstring> ListFiles(const std::wstring& directory, const wchar_t* mask) {
@@ -164,7 +178,8 @@ void FileList::Draw(const DRAWITEMSTRUCT& item, const Palette& palette) const {
     DrawTextW(dc, entry.name.c_str(), static_cast<int>(entry.name.size()), &text,
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
-  if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
+  if (item.itemState & ODS_FOCUS)
+    DrawFocusMark(dc, r, selected ? palette.selection_text : palette.field_text, dpi_);
 }
 
 }  // namespace qnl::ui
