@@ -41,11 +41,11 @@ std::wstring AskClient(HWND control) {
 struct NameChanges {
   static inline std::vector<std::pair<HWND, std::wstring>>* seen = nullptr;
   std::vector<std::pair<HWND, std::wstring>> events;
-  HWINEVENTHOOK hook;
+  HWINEVENTHOOK hook = Hook(events);
 
-  NameChanges() {
-    seen = &events;
-    hook = SetWinEventHook(
+  static HWINEVENTHOOK Hook(std::vector<std::pair<HWND, std::wstring>>& into) {
+    seen = &into;
+    return SetWinEventHook(
         EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr,
         [](HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) CALLBACK {
           if (object == OBJID_CLIENT && child == CHILDID_SELF)
@@ -53,6 +53,9 @@ struct NameChanges {
         },
         GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
   }
+  NameChanges() = default;
+  NameChanges(const NameChanges&) = delete;
+  NameChanges& operator=(const NameChanges&) = delete;
   ~NameChanges() {
     UnhookWinEvent(hook);
     seen = nullptr;

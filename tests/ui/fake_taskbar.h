@@ -30,7 +30,7 @@ class FakeTaskbar final : public ITaskbarList3 {
             },
             [this](const FLASHWINFO& info) {
               flashed = info;
-              calls.push_back("flash");
+              calls.emplace_back("flash");
             },
             [this](UINT sound) { calls.push_back("beep " + std::to_string(sound)); }};
   }
