@@ -7,7 +7,6 @@
 
 #include <commctrl.h>
 
-#include "accessible.h"
 #include "dpi.h"
 #include "notes_stage.h"
 #include "pumping_waiter.h"
@@ -185,7 +184,7 @@ void TForm1::CreateControls() {
   if (!RzFileListBox1.Create(Panel2.hwnd(), inner, list_font_.get(), dpi_,
                              qnl::win32::LongFullPath(L""), kMask))
     throw std::runtime_error("file list not created");
-  AnnotateName(RzFileListBox1.hwnd(), text::kFileListName);
+  RzFileListBox1.SetAccessibleName(text::kFileListName);
   RzFileListBox1.OnClick = [this] {
     if (!running_) RzFileListBox1Click();
   };

@@ -3,6 +3,8 @@
 // after windows.h
 #include <oleacc.h>
 
+#include <iterator>
+
 namespace qnl::ui {
 namespace {
 
@@ -45,6 +47,14 @@ void AnnotateAsStatus(HWND control) {
   WithPropertyService([&](IAccPropServices& service) {
     SetNumber(service, control, PROPID_ACC_ROLE, ROLE_SYSTEM_STATUSBAR);
     SetNumber(service, control, kLiveSettingProperty, kPolite);
+  });
+}
+
+void ClearAnnotations(HWND control) {
+  const MSAAPROPID properties[] = {PROPID_ACC_NAME, PROPID_ACC_ROLE, kLiveSettingProperty};
+  WithPropertyService([&](IAccPropServices& service) {
+    service.ClearHwndProps(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, properties,
+                           static_cast<int>(std::size(properties)));
   });
 }
 

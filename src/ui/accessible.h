@@ -17,6 +17,9 @@ void AnnotateName(HWND control, const wchar_t* name);
 // focus moving there.
 void AnnotateAsStatus(HWND control);
 
+// Drops what Annotate… gave the control, before it is destroyed.
+void ClearAnnotations(HWND control);
+
 // Tells that the control's name, its text, changed; live_region: also as a
 // live region's change.
 void RaiseNameChanged(HWND control, bool live_region);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "accessible.h"
 #include "path_join.h"
 #include "win32_handle.h"
 #include "window_rules.h"
@@ -92,6 +93,7 @@ LRESULT CALLBACK FileList::Subclass(HWND hwnd, UINT message, WPARAM wparam, LPAR
     list.pressed_ = true;
     list.reported_ = false;
   }
+  if (message == WM_DESTROY) ClearAnnotations(hwnd);
   if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &FileList::Subclass, 0);
   const LRESULT result = DefSubclassProc(hwnd, message, wparam, lparam);
   if ((message == WM_LBUTTONUP || space) && std::exchange(list.pressed_, false)) list.ClickEnded();
@@ -107,6 +109,8 @@ void FileList::SelectionChanged() {
   reported_ = true;
   if (OnClick) OnClick();
 }
+
+void FileList::SetAccessibleName(const wchar_t* name) { AnnotateName(hwnd_, name); }
 
 void FileList::SetDpi(int dpi) {
   dpi_ = dpi;

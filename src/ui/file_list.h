@@ -28,6 +28,8 @@ class FileList {
   bool Create(HWND parent, RECT place, HFONT font, int dpi, const std::wstring& directory,
               const wchar_t* mask);
   HWND hwnd() const { return hwnd_; }
+  // What screen readers call the list.
+  void SetAccessibleName(const wchar_t* name);
   // Rows and icons at the DPI of the screen the window moved to.
   void SetDpi(int dpi);
   // For WM_MEASUREITEM, which comes while the list box is being created.

@@ -130,6 +130,9 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SIZE:
       InvalidateRect(hwnd(), nullptr, FALSE);
       return 0;
+    case WM_DESTROY:
+      if (status_) ClearAnnotations(hwnd());
+      break;
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wparam);
       if (LOWORD(lparam)) InvalidateRect(hwnd(), nullptr, FALSE);
