@@ -69,6 +69,14 @@ bool ForTheControls(const MSG& msg) {
 
 HCURSOR SystemCursor(const wchar_t* id) { return LoadCursorW(nullptr, id); }
 
+// The image of the icon drawn for the size of a system metric at dpi, the
+// nearest one scaled where none is; shared icons belong to the system.
+HICON ProgramIcon(int metric, int dpi, bool shared = true) {
+  const int size = SystemMetricAt(metric, dpi);
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                       size, size, shared ? LR_SHARED : 0));
+}
+
 PanelLook BarLook(const Palette& look) {
   return {look.panel, look.bevel_light, look.bevel_dark, look.text, true};
 }
@@ -79,14 +87,15 @@ PanelLook AreaLook(const Palette& look) {
 }  // namespace
 
 TForm1::TForm1(const Palette& style, std::function<Clock::time_point()> now, FileSystem& fs,
-               std::function<bool()> high_contrast)
+               std::function<bool()> high_contrast, RunSignals::System signals)
     : style_(style),
       high_contrast_(std::move(high_contrast)),
       look_(ProgramLook(high_contrast_(), style_)),
       now_(std::move(now)),
       dpi_(SystemDpi()),
       fs_(fs),
-      conversion_(fs) {
+      conversion_(fs),
+      signals_(std::move(signals)) {
   MakeFonts();
   window_brush_ = MakeBrush(look_.window);
   panel_brush_ = MakeBrush(look_.panel);
@@ -97,8 +106,12 @@ TForm1::TForm1(const Palette& style, std::function<Clock::time_point()> now, Fil
 TForm1::~TForm1() { Destroy(); }
 
 bool TForm1::CreateForm() {
-  RegisterClassOnce(kClassName, LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)));
+  RegisterClassOnce(kClassName, ProgramIcon(SM_CXICON, SystemDpi()),
+                    ProgramIcon(SM_CXSMICON, SystemDpi()));
   if (!Create(kClassName, 0, kFormStyle, text::kCaption, CentredFrame(dpi_), nullptr)) return false;
+  signals_.Attach(hwnd());
+  // Explorer's message reaches a program run as administrator only so.
+  ChangeWindowMessageFilterEx(hwnd(), RunSignals::ButtonCreatedMessage(), MSGFLT_ALLOW, nullptr);
   // The screen the window opens on may have another DPI than the system's,
   // when its scale changed since logon; no WM_DPICHANGED tells of that. The
   // controls do not exist yet, so the form is only sized again.
@@ -109,6 +122,7 @@ bool TForm1::CreateForm() {
     SetWindowPos(hwnd(), nullptr, frame.left, frame.top, frame.right - frame.left,
                  frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  LoadIcons();
   CreateControls();
   Layout();
   FormCreate();
@@ -170,11 +184,16 @@ void TForm1::CreateControls() {
   if (!RzFileListBox1.Create(Panel2.hwnd(), inner, list_font_.get(), dpi_,
                              qnl::win32::LongFullPath(L""), kMask))
     throw std::runtime_error("file list not created");
+  RzFileListBox1.SetAccessibleName(text::kFileListName);
+  RzFileListBox1.OnClick = [this] {
+    if (!running_) RzFileListBox1Click();
+  };
   on_top(RzFileListBox1.hwnd());
   Memo1 = CreateControl(L"Edit", WS_VISIBLE | WS_VSCROLL | memo, WS_EX_CLIENTEDGE,
                         text::HelpText().c_str(), inner, Panel2.hwnd(), memo_font_.get());
   on_top(Memo1);
   Panel3.Create(Panel2.hwnd(), RECT{}, AreaLook(look_), status_font_.get(), text::kStartStatus);
+  Panel3.ServeAsStatus();
   PlaceStatusLine();
   on_top(Panel3.hwnd());
   AddFolderTip();
@@ -209,9 +228,19 @@ void TForm1::MakeFonts() {
   status_font_ = MakeFont(L"Tahoma", 15, true, dpi_);
 }
 
+void TForm1::LoadIcons() {
+  // The icons the window had go once it has the new ones.
+  const Icon previous[] = {std::move(small_icon_), std::move(big_icon_)};
+  small_icon_ = Icon(ProgramIcon(SM_CXSMICON, dpi_, false));
+  big_icon_ = Icon(ProgramIcon(SM_CXICON, dpi_, false));
+  SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
+  SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon_.get()));
+}
+
 // The whole form from its 96-DPI figures again, the frame as Windows suggests.
 void TForm1::ApplyDpi(int dpi, const RECT& frame) {
   dpi_ = dpi;
+  LoadIcons();
   // The smallest frame is that of the old DPI until the controls are placed.
   applying_dpi_ = true;
   // The controls let go of the old fonts before these are deleted.
@@ -338,11 +367,13 @@ void TForm1::Button1Click() {
 void TForm1::Button2Click() { SendMessageW(hwnd(), WM_CLOSE, 0, 0); }
 
 void TForm1::Button3Click() {
+  signals_.Noticed();
   state_.ToggleHelp();
   ShowState();
 }
 
 void TForm1::RzFileListBox1Click() {
+  signals_.Noticed();
   state_.Select(RzFileListBox1.SelectedPath());
   ShowState();
 }
@@ -362,6 +393,7 @@ void TForm1::Daten_Konvert3_00() {
     const qnl::win32::ScopedWaiter waiting(waiter);
     // The first steps wait a moment for a file that another program holds.
     ShowStatusNow(text::kRunStarting);
+    signals_.Started();
     progress_.emplace(now_());
     const std::string directory = Utf8FromWide(RzFileListBox1.directory());
     outcome = RunAndRecord(conversion_, fs_, {directory, directory}, *this,
@@ -392,6 +424,8 @@ void TForm1::OfferToFinishAnInterruptedRun(bool keep_status) {
 // one that changed nothing or failed the window stays with the run's text,
 // which says why and where the data are.
 void TForm1::FinishRun(HWND had_focus, Outcome outcome) {
+  // Before the focus goes back, which activates a window of this thread.
+  const bool in_front = GetForegroundWindow() == hwnd();
   // What came during the run's last stretch is handled as during the run.
   PumpWhileRunning();
   running_ = false;
@@ -403,6 +437,7 @@ void TForm1::FinishRun(HWND had_focus, Outcome outcome) {
     SetFocus(had_focus);
   else if (IsWindowVisible(hwnd()))
     FocusNext(had_focus, false);
+  signals_.Ended(outcome, in_front);
   if (quit_pending_) PostQuitMessage(*std::exchange(quit_pending_, std::nullopt));
   if (std::exchange(close_pending_, false) && outcome == Outcome::kConverted) Close();
 }
@@ -432,7 +467,10 @@ void TForm1::DisableConvert() {
 
 void TForm1::ShowProgress(std::uint64_t done, std::uint64_t total) {
   if (!progress_) return;
-  if (auto text = progress_->Update(done, total, now_())) SetStatus(*text);
+  if (auto text = progress_->Update(done, total, now_())) {
+    SetStatus(*text);
+    signals_.Progress(done, total);
+  }
   PumpWhileRunning();
 }
 
@@ -485,7 +523,7 @@ void TForm1::OnCommand(HWND control, WORD code) {
   if (control == Button1 && code == BN_CLICKED) Button1Click();
   if (control == Button2 && code == BN_CLICKED) Button2Click();
   if (control == Button3 && code == BN_CLICKED) Button3Click();
-  if (control == RzFileListBox1.hwnd() && code == LBN_SELCHANGE) RzFileListBox1Click();
+  if (control == RzFileListBox1.hwnd() && code == LBN_SELCHANGE) RzFileListBox1.SelectionChanged();
 }
 
 void TForm1::FollowSystemLook() {
@@ -528,6 +566,10 @@ SIZE TForm1::SmallestFrame() const {
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == RunSignals::ButtonCreatedMessage()) {
+    signals_.ButtonCreated();
+    return 0;
+  }
   switch (message) {
     case WM_COMMAND:
       OnCommand(reinterpret_cast<HWND>(lparam), HIWORD(wparam));

@@ -16,6 +16,7 @@
 #include "panel.h"
 #include "progress_display.h"
 #include "recorded_run.h"
+#include "run_signals.h"
 #include "window.h"
 #include "window_rules.h"
 
@@ -28,10 +29,12 @@ class TForm1 final : public Window, public ConversionHost {
   // style: the visual style's colours, or StandardPalette() where the style
   // is missing; the window shows the system's colours instead while
   // high_contrast says so, and follows a switch. now gives the time for the
-  // progress display; fs the file services of the run and its log.
+  // progress display; fs the file services of the run and its log; signals
+  // what tells of a run outside the window.
   explicit TForm1(const Palette& style, std::function<Clock::time_point()> now = Clock::now,
                   FileSystem& fs = NativeFileSystem(),
-                  std::function<bool()> high_contrast = HighContrastOn);
+                  std::function<bool()> high_contrast = HighContrastOn,
+                  RunSignals::System signals = RunSignals::Windows());
   ~TForm1() override;
 
   // Creates the window and its controls in the current directory and runs
@@ -80,6 +83,9 @@ class TForm1 final : public Window, public ConversionHost {
                      RECT place, HWND parent, HFONT font);
   void CreateControls();
   void MakeFonts();
+  // The program's icon, drawn for the sizes the caption and the taskbar show
+  // at the window's DPI.
+  void LoadIcons();
   void ApplyDpi(int dpi, const RECT& frame);
   void PlaceButtonsAroundTheMiddle();
   void PlaceStatusLine();
@@ -118,11 +124,13 @@ class TForm1 final : public Window, public ConversionHost {
   int dpi_;
   Font form_font_, button_font_, button3_font_, list_font_, memo_font_, status_font_;
   Brush window_brush_, panel_brush_, field_brush_;
+  Icon small_icon_, big_icon_;
 
   FormState state_;
   FileSystem& fs_;
   DataFileConversion conversion_;
   FolderWatch folder_watch_;
+  RunSignals signals_;
   HWND status_tip_ = nullptr;  // the tooltip of Panel3
   bool running_ = false;
   bool applying_dpi_ = false;

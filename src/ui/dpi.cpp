@@ -29,6 +29,14 @@ int WindowDpi(HWND window) {
   return SystemDpi();
 }
 
+int SystemMetricAt(int index, int dpi) {
+  using GetMetricForDpiFunction = int(WINAPI*)(int, UINT);
+  static const auto get_metric_for_dpi =
+      User32Function<GetMetricForDpiFunction>("GetSystemMetricsForDpi");
+  if (get_metric_for_dpi) return get_metric_for_dpi(index, static_cast<UINT>(dpi));
+  return MulDiv(GetSystemMetrics(index), dpi, SystemDpi());
+}
+
 RECT FrameAround(RECT client, DWORD style, DWORD ex_style, int dpi) {
   using AdjustForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
   static const auto adjust_for_dpi =

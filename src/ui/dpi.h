@@ -14,6 +14,10 @@ int SystemDpi();
 // DPI where that is missing, as on Windows 7.
 int WindowDpi(HWND window);
 
+// A system metric, such as SM_CXSMICON, at dpi; scaled from the system's DPI
+// where GetSystemMetricsForDpi is missing.
+int SystemMetricAt(int index, int dpi);
+
 // The outer rectangle of a window whose client area is client at dpi. Where
 // AdjustWindowRectExForDpi is missing the frame is that of the system's DPI,
 // which is then the only one a window of this process has.

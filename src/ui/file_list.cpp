@@ -1,9 +1,12 @@
 #include "file_list.h"
 
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <algorithm>
+#include <utility>
 
+#include "accessible.h"
 #include "path_join.h"
 #include "win32_handle.h"
 #include "window_rules.h"
@@ -19,6 +22,20 @@ struct Row {
 };
 
 Row RowAt(int dpi) { return {MulDiv(18, dpi, 96), MulDiv(16, dpi, 96), MulDiv(2, dpi, 96)}; }
+
+// A solid frame just inside the row in the colour of its text, which stands
+// out on the selection's colour in every look; the dotted focus rectangle of
+// Windows, drawn by inverting, hardly does.
+void DrawFocusMark(HDC dc, RECT row, COLORREF colour, int dpi) {
+  const int width = std::max(1, MulDiv(1, dpi, 96));
+  InflateRect(&row, -width, -width);
+  SetBkColor(dc, colour);
+  const RECT edges[] = {{row.left, row.top, row.right, row.top + width},
+                        {row.left, row.bottom - width, row.right, row.bottom},
+                        {row.left, row.top, row.left + width, row.bottom},
+                        {row.right - width, row.top, row.right, row.bottom}};
+  for (const RECT& edge : edges) ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &edge, nullptr, 0, nullptr);
+}
 
 }  // namespace
 
@@ -61,11 +78,39 @@ bool FileList::Create(HWND parent, RECT place, HFONT font, int dpi, const std::w
                           place.left, place.top, place.right - place.left, place.bottom - place.top,
                           parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!hwnd_) return false;
+  SetWindowSubclass(hwnd_, &FileList::Subclass, 0, reinterpret_cast<DWORD_PTR>(this));
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, ItemHeight());
   Fill(ListFiles(directory, mask));
   return true;
 }
+
+LRESULT CALLBACK FileList::Subclass(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                    DWORD_PTR self) {
+  auto& list = *reinterpret_cast<FileList*>(self);
+  const bool space = message == WM_KEYDOWN && wparam == VK_SPACE;
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || space) {
+    list.pressed_ = true;
+    list.reported_ = false;
+  }
+  if (message == WM_DESTROY) ClearAnnotations(hwnd);
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &FileList::Subclass, 0);
+  const LRESULT result = DefSubclassProc(hwnd, message, wparam, lparam);
+  if ((message == WM_LBUTTONUP || space) && std::exchange(list.pressed_, false)) list.ClickEnded();
+  return result;
+}
+
+void FileList::ClickEnded() {
+  if (reported_ || SendMessageW(hwnd_, LB_GETCURSEL, 0, 0) < 0) return;
+  if (OnClick) OnClick();
+}
+
+void FileList::SelectionChanged() {
+  reported_ = true;
+  if (OnClick) OnClick();
+}
+
+void FileList::SetAccessibleName(const wchar_t* name) { AnnotateName(hwnd_, name); }
 
 void FileList::SetDpi(int dpi) {
   dpi_ = dpi;
@@ -137,7 +182,8 @@ void FileList::Draw(const DRAWITEMSTRUCT& item, const Palette& palette) const {
     DrawTextW(dc, entry.name.c_str(), static_cast<int>(entry.name.size()), &text,
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
-  if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
+  if (item.itemState & ODS_FOCUS)
+    DrawFocusMark(dc, r, selected ? palette.selection_text : palette.field_text, dpi_);
 }
 
 }  // namespace qnl::ui

@@ -3,6 +3,7 @@
 // created and again on Reload.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ class FileList {
   bool Create(HWND parent, RECT place, HFONT font, int dpi, const std::wstring& directory,
               const wchar_t* mask);
   HWND hwnd() const { return hwnd_; }
+  // What screen readers call the list.
+  void SetAccessibleName(const wchar_t* name);
   // Rows and icons at the DPI of the screen the window moved to.
   void SetDpi(int dpi);
   // For WM_MEASUREITEM, which comes while the list box is being created.
@@ -43,6 +46,12 @@ class FileList {
 
   void Draw(const DRAWITEMSTRUCT& item, const Palette& palette) const;
 
+  // Runs for every click and Space on an entry, also on the one already
+  // selected, for which the list box reports no change of selection.
+  std::function<void()> OnClick;
+  // The list box reported a change of selection (LBN_SELCHANGE).
+  void SelectionChanged();
+
  private:
   struct Entry {
     std::wstring name;
@@ -50,12 +59,18 @@ class FileList {
   };
   void Fill(std::vector<std::wstring> names);
   void Clear();
+  static LRESULT CALLBACK Subclass(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                   DWORD_PTR self);
+  // After the list box handled a click or Space: reports it where the list box did not.
+  void ClickEnded();
 
   HWND hwnd_ = nullptr;
   int dpi_ = USER_DEFAULT_SCREEN_DPI;
   std::wstring directory_;
   std::wstring mask_;
   std::vector<Entry> entries_;
+  bool pressed_ = false;   // a mouse button went down on the list
+  bool reported_ = false;  // the list box reported this click or key itself
 };
 
 }  // namespace qnl::ui

@@ -27,6 +27,24 @@ class GdiObject {
 };
 
 using Font = GdiObject<HFONT>;
+
+class Icon {
+ public:
+  Icon() = default;
+  explicit Icon(HICON handle) : handle_(handle) {}
+  Icon(Icon&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  Icon& operator=(Icon&& other) noexcept {
+    std::swap(handle_, other.handle_);
+    return *this;
+  }
+  ~Icon() {
+    if (handle_) DestroyIcon(handle_);
+  }
+  HICON get() const { return handle_; }
+
+ private:
+  HICON handle_ = nullptr;
+};
 using Brush = GdiObject<HBRUSH>;
 
 // A font by character height in pixels at 96 DPI, scaled to dpi.

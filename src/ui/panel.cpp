@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "accessible.h"
+
 namespace qnl::ui {
 namespace {
 
@@ -27,9 +29,14 @@ bool Panel::Create(HWND parent, RECT place, const PanelLook& look, HFONT font,
   look_ = look;
   font_ = font;
   background_ = MakeBrush(look.colour);
-  RegisterClassOnce(kClassName, nullptr);
+  RegisterClassOnce(kClassName);
   return Window::Create(kClassName, 0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
                         caption, place, parent);
+}
+
+void Panel::ServeAsStatus() {
+  status_ = true;
+  AnnotateAsStatus(hwnd());
 }
 
 void Panel::SetLook(const PanelLook& look) {
@@ -114,13 +121,18 @@ LRESULT Panel::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_SETTEXT: {
+      const std::wstring before = WindowText(hwnd());
       LRESULT result = DefWindowProcW(hwnd(), message, wparam, lparam);
       InvalidateRect(hwnd(), nullptr, FALSE);
+      if (WindowText(hwnd()) != before) RaiseNameChanged(hwnd(), status_);
       return result;
     }
     case WM_SIZE:
       InvalidateRect(hwnd(), nullptr, FALSE);
       return 0;
+    case WM_DESTROY:
+      if (status_) ClearAnnotations(hwnd());
+      break;
     case WM_SETFONT:
       font_ = reinterpret_cast<HFONT>(wparam);
       if (LOWORD(lparam)) InvalidateRect(hwnd(), nullptr, FALSE);

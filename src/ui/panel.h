@@ -1,6 +1,7 @@
 // A panel: a plain surface with a 3-D bevel and a caption drawn centred. It
 // hands its children's notifications on to its parent, so that the form
-// receives them whichever panel the control lies on.
+// receives them whichever panel the control lies on. Screen readers take the
+// caption for its name, told anew at each change.
 #pragma once
 
 #include <string>
@@ -21,6 +22,8 @@ class Panel final : public Window {
   ~Panel() override { Destroy(); }
 
   bool Create(HWND parent, RECT place, const PanelLook& look, HFONT font, const wchar_t* caption);
+  // Tells screen readers that the caption is a status, read at each change.
+  void ServeAsStatus();
   // Paints in look from now on.
   void SetLook(const PanelLook& look);
   // The area inside the bevels, where controls that fill the panel go.
@@ -40,6 +43,7 @@ class Panel final : public Window {
   PanelLook look_{};
   HFONT font_ = nullptr;
   Brush background_;
+  bool status_ = false;
 };
 
 }  // namespace qnl::ui

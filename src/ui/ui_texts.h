@@ -34,6 +34,8 @@ inline constexpr wchar_t kStartedFromZip[] =
 // program holds.
 inline constexpr wchar_t kRunStarting[] = L"Bitte warten: quirnel.qnl wird gepr\u00fcft \u2026";
 
+// What screen readers call the file list.
+inline constexpr wchar_t kFileListName[] = L"Datendateien";
 // The status line's tooltip: the folder the window works in follows.
 inline constexpr wchar_t kFolderTip[] = L"Ordner: ";
 // What Windows lists for the window when a logoff or shutdown waits for a run.

@@ -15,7 +15,7 @@ void Window::Destroy() {
   if (hwnd_) DestroyWindow(hwnd_);
 }
 
-void Window::RegisterClassOnce(const wchar_t* class_name, HICON icon) {
+void Window::RegisterClassOnce(const wchar_t* class_name, HICON icon, HICON small_icon) {
   WNDCLASSEXW existing{};
   existing.cbSize = sizeof existing;
   HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -26,7 +26,7 @@ void Window::RegisterClassOnce(const wchar_t* class_name, HICON icon) {
   wc.lpfnWndProc = &Window::Procedure;
   wc.hInstance = instance;
   wc.hIcon = icon;
-  wc.hIconSm = icon;
+  wc.hIconSm = small_icon;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = class_name;
   RegisterClassExW(&wc);

@@ -24,7 +24,8 @@ class Window {
   // touch its own members must destroy the window in its own destructor.
   virtual ~Window();
 
-  static void RegisterClassOnce(const wchar_t* class_name, HICON icon);
+  static void RegisterClassOnce(const wchar_t* class_name, HICON icon = nullptr,
+                                HICON small_icon = nullptr);
   bool Create(const wchar_t* class_name, DWORD ex_style, DWORD style, const wchar_t* text,
               RECT place, HWND parent);
   void Destroy();

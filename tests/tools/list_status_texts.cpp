@@ -46,6 +46,8 @@ int main() {
   Print("window:kProgramStopped", Utf8(text::kProgramStopped), Utf8(text::kProgramStopped) + "…");
   // The status line's tooltip, with the guide's example folder.
   Print("window:kFolderTip", Utf8(text::kFolderTip), Utf8(text::kFolderTip) + "C:\\Quirnel");
+  // What screen readers call the file list.
+  Print("window:kFileListName", Utf8(text::kFileListName), "");
   // What Windows shows for the window while a logoff waits for a run.
   Print("window:kRunningReason", Utf8(text::kRunningReason), "");
   return 0;

@@ -72,5 +72,48 @@ TEST_F(FileListTest, TheIconTakesTheWindowsDpiAsTheRowDoes) {
   DestroyIcon(info.hIcon);
 }
 
+// The focus mark on a row stands out in the colour of the row's text, on the
+// selection's colour too, in the style's look and in the system's (high
+// contrast): a solid frame just inside the row, wider where pixels are small.
+TEST_F(FileListTest, TheFocusMarkIsDrawnInTheRowsTextColour) {
+  Write("quirnel.qnl", PlausibleOldFile(3));
+  for (bool high_contrast : {false, true}) {
+    high_contrast_ = [high_contrast] { return high_contrast; };
+    TForm1& f = Open();
+    const Palette& look = f.look();
+    for (int dpi : {96, 192}) {
+      MoveToDpi(f.hwnd(), dpi);
+      Pump();
+      for (bool selected : {true, false}) {
+        SCOPED_TRACE(std::string(high_contrast ? "high contrast" : "style") + " at " +
+                     std::to_string(dpi) + (selected ? ", selected" : ", not selected"));
+        const int height = f.RzFileListBox1.ItemHeight(), width = 200;
+        const int line = dpi / 96;
+        const Canvas row(width, height);
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_LISTBOX;
+        item.hwndItem = f.RzFileListBox1.hwnd();
+        item.hDC = row.dc();
+        item.rcItem = row.size();
+        item.itemState = ODS_FOCUS | (selected ? ODS_SELECTED : 0);
+        f.RzFileListBox1.Draw(item, look);
+        const COLORREF ground = selected ? look.selection : look.field;
+        const COLORREF mark = selected ? look.selection_text : look.field_text;
+        ASSERT_NE(ground, mark);
+        int wrong = 0;
+        for (int y = 0; y < height; ++y)
+          for (int x = 0; x < width; ++x) {
+            const bool edge = x < line || y < line || x >= width - line || y >= height - line;
+            const bool frame = !edge && (x < 2 * line || y < 2 * line || x >= width - 2 * line ||
+                                         y >= height - 2 * line);
+            if (edge) wrong += row.At(x, y) != ground;
+            if (frame) wrong += row.At(x, y) != mark;
+          }
+        EXPECT_EQ(wrong, 0);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qnl::ui::testing

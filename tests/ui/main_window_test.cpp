@@ -192,6 +192,31 @@ TEST_F(MainWindowTest, ADpiChangeLaysOutTheWholeFormAgain) {
 // Dragged as small as it goes, at each DPI, the window still shows the
 // buttons and the status line whole. Before, it could be dragged smaller than
 // them.
+// The caption and the taskbar show the images drawn for their sizes at the
+// window's DPI, not the 32-pixel one scaled; the icon has images for each.
+TEST_F(MainWindowTest, TheWindowsIconsAreThoseDrawnForItsDpi) {
+  auto width = [](HWND window, WPARAM which) {
+    const auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, which, 0));
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return 0;
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return static_cast<int>(bitmap.bmWidth);
+  };
+  TForm1& f = Open();
+  EXPECT_EQ(width(f.hwnd(), ICON_SMALL), 16);
+  EXPECT_EQ(width(f.hwnd(), ICON_BIG), 32);
+  for (int dpi : {120, 144, 192, 96}) {
+    SCOPED_TRACE(dpi);
+    MoveToDpi(f.hwnd(), dpi);
+    Pump();
+    EXPECT_EQ(width(f.hwnd(), ICON_SMALL), MulDiv(16, dpi, 96));
+    EXPECT_EQ(width(f.hwnd(), ICON_BIG), MulDiv(32, dpi, 96));
+  }
+}
+
 TEST_F(MainWindowTest, TheWindowKeepsTheButtonsAndTheStatusLineWhole) {
   TForm1& f = Open();
   auto inside = [](HWND control, HWND parent, int bevel) {
@@ -484,6 +509,31 @@ TEST_F(MainWindowTest, SelectionShowsBareNameAndConvertConvertsIt) {
   ClickEntry(L"archiv.qnl");
   EXPECT_TRUE(Enabled(f.Button1));
   EXPECT_EQ(Status(f), L"archiv.qnl");
+}
+
+// After a refusal the data file is still selected and "Konvertieren" grey; a
+// click or Space on that entry selects it again, as the guide says, also
+// where the list box reports no change of selection for it.
+TEST_F(MainWindowTest, PressingTheSelectedEntryAgainEnablesConvert) {
+  for (bool space : {false, true}) {
+    SCOPED_TRACE(space ? "Space" : "mouse");
+    Write("quirnel.qnl", "not an old data file, not a multiple of 184 bytes");
+    TForm1& f = Open();
+    Click(f.Button3);
+    ClickEntry(L"quirnel.qnl");
+    Click(f.Button1);
+    ASSERT_TRUE(Status(f).starts_with(L"Nichts ge\u00e4ndert"));
+    ASSERT_FALSE(Enabled(f.Button1));
+    ASSERT_EQ(f.RzFileListBox1.SelectedPath(), f.RzFileListBox1.directory() + L"\\quirnel.qnl");
+    if (space) {
+      SetFocus(f.RzFileListBox1.hwnd());
+      Key(VK_SPACE);
+    } else {
+      ClickEntry(L"quirnel.qnl");
+    }
+    EXPECT_TRUE(Enabled(f.Button1));
+    EXPECT_EQ(Status(f), L"quirnel.qnl");
+  }
 }
 
 // Old files that a stricter check once refused convert in the window too.

@@ -104,7 +104,9 @@ TEST(ProgramTest, CarriesManifestStyleIconAndGermanVersion) {
     };
     EXPECT_EQ(text(L"FileDescription"), p.description);
     EXPECT_EQ(text(L"ProductName"), L"Quirnel-Konverter");
-    EXPECT_EQ(text(L"LegalCopyright"), L"Copyright (c) 2026 the Quirnel-Konverter developers");
+    // One owner, the licence's, in both; the sign, not English words.
+    EXPECT_EQ(text(L"LegalCopyright"), L"\u00a9 2026 the Quirnel-Konverter developers");
+    EXPECT_EQ(text(L"CompanyName"), L"the Quirnel-Konverter developers");
     WORD* translation = nullptr;
     ASSERT_TRUE(VerQueryValueW(version.data(), L"\\VarFileInfo\\Translation",
                                reinterpret_cast<void**>(&translation), &length));

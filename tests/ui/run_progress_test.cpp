@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "fake_taskbar.h"
 #include "faulty_file_system.h"
 #include "pumping_waiter.h"
 #include "records.h"
@@ -427,6 +428,113 @@ TEST_F(RunProgressTest, TheBackendsWaitsKeepTheWindowAnswering) {
   EXPECT_NE(ran_on, caller);
   EXPECT_GE(paused, 1400ms);
   EXPECT_LT(longest, 1000ms);
+}
+
+// The taskbar button shows a long run's progress once Explorer has made the
+// button, turns red after a failure until the user acts in the window again,
+// and shows nothing after any other run; the button flashes when the window
+// is not in front, and the sound tells the outcome's kind.
+class TaskbarTest : public RunProgressTest {
+ protected:
+  void SetUp() override {
+    RunProgressTest::SetUp();
+    signals_ = taskbar_.System();
+  }
+  // Explorer made the button.
+  void ButtonCreated() {
+    SendMessageW(form().hwnd(), RunSignals::ButtonCreatedMessage(), 0, 0);
+    taskbar_.calls.clear();
+  }
+  // The progress values shown, each as done/total with the total the records'.
+  std::vector<std::string> Values() const {
+    std::vector<std::string> values;
+    for (const auto& c : taskbar_.calls)
+      if (c.starts_with("value ")) values.push_back(c.substr(6));
+    return values;
+  }
+  // What came after the last such call.
+  std::vector<std::string> After(std::string_view call) const {
+    const auto& c = taskbar_.calls;
+    const auto last = std::ranges::find(c.rbegin(), c.rend(), call);
+    if (last == c.rend()) return {"(no " + std::string(call) + ")"};
+    return {last.base(), c.end()};
+  }
+  static std::string Beep(UINT sound) { return "beep " + std::to_string(sound); }
+
+  FakeTaskbar taskbar_;
+};
+
+TEST_F(TaskbarTest, ALongRunShowsItsProgressAndNothingAfterIt) {
+  TForm1& f = Start(200ms, 2000);
+  ButtonCreated();
+  Click(f.Button1);
+  ASSERT_EQ(Text(f.Panel3.hwnd()), L"Datei wurde konvertiert");
+  ASSERT_FALSE(taskbar_.calls.empty());
+  EXPECT_EQ(taskbar_.calls.front(), "state 0");  // a red of an earlier run goes
+  const auto values = Values();
+  ASSERT_GE(values.size(), 3u);
+  std::uint64_t last = 0;
+  for (const auto& v : values) {
+    const std::uint64_t done = std::stoull(v), total = std::stoull(v.substr(v.find('/') + 1));
+    EXPECT_EQ(total, 2000u) << v;
+    EXPECT_GT(done, last) << v;
+    last = done;
+  }
+  // In front: no flash.
+  const std::string last_value = "value " + values.back();
+  EXPECT_EQ(After(last_value), (std::vector<std::string>{"state 0", Beep(MB_ICONASTERISK)}));
+  EXPECT_EQ(taskbar_.window, f.hwnd());
+}
+
+TEST_F(TaskbarTest, AFailureTurnsTheButtonRedAndFlashesItBehindAnotherWindow) {
+  qnl::testing::FaultyFileSystem fs;
+  fs.FailAt(FileOp::kWrite, 5);
+  file_system_ = &fs;
+  TForm1& f = Start(200ms, 1000);
+  ButtonCreated();
+  // The user turns to another window while the run works.
+  HWND other = CreateWindowExW(0, L"Static", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                               100, nullptr, nullptr, nullptr, nullptr);
+  observer_.during = [other] { SetForegroundWindow(other); };
+  Click(f.Button1);
+  ASSERT_EQ(Text(f.Panel3.hwnd()), WideFromUtf8(status::FailedRestored(status::kReasonWrite)));
+  ASSERT_FALSE(Values().empty());
+  EXPECT_EQ(After("value " + Values().back()),
+            (std::vector<std::string>{"state 4", "flash", Beep(MB_ICONHAND)}));
+  EXPECT_EQ(taskbar_.flashed.hwnd, f.hwnd());
+  EXPECT_EQ(taskbar_.flashed.dwFlags, static_cast<DWORD>(FLASHW_ALL | FLASHW_TIMERNOFG));
+  DestroyWindow(other);
+  // A restarted Explorer makes the button anew: the red comes back on it.
+  taskbar_.calls.clear();
+  const int connections = taskbar_.connections;
+  SendMessageW(f.hwnd(), RunSignals::ButtonCreatedMessage(), 0, 0);
+  EXPECT_EQ(taskbar_.connections, connections + 1);
+  EXPECT_EQ(taskbar_.references(), 2u) << "the old connection is let go";
+  EXPECT_EQ(taskbar_.calls, std::vector<std::string>{"state 4"});
+  // The user acts in the window: the red goes, once.
+  taskbar_.calls.clear();
+  ClickEntry(L"quirnel.qnl");
+  ClickEntry(L"quirnel.qnl");
+  EXPECT_EQ(taskbar_.calls, std::vector<std::string>{"state 0"});
+}
+
+TEST_F(TaskbarTest, ARefusalSoundsItsOwnKindAndWithoutAButtonOnlySounds) {
+  for (bool has_button : {true, false}) {
+    SCOPED_TRACE(has_button ? "with the button" : "before Explorer made the button");
+    taskbar_.calls.clear();
+    Write("quirnel.qnl", "not an old data file, not a multiple of 184 bytes");
+    TForm1& f = Open();
+    if (has_button) ButtonCreated();
+    Click(f.Button3);
+    ClickEntry(L"quirnel.qnl");
+    Click(f.Button1);
+    ASSERT_TRUE(Text(f.Panel3.hwnd()).starts_with(L"Nichts ge\u00e4ndert"));
+    if (has_button)
+      EXPECT_EQ(taskbar_.calls,
+                (std::vector<std::string>{"state 0", "state 0", Beep(MB_ICONEXCLAMATION)}));
+    else
+      EXPECT_EQ(taskbar_.calls, std::vector<std::string>{Beep(MB_ICONEXCLAMATION)});
+  }
 }
 
 }  // namespace

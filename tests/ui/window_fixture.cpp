@@ -21,7 +21,7 @@ void WindowTest::TearDown() {
 }
 
 TForm1& WindowTest::Open(const Palette& look) {
-  form_ = std::make_unique<TForm1>(look, clock_, *file_system_, high_contrast_);
+  form_ = std::make_unique<TForm1>(look, clock_, *file_system_, high_contrast_, signals_);
   EXPECT_TRUE(form_->CreateForm());
   form_->Show(SW_SHOWNORMAL);
   SetForegroundWindow(form_->hwnd());

@@ -47,6 +47,7 @@ class WindowTest : public ::testing::Test {
   std::function<TForm1::Clock::time_point()> clock_ = TForm1::Clock::now;
   qnl::FileSystem* file_system_ = &qnl::NativeFileSystem();  // the run's and its log's
   std::function<bool()> high_contrast_ = HighContrastOn;
+  RunSignals::System signals_ = RunSignals::Windows();
 
  private:
   std::wstring previous_directory_;
