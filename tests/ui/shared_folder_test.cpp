@@ -80,7 +80,7 @@ TEST_F(SharedFolderTest, QnlconvLeavesTheFolderToTheWindowsRun) {
   Open();
   running = true;
   Convert();
-  EXPECT_EQ(other.first, 1u) << other.second;
+  EXPECT_EQ(other.first, 5u) << other.second;  // nothing changed, to be tried again
   const std::string said = std::string(status::kAnotherRun) + "\r\n";
   EXPECT_EQ(other.second.substr(0, said.size()), said);
   // Its cause on the error stream: the lock file the window's run holds.
