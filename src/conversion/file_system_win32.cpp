@@ -266,13 +266,63 @@ bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFO
 // prefixes and the native build. The deletion is set only once the lock is
 // taken: under Wine an open that lost the race would otherwise, on closing,
 // delete the name of the file that the holder still locks.
+// Marks the lock file of h for deletion when its last handle closes, first
+// clearing the read-only attribute, which refuses the mark; ERROR_SUCCESS or
+// what the system said.
+DWORD MarkForDeletion(HANDLE h) {
+  FILE_BASIC_INFO basic{};
+  if (!::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic))
+    return ::GetLastError();
+  if (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) {
+    basic.FileAttributes &= ~DWORD{FILE_ATTRIBUTE_READONLY};
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!::SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic))
+      return ::GetLastError();
+  }
+  FILE_DISPOSITION_INFO dispose{TRUE};
+  if (!::SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose))
+    return ::GetLastError();
+  return ERROR_SUCCESS;
+}
+
+// A mark the system refused when the lock was taken is tried once more at the
+// end, so that the name goes with the run where it can; one that stays locks
+// nothing and the next run takes it over.
 class Win32DirectoryLock final : public DirectoryLock {
  public:
-  explicit Win32DirectoryLock(HANDLE file) : file_(file) {}
+  Win32DirectoryLock(HANDLE file, bool marked) : file_(file), marked_(marked) {}
+  ~Win32DirectoryLock() override {
+    if (!marked_) MarkForDeletion(file_.get());  // nothing to tell it to now
+  }
 
  private:
   OwnedHandle file_;
+  bool marked_;
 };
+
+// Removes a lock file that will not open for writing (the read-only attribute,
+// or another user's rights), when no process has it open or locked: an open
+// without sharing and the same byte-range lock as a holder's tell that, the
+// latter also for Wine's processes of another prefix and native ones. Returns
+// ERROR_SUCCESS once it is gone, the held error while another has it, or what
+// the system said.
+DWORD RemoveUnheldLockFile(const std::wstring& path) {
+  constexpr DWORD kAccess = GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES;
+  OwnedHandle h(::CreateFileW(path.c_str(), kAccess, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!h.valid()) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+    // A file marked for deletion refuses every open: a run holds it or ends.
+    return error == ERROR_ACCESS_DENIED ? ERROR_SHARING_VIOLATION : error;
+  }
+  if (const DWORD not_plain = NotPlain(h.get(), path)) return not_plain;
+  OVERLAPPED first_byte{};
+  if (!::LockFileEx(h.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                    &first_byte))
+    return ERROR_SHARING_VIOLATION;
+  return MarkForDeletion(h.get());
+}
 
 class Win32FileSystem final : public FileSystem {
  public:
@@ -390,10 +440,10 @@ class Win32FileSystem final : public FileSystem {
   // A holder that ends removes the name; one that opened the file just before
   // then locks a file without a name, and tries again. The file is made new,
   // or, where one is there, opened; never through a link. One that is there
-  // but will not open is held: Windows refuses to open a file marked for
-  // deletion (ERROR_ACCESS_DENIED), a run holds it or is ending; another user's
-  // file counts the same. Only a name that cannot be made at all leaves the
-  // run without its lock.
+  // but will not open for writing is held only while another has it open or
+  // locked (Windows refuses to open a file marked for deletion, as a run's
+  // is); otherwise it is removed and made anew. Only a name that cannot be
+  // made at all leaves the run without its lock.
   LockedDirectory LockDirectory(const std::string& directory) override {
     const std::string name = JoinPath(directory, kLockFileName);
     const std::wstring path = WideFromUtf8(name);
@@ -416,8 +466,12 @@ class Win32FileSystem final : public FileSystem {
         h = OwnedHandle(
             ::CreateFileW(path.c_str(), kAccess, 0, nullptr, OPEN_EXISTING, kFlags, nullptr));
         if (!h.valid()) {
-          if (::GetLastError() == ERROR_FILE_NOT_FOUND) continue;
-          return kHeld;
+          const DWORD error = ::GetLastError();
+          if (error == ERROR_FILE_NOT_FOUND) continue;
+          if (error != ERROR_ACCESS_DENIED) return kHeld;
+          const DWORD removed = RemoveUnheldLockFile(path);
+          if (removed == ERROR_SUCCESS) continue;
+          return FileError{FileOp::kLock, static_cast<int>(removed)};
         }
       }
       if (const DWORD not_plain = NotPlain(h.get(), path))
@@ -434,9 +488,8 @@ class Win32FileSystem final : public FileSystem {
       BY_HANDLE_FILE_INFORMATION held, named;
       if (::GetFileInformationByHandle(h.get(), &held) && IdentifyNoFollow(path, named) &&
           SameIdentity(held, named)) {
-        FILE_DISPOSITION_INFO dispose{TRUE};
-        ::SetFileInformationByHandle(h.get(), FileDispositionInfo, &dispose, sizeof dispose);
-        return std::make_unique<Win32DirectoryLock>(h.release());
+        const bool marked = MarkForDeletion(h.get()) == ERROR_SUCCESS;
+        return std::make_unique<Win32DirectoryLock>(h.release(), marked);
       }
     }
     return FileError{FileOp::kLock, ERROR_LOCK_VIOLATION};
