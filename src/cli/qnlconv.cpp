@@ -42,7 +42,8 @@ constexpr char kHelp[] =
     "Originaldaten liegen) oder mit Strg+C abgebrochen (nichts geändert),\n"
     "4 falscher Aufruf (nichts geändert: kein ORDNER, ein Ordner, den es nicht\n"
     "gibt, eine unbekannte Angabe).\n"
-    "Mit --pruefen: 0 würde konvertieren, 1 würde nichts ändern.\n"
+    "Mit --pruefen: 0 würde konvertieren, 1 würde nichts ändern,\n"
+    "3 mit Strg+C abgebrochen.\n"
     "\n"
     "Im Konsolenfenster erscheinen Umlaute richtig; in eine Datei oder an ein\n"
     "anderes Programm umgeleitet, ist die Ausgabe UTF-8. Per Doppelklick\n"
@@ -140,6 +141,12 @@ std::string SizeText(std::uint64_t bytes) {
 int Check(const std::string& directory) {
   qnl::DataFileConversion conversion;
   const qnl::DataFileConversion::Forecast forecast = conversion.Check(directory);
+  // Ctrl+C waits for the forecast, which is short, to let its lock and its
+  // file go; then no verdict, as for a stopped run.
+  if (qnl::cli::InterruptRequested()) {
+    qnl::cli::Write(qnl::cli::Stream::kOutput, std::string(qnl::status::kCancelled) + "\n");
+    return 3;
+  }
   std::string out = "Ordner: " + qnl::cli::AbsoluteDirectory(directory) + "\n";
   const bool converts = forecast.outcome == qnl::Outcome::kConverted;
   // What becomes of a file under the backup name, when the run would convert.
@@ -220,11 +227,11 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
     Write(Stream::kErrors, "qnlconv: Ordner „" + directory + "“ nicht gefunden.\n");
     return kUsageError;
   }
+  CatchInterrupt();
   if (check) return ::Check(directory);
   CommandLineHost host(show_progress);
   DataFileConversion conversion;
   const RunPlace place{directory, AbsoluteDirectory(directory)};
-  CatchInterrupt();
   const RunResult result =
       RunAndRecord(conversion, NativeFileSystem(), place, host, "qnlconv " QNL_VERSION);
   host.EndProgress();

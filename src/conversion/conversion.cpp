@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "conversion_stream.h"
@@ -173,18 +174,15 @@ DataFileConversion::Forecast DataFileConversion::Check(const std::string& direct
   return Foresee(directory, Purpose::kRun);
 }
 
-// The run creates quirnel.neu; the forecast creates a file as the run would,
-// under quirnel.neu while that is free (a probe a crash leaves behind is then a
-// stale new file the next run erases), under a name of its own while a stale
-// one lies there. It erases only what it created, and the name must be gone.
+// The run creates quirnel.neu; the forecast creates a file as the run would
+// and leaves no name (FileSystem::CreateProbe): under quirnel.neu while that
+// is free, else under a free name of its own, so that nothing planted or left
+// there changes the verdict.
 FileFailure DataFileConversion::TryNewFile(const RunPaths& paths, bool new_name_taken) {
-  const char* leaf = new_name_taken ? "quirnel-pruefung.neu" : kNewFileName;
-  const std::string name = JoinPath(paths.directory, leaf);
-  OpenedFile created = fs_.CreateNew(name);
-  if (!created) return {created.error(), leaf};
-  IgnoreFailure((*created)->Close());
-  if (FileError erased = fs_.Erase(name)) return {erased, leaf};
-  if (fs_.NameTaken(name)) return {{FileOp::kErase, 0}, leaf};
+  std::string leaf = new_name_taken ? kProbeFileName : kNewFileName;
+  for (int n = 2; new_name_taken && n <= 9 && fs_.NameTaken(JoinPath(paths.directory, leaf)); ++n)
+    leaf = "quirnel-pruefung-" + std::to_string(n) + ".neu";
+  if (FileError created = fs_.CreateProbe(JoinPath(paths.directory, leaf))) return {created, leaf};
   return {};
 }
 
@@ -241,6 +239,8 @@ const char* DataFileConversion::WriteNewFile(const RunPaths& paths, RunFiles& fi
                                              ConversionHost& host) {
   // Should it stay, or anything else lie under the name, the creation fails.
   if (files.stale_new_file) IgnoreFailure(fs_.Erase(paths.new_file));
+  const std::string probe = JoinPath(paths.directory, kProbeFileName);
+  if (fs_.NameTaken(probe)) IgnoreFailure(fs_.Erase(probe));
   files.new_file.Open(fs_.CreateNew(paths.new_file), Satz8_00::kSize);
   files.created = files.new_file.IsOpen();
   if (!files.created) return WriteReason(files.new_file.Error());

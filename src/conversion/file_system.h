@@ -99,6 +99,11 @@ class FileSystem {
   // is under the name, so that no other file is ever overwritten. On Windows
   // the open files of a run deny writing and allow renaming.
   virtual OpenedFile CreateNew(const std::string& name) = 0;
+  // Creates a file in the folder of name as CreateNew would, and lets it go
+  // again, leaving no name even when the process is killed meanwhile: without
+  // a name where the file system can (POSIX O_TMPFILE), else under name, which
+  // goes when the file closes (Windows) or at once (POSIX). Fails as CreateNew.
+  virtual FileError CreateProbe(const std::string& name) = 0;
 
   // Opens an existing plain file for reading and writing without following a
   // link (see above); never creates one. The handle can erase the file.

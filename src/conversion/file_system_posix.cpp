@@ -313,6 +313,23 @@ class PosixFileSystem final : public FileSystem {
   // process holds the record lock, never that the file exists: a lock file
   // that will not open for writing (another user's, or read-only) is looked at
   // through a read-only descriptor, and, when nobody holds it, replaced.
+  FileError CreateProbe(const std::string& name) override {
+    const std::string folder = FolderAndLeaf(name).first;
+    int fd;
+    do {
+      fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) return ::close(fd) == 0 ? FileError{} : Failure(FileOp::kClose);
+    if (errno != EOPNOTSUPP && errno != EISDIR) return Failure(FileOp::kCreate);
+    do {
+      fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Failure(FileOp::kCreate);
+    const FileError erased = UnlinkIfStillNamed(fd, name);
+    ::close(fd);
+    return erased;
+  }
+
   LockedDirectory LockDirectory(const std::string& directory) override {
     const std::string name = JoinPath(directory, kLockFileName);
     constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;

@@ -388,6 +388,15 @@ class Win32FileSystem final : public FileSystem {
     return Open(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, FileOp::kCreate);
   }
 
+  FileError CreateProbe(const std::string& name) override {
+    OwnedHandle h;
+    if (FileError error = OpenHandle(
+            WideFromUtf8(name), GENERIC_READ | GENERIC_WRITE | DELETE, kRunShare, CREATE_NEW,
+            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, FileOp::kCreate, h))
+      return error;
+    return h.Close() ? FileError{} : Failure(FileOp::kClose);
+  }
+
   OpenedFile OpenPlainForUpdate(const std::string& name) override {
     OwnedHandle h;
     if (FileError error = OpenPlain(WideFromUtf8(name), GENERIC_READ | GENERIC_WRITE | DELETE,

@@ -138,6 +138,12 @@ OpenedFile FaultyFileSystem::CreateNew(const std::string& name) {
   return Wrap(real_.CreateNew(name), name);
 }
 
+FileError FaultyFileSystem::CreateProbe(const std::string& name) {
+  if (before_create) before_create(name);
+  if (FileError error = Call(FileOp::kCreate, name)) return error;
+  return real_.CreateProbe(name);
+}
+
 FileError FaultyFileSystem::Erase(const std::string& name) {
   if (FileError error = Call(FileOp::kErase, name)) return error;
   return real_.Erase(name);

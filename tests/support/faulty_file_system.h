@@ -66,6 +66,7 @@ class FaultyFileSystem final : public FileSystem {
   OpenedFile OpenForReading(const std::string& name) override;
   OpenedFile OpenForUpdate(const std::string& name) override;
   OpenedFile CreateNew(const std::string& name) override;
+  FileError CreateProbe(const std::string& name) override;
   OpenedFile OpenPlainForUpdate(const std::string& name) override;
   bool IsPlainFile(const std::string& name) override { return real_.IsPlainFile(name); }
   FileError Erase(const std::string& name) override;

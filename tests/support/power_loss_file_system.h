@@ -73,6 +73,8 @@ class PowerLossFileSystem final : public FileSystem {
   OpenedFile OpenForReading(const std::string& name) override;
   OpenedFile OpenForUpdate(const std::string& name) override { return OpenForReading(name); }
   OpenedFile CreateNew(const std::string& name) override;
+  // Leaves nothing, as the real one.
+  FileError CreateProbe(const std::string&) override { return {}; }
   OpenedFile OpenPlainForUpdate(const std::string& name) override { return OpenForReading(name); }
   bool IsPlainFile(const std::string& name) override { return FileExists(name); }
   FileError Erase(const std::string& name) override;
