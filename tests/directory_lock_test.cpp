@@ -3,13 +3,16 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "conversion.h"
 #include "file_system.h"
+#include "lock_holder.h"
 #include "recording_host.h"
 #include "sample_records.h"
 #include "scratch_directory.h"
 #include "status_texts.h"
+#include "system_info.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -60,6 +63,83 @@ TEST(DirectoryLock, OneHolderAtATimeAndALeftLockFileLocksNothing) {
     EXPECT_FALSE(Exists(dir / kLockFileName)) << "the lock file goes with the lock";
     LockedDirectory again = NativeFileSystem().LockDirectory(dir.path());
     EXPECT_TRUE(again) << again.error().code;
+  }
+}
+
+// The lock file tells who holds it, and a run kept out says so; a lock file
+// whose text does not read as a holder's names nobody.
+TEST(DirectoryLock, AHeldLockNamesItsHolder) {
+  const std::string today = LocalDateTime();
+  struct Case {
+    const char* name;
+    std::string text;  // what the holder wrote, after the locked first byte
+    std::string held_by;
+  } cases[] = {
+      {"a run since today",
+       LockFileText(
+           {"BUERO-2", "Meier", LockPurpose::kRun, today.substr(0, 11) + "10:41:07 +01:00"}),
+       "Nichts geändert: Auf BUERO-2 (Meier) läuft seit 10:41 eine Konvertierung."},
+      {"a run since another day",
+       LockFileText({"BUERO-2", "", LockPurpose::kRun, "2001-02-03 04:05:06 +01:00"}),
+       "Nichts geändert: Auf BUERO-2 läuft seit 03.02.2001 04:05 eine Konvertierung."},
+      {"no holder's text", "xyz\r\nVorgang: Kaffee\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    WriteBytes(dir / kDataFileName, testing::PlausibleOldFile(3));
+    LockedDirectory other = NativeFileSystem().LockDirectory(dir.path());
+    ASSERT_TRUE(other);
+    EXPECT_FALSE((*other)->Tell(c.text));
+    EXPECT_EQ(NativeFileSystem().LockHolderText(dir.path()), c.text);
+    RecordingHost host;
+    const RunResult result = DataFileConversion().Run(dir.path(), host);
+    EXPECT_EQ(result.status, status::kAnotherRun);
+    EXPECT_EQ(result.held_by, c.held_by);
+  }
+  // This process's own run tells who it is.
+  ScratchDirectory dir;
+  LockedDirectory run = NativeFileSystem().LockDirectory(dir.path());
+  ASSERT_TRUE(run);
+  EXPECT_FALSE((*run)->Tell(LockFileText(ThisProcessHolding(LockPurpose::kCheck))));
+  const std::optional<LockHolder> read =
+      ReadLockFileText(NativeFileSystem().LockHolderText(dir.path()));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->computer, ComputerName());
+  EXPECT_EQ(read->user, UserName());
+  EXPECT_EQ(read->purpose, LockPurpose::kCheck);
+}
+
+// A run that meets a forecast waits for it, a bounded time, and then says a
+// forecast keeps it out. Regression: a batch running --pruefen as a monitor
+// made a user's run say "Es läuft schon eine Konvertierung."
+TEST(DirectoryLock, ARunWaitsForAForecast) {
+  for (const bool forecast_ends : {true, false}) {
+    SCOPED_TRACE(forecast_ends ? "the forecast ends soon" : "the forecast stays");
+    ScratchDirectory dir;
+    const std::string original = testing::PlausibleOldFile(3);
+    WriteBytes(dir / kDataFileName, original);
+    LockedDirectory forecast = NativeFileSystem().LockDirectory(dir.path());
+    ASSERT_TRUE(forecast);
+    EXPECT_FALSE((*forecast)->Tell(LockFileText(ThisProcessHolding(LockPurpose::kCheck))));
+    std::thread ending;
+    if (forecast_ends)
+      ending = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        forecast->reset();
+      });
+    RecordingHost host;
+    const RunResult result = DataFileConversion().Run(dir.path(), host);
+    if (ending.joinable()) ending.join();
+    if (forecast_ends) {
+      EXPECT_EQ(result.outcome, Outcome::kConverted) << result.status;
+      EXPECT_EQ(ReadBytes(dir / kBackupFileName), original);
+    } else {
+      EXPECT_EQ(result.status, status::kAnotherCheck);
+      EXPECT_NE(result.held_by.find(" eine Prüfung."), std::string::npos) << result.held_by;
+      EXPECT_GE(result.cause.error.waited_ms, 5000u);
+      EXPECT_EQ(ReadBytes(dir / kDataFileName), original);
+    }
   }
 }
 

@@ -172,6 +172,8 @@ int Check(const std::string& directory) {
   else
     out += "würde konvertieren";
   qnl::cli::Write(qnl::cli::Stream::kOutput, out + "\n");
+  if (!forecast.held_by.empty())
+    qnl::cli::Write(qnl::cli::Stream::kErrors, "qnlconv: " + forecast.held_by + "\n");
   if (forecast.cause)
     qnl::cli::Write(qnl::cli::Stream::kErrors,
                     "qnlconv: Ursache: " + Describe(forecast.cause) + "\n");
@@ -243,6 +245,7 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
   // For whoever helps: what the system refused, in its words, also behind a
   // refusal whose text gives no reason.
   std::string errors;
+  if (!result.held_by.empty()) errors += "qnlconv: " + result.held_by + "\n";
   if (result.cause) errors += "qnlconv: Ursache: " + Describe(result.cause) + "\n";
   if (!result.exception.empty()) errors += "qnlconv: Ausnahme: " + result.exception + "\n";
   if (result.unlocked) errors += "qnlconv: Ohne Ordnersperre: " + Describe(result.unlocked) + "\n";

@@ -13,6 +13,7 @@ std::vector<NamedText> AllStatusTexts() {
        ConvertedOlderKept("quirnel-1.qnb")},
       {"kNoDataFile", kNoDataFile},
       {"kAnotherRun", kAnotherRun},
+      {"kAnotherCheck", kAnotherCheck},
       {"kLockNotAFile", kLockNotAFile},
       {"kOnlyBackup", kOnlyBackup},
       {"kDataNotAFile", kDataNotAFile},

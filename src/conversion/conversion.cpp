@@ -15,14 +15,18 @@
 // of the states run_decision.h tells apart by their names.
 #include "conversion.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "conversion_stream.h"
 #include "path_join.h"
 #include "status_texts.h"
+#include "system_info.h"
 
 namespace qnl {
 namespace {
@@ -30,10 +34,10 @@ namespace {
 // Why the lock keeps the run out, or nullptr. A second run would take the
 // first one's files for an interrupted run; a link or folder under the lock
 // file's name is not the run's to open.
-const char* LockRefusal(const LockedDirectory& locked) {
+const char* LockRefusal(const LockedDirectory& locked, const std::string& held_by) {
   switch (KindOf(locked.error())) {
     case FileErrorKind::kInUse:
-      return status::kAnotherRun;
+      return held_by.ends_with(" eine Prüfung.") ? status::kAnotherCheck : status::kAnotherRun;
     case FileErrorKind::kNotPlainFile:
       return status::kLockNotAFile;
     default:
@@ -116,6 +120,37 @@ struct DataFileConversion::RunFiles {
   }
 };
 
+// Takes the directory's lock and writes who holds it into the lock file. A run
+// that finds a forecast holding it waits for that, as for a virus scanner:
+// pauses of 20, 40, 80 ... ms, at most 500 ms each and 5 s in all, told as the
+// lock's wait. held_by names whoever keeps the lock.
+LockedDirectory DataFileConversion::Lock(const std::string& directory, LockPurpose purpose,
+                                         std::string& held_by) {
+  constexpr unsigned kLongestPauseMs = 500, kBoundMs = 5000;
+  LockedDirectory locked = fs_.LockDirectory(directory);
+  std::optional<LockHolder> holder;
+  unsigned waited_ms = 0;
+  for (unsigned pause = 20; !locked && KindOf(locked.error()) == FileErrorKind::kInUse;
+       pause = std::min(2 * pause, kLongestPauseMs)) {
+    holder = ReadLockFileText(fs_.LockHolderText(directory));
+    if (purpose != LockPurpose::kRun || !holder || holder->purpose != LockPurpose::kCheck ||
+        waited_ms >= kBoundMs)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    waited_ms += pause;
+    locked = fs_.LockDirectory(directory);
+  }
+  if (locked) {
+    IgnoreFailure((*locked)->Tell(LockFileText(ThisProcessHolding(purpose))));
+    return locked;
+  }
+  if (holder) held_by = HeldBySentence(*holder, LocalDateTime());
+  if (waited_ms == 0) return locked;
+  FileError error = locked.error();
+  error.waited_ms = waited_ms;
+  return error;
+}
+
 RunResult DataFileConversion::Run(const std::string& directory, ConversionHost& front_end) {
   const RunPaths paths = PathsIn(directory);
   result_ = {};
@@ -125,8 +160,8 @@ RunResult DataFileConversion::Run(const std::string& directory, ConversionHost& 
   // Where no lock file can be made at all (a folder without write rights, a
   // file system without locks) the run goes on unguarded, and the result says
   // so.
-  LockedDirectory locked = fs_.LockDirectory(directory);
-  const char* refusal = LockRefusal(locked);
+  LockedDirectory locked = Lock(directory, LockPurpose::kRun, result_.held_by);
+  const char* refusal = LockRefusal(locked, result_.held_by);
   if (refusal) {
     NoteError(locked.error(), kLockFileName);
     host.SetStatus(refusal);
@@ -190,8 +225,8 @@ DataFileConversion::Forecast DataFileConversion::Foresee(const std::string& dire
                                                          Purpose purpose) {
   const RunPaths paths = PathsIn(directory);
   Forecast forecast;
-  LockedDirectory locked = fs_.LockDirectory(directory);
-  const char* refusal = LockRefusal(locked);
+  LockedDirectory locked = Lock(directory, LockPurpose::kCheck, forecast.held_by);
+  const char* refusal = LockRefusal(locked, forecast.held_by);
   if (refusal) {
     forecast.status = refusal;
   } else {

@@ -63,6 +63,9 @@ using OpenedFile = FileResult<std::unique_ptr<FileHandle>>;
 class DirectoryLock {
  public:
   virtual ~DirectoryLock() = default;
+  // Writes who holds it into the lock file, after its first byte (the locked
+  // one, which Windows keeps others from reading), replacing what was there.
+  virtual FileError Tell(const std::string& /*holder*/) { return {}; }
 };
 
 // A lock that either was taken or failed.
@@ -135,6 +138,9 @@ class FileSystem {
   // lies under the lock file's name. Any other failure means that no lock file
   // can be made in the directory at all.
   virtual LockedDirectory LockDirectory(const std::string& directory) = 0;
+  // What the holder of the directory's lock told (DirectoryLock::Tell), read
+  // beside the holder without following a link; "" where nothing can be read.
+  virtual std::string LockHolderText(const std::string& directory) = 0;
   // The folder where Windows keeps what an old program wrote into directory
   // ("" for the current one) when that lies in a Program Files folder, or "".
   virtual std::string VirtualStoreOf(const std::string& directory) = 0;

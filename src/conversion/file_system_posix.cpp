@@ -173,6 +173,13 @@ class PosixDirectoryLock final : public DirectoryLock {
     IgnoreFailure(UnlinkIfStillNamed(fd_, name_));
     ::close(fd_);
   }
+  FileError Tell(const std::string& holder) override {
+    const std::string text = "\n" + holder;
+    if (::ftruncate(fd_, 0) != 0) return Failure(FileOp::kWrite);
+    if (::pwrite(fd_, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+      return Failure(FileOp::kWrite);
+    return {};
+  }
 
  private:
   int fd_;
@@ -373,6 +380,16 @@ class PosixFileSystem final : public FileSystem {
       ::close(fd);
     }
     return FileError{FileOp::kLock, EWOULDBLOCK};
+  }
+
+  std::string LockHolderText(const std::string& directory) override {
+    const std::string name = JoinPath(directory, kLockFileName);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return "";
+    char text[1024];
+    const ssize_t got = NotPlain(fd) == 0 ? ::pread(fd, text, sizeof text, 1) : -1;
+    ::close(fd);
+    return got > 0 ? std::string(text, static_cast<std::size_t>(got)) : "";
   }
 
   std::string VirtualStoreOf(const std::string&) override { return ""; }

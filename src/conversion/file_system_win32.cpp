@@ -258,14 +258,6 @@ bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFO
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
-// The lock file, open without sharing, its first byte locked (LockFileEx), and
-// marked for deletion: the system removes it when the handle closes, also when
-// the process ends however it ends. A file server refuses a second open; Wine,
-// which enforces share modes only among the processes of one prefix, passes
-// the byte-range lock on to the host's POSIX record locks, which keep out other
-// prefixes and the native build. The deletion is set only once the lock is
-// taken: under Wine an open that lost the race would otherwise, on closing,
-// delete the name of the file that the holder still locks.
 // Marks the lock file of h for deletion when its last handle closes, first
 // clearing the read-only attribute, which refuses the mark; ERROR_SUCCESS or
 // what the system said.
@@ -285,19 +277,37 @@ DWORD MarkForDeletion(HANDLE h) {
   return ERROR_SUCCESS;
 }
 
-// A mark the system refused when the lock was taken is tried once more at the
-// end, so that the name goes with the run where it can; one that stays locks
-// nothing and the next run takes it over.
+// The lock file, open sharing only reading (whoever finds it held reads who
+// holds it), its first byte locked (LockFileEx). A file server refuses a
+// second open; Wine, which enforces share modes only among the processes of
+// one prefix, passes the byte-range lock on to the host's POSIX record locks,
+// which keep out other prefixes and the native build. The deletion is marked
+// at the release: a file marked for deletion refuses every open, also the
+// one that reads its holder, and under Wine an open that lost the race would
+// otherwise, on closing, delete the name of the file that the holder still
+// locks. A process that ends without the release leaves the file, which
+// locks nothing.
 class Win32DirectoryLock final : public DirectoryLock {
  public:
-  Win32DirectoryLock(HANDLE file, bool marked) : file_(file), marked_(marked) {}
+  explicit Win32DirectoryLock(HANDLE file) : file_(file) {}
   ~Win32DirectoryLock() override {
-    if (!marked_) MarkForDeletion(file_.get());  // nothing to tell it to now
+    // Tried twice; a name that stays locks nothing, the next run takes it over.
+    if (MarkForDeletion(file_.get()) != ERROR_SUCCESS) MarkForDeletion(file_.get());
+  }
+  FileError Tell(const std::string& holder) override {
+    const std::string text = "\n" + holder;
+    LARGE_INTEGER start{};
+    DWORD written = 0;
+    if (!::SetFilePointerEx(file_.get(), start, nullptr, FILE_BEGIN) ||
+        !::WriteFile(file_.get(), text.data(), static_cast<DWORD>(text.size()), &written,
+                     nullptr) ||
+        written != text.size() || !::SetEndOfFile(file_.get()))
+      return Failure(FileOp::kWrite);
+    return {};
   }
 
  private:
   OwnedHandle file_;
-  bool marked_;
 };
 
 // Removes a lock file that will not open for writing (the read-only attribute,
@@ -460,7 +470,8 @@ class Win32FileSystem final : public FileSystem {
     constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
     constexpr FileError kHeld{FileOp::kLock, ERROR_SHARING_VIOLATION};
     for (int attempt = 0; attempt < 10; ++attempt) {
-      OwnedHandle h(::CreateFileW(path.c_str(), kAccess, 0, nullptr, CREATE_NEW, kFlags, nullptr));
+      OwnedHandle h(::CreateFileW(path.c_str(), kAccess, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                  kFlags, nullptr));
       const bool created = h.valid();
       if (!created) {
         const DWORD refused = ::GetLastError();
@@ -472,8 +483,8 @@ class Win32FileSystem final : public FileSystem {
         }
         if (const DWORD not_plain = NotPlainByName(path))
           return FileError{FileOp::kLock, static_cast<int>(not_plain)};
-        h = OwnedHandle(
-            ::CreateFileW(path.c_str(), kAccess, 0, nullptr, OPEN_EXISTING, kFlags, nullptr));
+        h = OwnedHandle(::CreateFileW(path.c_str(), kAccess, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, kFlags, nullptr));
         if (!h.valid()) {
           const DWORD error = ::GetLastError();
           if (error == ERROR_FILE_NOT_FOUND) continue;
@@ -497,11 +508,24 @@ class Win32FileSystem final : public FileSystem {
       BY_HANDLE_FILE_INFORMATION held, named;
       if (::GetFileInformationByHandle(h.get(), &held) && IdentifyNoFollow(path, named) &&
           SameIdentity(held, named)) {
-        const bool marked = MarkForDeletion(h.get()) == ERROR_SUCCESS;
-        return std::make_unique<Win32DirectoryLock>(h.release(), marked);
+        return std::make_unique<Win32DirectoryLock>(h.release());
       }
     }
     return FileError{FileOp::kLock, ERROR_LOCK_VIOLATION};
+  }
+
+  std::string LockHolderText(const std::string& directory) override {
+    const std::wstring path = WideFromUtf8(JoinPath(directory, kLockFileName));
+    const OwnedHandle h(::CreateFileW(
+        path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!h.valid() || NotPlain(h.get(), path) != ERROR_SUCCESS) return "";
+    char text[1024];
+    DWORD got = 0;
+    OVERLAPPED after_first_byte{};
+    after_first_byte.Offset = 1;
+    if (!::ReadFile(h.get(), text, sizeof text, &got, &after_first_byte)) return "";
+    return std::string(text, got);
   }
 
   std::string VirtualStoreOf(const std::string& directory) override {

@@ -102,6 +102,7 @@ std::string FormatRunLogEntry(const RunLogEntry& e) {
   line("Ordner: " + e.directory);
   line(std::string("Ergebnis: ") + OutcomeText(r.outcome));
   line("Statuszeile: " + r.status);
+  if (!r.held_by.empty()) line("Sperre: " + r.held_by);
   if (r.records_total > 0)
     line("Datensätze: " + status::GroupedDigits(r.records_done) + " von " +
          status::GroupedDigits(r.records_total));

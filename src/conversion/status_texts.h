@@ -21,6 +21,8 @@ inline std::string ConvertedOlderKept(const std::string& kept_as) {
 // Nothing was changed; each text says why.
 inline constexpr char kNoDataFile[] = "Nichts geändert: quirnel.qnl ist nicht in diesem Ordner.";
 inline constexpr char kAnotherRun[] = "Nichts geändert: Es läuft schon eine Konvertierung.";
+// A forecast (qnlconv --pruefen) held the lock for longer than a run waits.
+inline constexpr char kAnotherCheck[] = "Nichts geändert: Es läuft gerade eine Prüfung.";
 // A folder, a link or a file with a second name under the run's lock file.
 inline constexpr char kLockNotAFile[] = "Nichts geändert: quirnel.lck ist keine normale Datei.";
 // No data file, and a backup that is not an old data file.

@@ -74,6 +74,9 @@ class FaultyFileSystem final : public FileSystem {
   FileError SyncDirectory(const std::string& directory) override;
   FileResult<std::uint64_t> FreeSpace(const std::string& directory) override;
   LockedDirectory LockDirectory(const std::string& directory) override;
+  std::string LockHolderText(const std::string& directory) override {
+    return real_.LockHolderText(directory);
+  }
   std::string VirtualStoreOf(const std::string& directory) override {
     return real_.VirtualStoreOf(directory);
   }

@@ -83,6 +83,7 @@ class PowerLossFileSystem final : public FileSystem {
   FileResult<std::uint64_t> FreeSpace(const std::string& directory) override;
   // Always granted: one run at a time works on these files.
   LockedDirectory LockDirectory(const std::string& directory) override;
+  std::string LockHolderText(const std::string&) override { return ""; }
   std::string VirtualStoreOf(const std::string&) override { return ""; }
   FileResult<std::uint64_t> ListedSize(const std::string& name) override;
   bool IsReadOnly(const std::string&) override { return false; }
