@@ -121,7 +121,8 @@ struct DataFileConversion::RunFiles {
 };
 
 // Takes the directory's lock and writes who holds it into the lock file. A run
-// that finds a forecast holding it waits for that, as for a virus scanner:
+// that finds a forecast holding it, or a holder that tells nothing (one that
+// writes its log, or has only just taken the lock), waits, as for a virus scanner:
 // pauses of 20, 40, 80 ... ms, at most 500 ms each and 5 s in all, told as the
 // lock's wait. held_by names whoever keeps the lock.
 LockedDirectory DataFileConversion::Lock(const std::string& directory, LockPurpose purpose,
@@ -133,7 +134,7 @@ LockedDirectory DataFileConversion::Lock(const std::string& directory, LockPurpo
   for (unsigned pause = 20; !locked && KindOf(locked.error()) == FileErrorKind::kInUse;
        pause = std::min(2 * pause, kLongestPauseMs)) {
     holder = ReadLockFileText(fs_.LockHolderText(directory));
-    if (purpose != LockPurpose::kRun || !holder || holder->purpose != LockPurpose::kCheck ||
+    if (purpose != LockPurpose::kRun || (holder && holder->purpose != LockPurpose::kCheck) ||
         waited_ms >= kBoundMs)
       break;
     std::this_thread::sleep_for(std::chrono::milliseconds(pause));

@@ -43,6 +43,10 @@ class FileHandle {
                            std::size_t& got) = 0;
   // Writes all size bytes at offset; on failure some of them may be written.
   virtual FileError WriteAt(std::uint64_t offset, const void* buffer, std::size_t size) = 0;
+  // Writes all size bytes at the file's end in one write, as it is then, so
+  // that processes appending at once never write over each other (on a local
+  // file system; over NFS the end may be stale).
+  virtual FileError Append(const void* buffer, std::size_t size) = 0;
   // The file's length in bytes.
   virtual FileResult<std::uint64_t> Size() = 0;
   // Flushes the file's data to stable storage.

@@ -99,6 +99,18 @@ class PosixFile final : public FileHandle {
     return {};
   }
 
+  FileError Append(const void* buffer, std::size_t size) override {
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_APPEND) != 0) return Failure(FileOp::kWrite);
+    ssize_t n;
+    do {
+      n = ::write(fd_, buffer, size);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return Failure(FileOp::kWrite);
+    if (static_cast<std::size_t>(n) != size) return {FileOp::kWrite, ENOSPC};
+    return {};
+  }
+
   FileResult<std::uint64_t> Size() override {
     struct stat st;
     if (::fstat(fd_, &st) != 0) return Failure(FileOp::kSize);

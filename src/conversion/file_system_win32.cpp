@@ -148,6 +148,17 @@ class Win32File final : public FileHandle {
     return {};
   }
 
+  // An offset of all ones writes at the end, in one call.
+  FileError Append(const void* buffer, std::size_t size) override {
+    OVERLAPPED at_end{};
+    at_end.Offset = at_end.OffsetHigh = 0xFFFFFFFF;
+    DWORD written = 0;
+    if (!::WriteFile(handle_.get(), buffer, static_cast<DWORD>(size), &written, &at_end))
+      return Failure(FileOp::kWrite);
+    if (written != size) return {FileOp::kWrite, ERROR_DISK_FULL};
+    return {};
+  }
+
   FileResult<std::uint64_t> Size() override {
     LARGE_INTEGER length;
     if (!::GetFileSizeEx(handle_.get(), &length)) return Failure(FileOp::kSize);

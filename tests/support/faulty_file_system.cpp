@@ -29,6 +29,14 @@ class FaultyFile final : public FileHandle {
     return error;
   }
 
+  FileError Append(const void* buffer, std::size_t size) override {
+    if (FileError error = fs_.Call(FileOp::kWrite, name_)) {
+      IgnoreFailure(real_->Append(buffer, size / 2));
+      return error;
+    }
+    return real_->Append(buffer, size);
+  }
+
   FileResult<std::uint64_t> Size() override {
     if (FileError error = fs_.Call(FileOp::kSize, name_)) return error;
     return real_->Size();
