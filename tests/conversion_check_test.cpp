@@ -257,6 +257,19 @@ TEST(ConversionCheck, ANameLeftOrPlantedUnderTheProbeChangesNoVerdict) {
   }
 }
 
+// Regression: --pruefen ("ändert sonst nichts") erased a plain quirnel.lck of
+// any content. One that reads as no holder's keeps its bytes; a run takes it
+// over as before.
+TEST(ConversionCheck, LeavesALockFileThatIsNotTheProgramsAsItIs) {
+  ScratchDirectory dir;
+  const Files files = {{kDataFileName, PlausibleOldFile(3)},
+                       {kLockFileName, "Notizen von Meier\r\n"}};
+  Put(dir, files);
+  const DataFileConversion::Forecast forecast = DataFileConversion().Check(dir.path());
+  EXPECT_EQ(forecast.outcome, Outcome::kConverted) << forecast.status;
+  ExpectOnly(dir, files);
+}
+
 TEST(ConversionCheck, WhileARunHoldsTheDirectoryTellsSo) {
   ScratchDirectory dir;
   const Files files = {{kDataFileName, PlausibleOldFile(3)}};

@@ -45,6 +45,7 @@ std::vector<NamedText> AllStatusTexts() {
       {"kUnexpectedBeforeChange", kUnexpectedBeforeChange},
       {"kNotRenamable", kNotRenamable},
       {"kCancelled", kCancelled},
+      {"kCancelledLeftoverErased", kCancelledLeftoverErased},
       // 999.999 MB missing: a 4-GB old file needs about 263.000 MB.
       {"NotEnoughSpace", NotEnoughSpace(999'999ull << 20, 0), NotEnoughSpace(1255ull << 20, 0)},
       {"kDataVanished", kDataVanished},

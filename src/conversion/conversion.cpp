@@ -100,6 +100,7 @@ struct DataFileConversion::RunFiles {
   const char* source_name;    // the data file, or the backup a resumed run reads
   const bool stale_new_file;  // the decision found it a regular file, no link
   RecordFile new_file;
+  bool stale_erased = false;      // the stale quirnel.neu is gone
   bool created = false;           // quirnel.neu is this run's
   bool older_erased = false;      // the older backup, a copy of the data file, is gone
   bool older_moved = false;       // the older backup lies under its free name
@@ -128,6 +129,10 @@ struct DataFileConversion::RunFiles {
 LockedDirectory DataFileConversion::Lock(const std::string& directory, LockPurpose purpose,
                                          std::string& held_by) {
   constexpr unsigned kLongestPauseMs = 500, kBoundMs = 5000;
+  // A forecast changes nothing that is not the program's: a lock file with
+  // other bytes than a holder's (or an older version's empty one) keeps them.
+  const std::string found = fs_.LockHolderText(directory);
+  const bool foreign = purpose == LockPurpose::kCheck && !found.empty() && !ReadLockFileText(found);
   LockedDirectory locked = fs_.LockDirectory(directory);
   std::optional<LockHolder> holder;
   unsigned waited_ms = 0;
@@ -142,7 +147,10 @@ LockedDirectory DataFileConversion::Lock(const std::string& directory, LockPurpo
     locked = fs_.LockDirectory(directory);
   }
   if (locked) {
-    IgnoreFailure((*locked)->Tell(LockFileText(ThisProcessHolding(purpose))));
+    if (foreign)
+      (*locked)->Keep();
+    else
+      IgnoreFailure((*locked)->Tell(LockFileText(ThisProcessHolding(purpose))));
     return locked;
   }
   if (holder) held_by = HeldBySentence(*holder, LocalDateTime());
@@ -274,7 +282,7 @@ DataFileConversion::Forecast DataFileConversion::Foresee(const std::string& dire
 const char* DataFileConversion::WriteNewFile(const RunPaths& paths, RunFiles& files,
                                              ConversionHost& host) {
   // Should it stay, or anything else lie under the name, the creation fails.
-  if (files.stale_new_file) IgnoreFailure(fs_.Erase(paths.new_file));
+  if (files.stale_new_file) files.stale_erased = !fs_.Erase(paths.new_file);
   const std::string probe = JoinPath(paths.directory, kProbeFileName);
   if (fs_.NameTaken(probe)) IgnoreFailure(fs_.Erase(probe));
   files.new_file.Open(fs_.CreateNew(paths.new_file), Satz8_00::kSize);
@@ -353,7 +361,9 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
   };
   try {
     if (const char* reason = WriteNewFile(paths, files, host)) {
-      if (result_.cancelled) return unchanged(status::kCancelled);
+      if (result_.cancelled)
+        return unchanged(files.stale_erased ? status::kCancelledLeftoverErased
+                                            : status::kCancelled);
       // Nothing is changed yet when the folder takes no new file.
       if (!files.created && KindOf(files.new_file.Error()) == FileErrorKind::kAccessDenied)
         return unchanged(status::kNoWriteRights);
@@ -422,7 +432,7 @@ Outcome DataFileConversion::Resume(const RunPaths& paths, Decision& decision,
     IgnoreFailure(fs_.SyncDirectory(paths.directory));
     // The backup was only read: the folder is as the interrupted run left it.
     if (result_.cancelled) {
-      host.SetStatus(status::kCancelled);
+      host.SetStatus(files.stale_erased ? status::kCancelledLeftoverErased : status::kCancelled);
       return Outcome::kNothingChanged;
     }
     if (!fs_.FileExists(paths.backup)) {

@@ -70,6 +70,9 @@ class DirectoryLock {
   // Writes who holds it into the lock file, after its first byte (the locked
   // one, which Windows keeps others from reading), replacing what was there.
   virtual FileError Tell(const std::string& /*holder*/) { return {}; }
+  // Leaves the lock file's name at the release: a file this lock found and
+  // that is not the program's own.
+  virtual void Keep() {}
 };
 
 // A lock that either was taken or failed.

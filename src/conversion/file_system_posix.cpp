@@ -182,9 +182,10 @@ class PosixDirectoryLock final : public DirectoryLock {
  public:
   PosixDirectoryLock(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   ~PosixDirectoryLock() override {
-    IgnoreFailure(UnlinkIfStillNamed(fd_, name_));
+    if (!kept_) IgnoreFailure(UnlinkIfStillNamed(fd_, name_));
     ::close(fd_);
   }
+  void Keep() override { kept_ = true; }
   FileError Tell(const std::string& holder) override {
     const std::string text = "\n" + holder;
     if (::ftruncate(fd_, 0) != 0) return Failure(FileOp::kWrite);
@@ -196,6 +197,7 @@ class PosixDirectoryLock final : public DirectoryLock {
  private:
   int fd_;
   std::string name_;
+  bool kept_ = false;
 };
 
 // Both the descriptor and the name reach the same file.

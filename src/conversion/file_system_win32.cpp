@@ -303,8 +303,9 @@ class Win32DirectoryLock final : public DirectoryLock {
   explicit Win32DirectoryLock(HANDLE file) : file_(file) {}
   ~Win32DirectoryLock() override {
     // Tried twice; a name that stays locks nothing, the next run takes it over.
-    if (MarkForDeletion(file_.get()) != ERROR_SUCCESS) MarkForDeletion(file_.get());
+    if (!kept_ && MarkForDeletion(file_.get()) != ERROR_SUCCESS) MarkForDeletion(file_.get());
   }
+  void Keep() override { kept_ = true; }
   FileError Tell(const std::string& holder) override {
     const std::string text = "\n" + holder;
     LARGE_INTEGER start{};
@@ -319,6 +320,7 @@ class Win32DirectoryLock final : public DirectoryLock {
 
  private:
   OwnedHandle file_;
+  bool kept_ = false;
 };
 
 // Removes a lock file that will not open for writing (the read-only attribute,

@@ -89,6 +89,8 @@ inline constexpr char kNotRenamable[] = "Nichts geändert: quirnel.qnl lässt si
 // The user stopped the run (Ctrl+C) while the new file was written; it is
 // gone again.
 inline constexpr char kCancelled[] = "Abgebrochen: nichts geändert.";
+// The same after the run had erased what an interrupted run left.
+inline constexpr char kCancelledLeftoverErased[] = "Abgebrochen: nur alte quirnel.neu gelöscht.";
 
 // 1234567 as "1.234.567", as German texts write figures.
 inline std::string GroupedDigits(std::uint64_t number) {
