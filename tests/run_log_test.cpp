@@ -272,6 +272,24 @@ TEST(RunLogTest, ALogThatCannotBeWrittenChangesNothing) {
   }
 }
 
+// Regression: in a folder the user may not write, the log's creation waited
+// 2 s on Windows for the refusal to pass, after the result was shown. A
+// folder that refused the lock file is not asked for a new log; an existing
+// log there is still written.
+TEST(RunLogTest, AFolderThatRefusedTheLockIsNotAskedForANewLog) {
+  for (const bool log_exists : {false, true}) {
+    SCOPED_TRACE(log_exists ? "a log is there" : "no log yet");
+    ScratchDirectory dir;
+    if (log_exists) WriteBytes(dir / kRunLogName, "=== an earlier run\r\n");
+    FaultyFileSystem fs;
+    fs.FailAt(FileOp::kLock, 1, true, testing::kDenied);
+    RunResult result;
+    result.status = status::kNoWriteRights;
+    EXPECT_EQ(RunLog(fs, "qnlconv test", dir.path(), dir.path()).Write(result), log_exists);
+    EXPECT_EQ(fs.Calls(FileOp::kCreate), 0u);
+  }
+}
+
 // The log keeps the last runs: it never grows past its limit, and it is cut
 // only at the start of a block. The byte order mark stays at its start.
 TEST(RunLogTest, KeepsTheLastBlocksWithinItsLimit) {

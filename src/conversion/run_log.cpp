@@ -199,6 +199,10 @@ bool RunLog::Write(const RunResult& result) noexcept {
       locked = fs_.LockDirectory(directory_);
     }
     const std::string path = JoinPath(directory_, kRunLogName);
+    // A folder that refused the lock file refuses a new log too, and on
+    // Windows the creation would wait 2 s for the refusal to pass.
+    if (KindOf(locked.error()) == FileErrorKind::kAccessDenied && !fs_.NameTaken(path))
+      return false;
     std::string block = FormatRunLogEntry(entry_);
     if (!fs_.NameTaken(path)) block = kByteOrderMark + block;
     return AppendToRunLog(fs_, path, block, static_cast<bool>(locked));
