@@ -354,6 +354,7 @@ TEST(RunLogTest, RunsEndingTogetherKeepTheLastBlocks) {
   ScratchDirectory dir;
   constexpr int kThreads = 6, kRunsEach = 40;
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&dir] {
       for (int n = 0; n < kRunsEach; ++n) {
