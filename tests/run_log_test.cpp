@@ -346,6 +346,43 @@ TEST(RunLogTest, AKilledOrFailedCutLosesNoHistory) {
   }
 }
 
+// A cut stopped at each of its calls, every call after it failing as after a
+// kill: the next entry finds the history whole, under the log's name or taken
+// back from the second one.
+TEST(RunLogTest, ACutStoppedAtAnyCallKeepsTheHistory) {
+  auto block = [](int n) {
+    return "=== run " + std::to_string(n) + "\r\n" + std::string(90, 'x') + "\r\n";
+  };
+  constexpr std::size_t kLimit = 1000;
+  auto prepare = [&](const ScratchDirectory& dir) {
+    for (int n = 1; n <= 9; ++n)
+      ASSERT_TRUE(AppendToRunLog(NativeFileSystem(), dir / kRunLogName, block(n), true, kLimit));
+  };
+  FaultyFileSystem counting;
+  {
+    ScratchDirectory dir;
+    prepare(dir);
+    ASSERT_TRUE(AppendToRunLog(counting, dir / kRunLogName, block(10), true, kLimit));
+    ASSERT_EQ(counting.Calls(FileOp::kRename), 1u) << "the entry is meant to cut the log";
+  }
+  for (std::size_t op = 1; op < testing::kFileOps; ++op) {
+    for (std::size_t nth = 1; nth <= counting.Calls(static_cast<FileOp>(op)); ++nth) {
+      SCOPED_TRACE("stopped at call " + std::to_string(nth) + " of op " + std::to_string(op));
+      ScratchDirectory dir;
+      prepare(dir);
+      FaultyFileSystem fs;
+      fs.FailEverythingFrom(static_cast<FileOp>(op), nth);
+      (void)AppendToRunLog(fs, dir / kRunLogName, block(10), true, kLimit);
+      ASSERT_TRUE(AppendToRunLog(NativeFileSystem(), dir / kRunLogName, block(11), true, kLimit));
+      const std::string log = ReadBytes(dir / kRunLogName);
+      EXPECT_NE(log.find(block(9)), std::string::npos) << log;
+      EXPECT_TRUE(log.ends_with(block(11))) << log;
+      EXPECT_LE(log.size(), kLimit);
+      EXPECT_FALSE(Exists(dir / kRunLogName + ".neu"));
+    }
+  }
+}
+
 // Regression: runs ending together kept 25 KiB of a 64-KiB log: a cut read
 // the log while another run appended, and both wrote after the lock had gone.
 // Runs in threads here, each with the folder's lock as a process's: the log
