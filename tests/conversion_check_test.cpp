@@ -128,12 +128,13 @@ TEST(ConversionCheck, ForetellsTheRunAndChangesNothing) {
 
     EXPECT_EQ(fs.Calls(FileOp::kLock), 1u) << "takes the run's lock";
     // What the run needs, tried with the rights of whoever asks: the data file
-    // opened as the run opens it, a file created in the folder and erased.
+    // opened as the run opens it, a file created in the folder that leaves no
+    // name, so that a kill leaves none either.
     const bool converts = c.outcome == Outcome::kConverted;
     EXPECT_EQ(fs.UpdateOpens(), c.files.contains(kDataFileName) ? 1u : 0u);
     EXPECT_EQ(fs.Calls(FileOp::kCreate), converts ? 1u : 0u);
-    EXPECT_EQ(fs.Calls(FileOp::kErase), converts ? 1u : 0u);
-    for (FileOp op : {FileOp::kWrite, FileOp::kSync, FileOp::kRename, FileOp::kSyncDirectory})
+    for (FileOp op :
+         {FileOp::kErase, FileOp::kWrite, FileOp::kSync, FileOp::kRename, FileOp::kSyncDirectory})
       EXPECT_EQ(fs.Calls(op), 0u) << static_cast<int>(op);
     // The file it tried is gone, and a stale quirnel.neu is untouched.
     ExpectOnly(dir, c.files);
@@ -228,6 +229,45 @@ TEST(ConversionCheck, ForetellsWhatTheSystemRefusesTheRun) {
       std::filesystem::permissions(data_path, std::filesystem::perms::owner_write,
                                    std::filesystem::perm_options::add);
   }
+}
+
+// Regression: a killed forecast left quirnel-pruefung.neu, and beside a stale
+// quirnel.neu every later forecast said "Schreibfehler" while the run
+// converted. Whatever lies under the forecast's name changes no verdict and
+// is left as it is; the run erases a plain file there as its own leftover.
+TEST(ConversionCheck, ANameLeftOrPlantedUnderTheProbeChangesNoVerdict) {
+  const std::string original = PlausibleOldFile(23);
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "a folder planted" : "a probe a killed forecast left");
+    ScratchDirectory dir;
+    Files files = {{kDataFileName, original}, {kNewFileName, std::string(500, 'n')}};
+    if (!folder) files[kProbeFileName] = "";
+    Put(dir, files);
+    const auto probe = std::filesystem::u8path(dir / kProbeFileName);
+    if (folder) std::filesystem::create_directory(probe);
+    const DataFileConversion::Forecast forecast = DataFileConversion().Check(dir.path());
+    EXPECT_EQ(forecast.outcome, Outcome::kConverted) << forecast.status;
+    Files expected = files;
+    if (folder) expected[kProbeFileName] = kDirectory;
+    ExpectOnly(dir, expected);
+
+    RecordingHost host;
+    EXPECT_EQ(DataFileConversion().Run(dir.path(), host).outcome, Outcome::kConverted);
+    EXPECT_EQ(std::filesystem::exists(probe), folder) << "a plain leftover goes, a folder stays";
+  }
+}
+
+// Regression: --pruefen ("ändert sonst nichts") erased a plain quirnel.lck of
+// any content. One that reads as no holder's keeps its bytes; a run takes it
+// over as before.
+TEST(ConversionCheck, LeavesALockFileThatIsNotTheProgramsAsItIs) {
+  ScratchDirectory dir;
+  const Files files = {{kDataFileName, PlausibleOldFile(3)},
+                       {kLockFileName, "Notizen von Meier\r\n"}};
+  Put(dir, files);
+  const DataFileConversion::Forecast forecast = DataFileConversion().Check(dir.path());
+  EXPECT_EQ(forecast.outcome, Outcome::kConverted) << forecast.status;
+  ExpectOnly(dir, files);
 }
 
 TEST(ConversionCheck, WhileARunHoldsTheDirectoryTellsSo) {

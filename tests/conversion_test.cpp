@@ -716,24 +716,29 @@ TEST_F(ConversionTest, AStopBetweenWritesLeavesTheFolderAsItWas) {
   struct Case {
     const char* name;
     FileState files;
+    bool stale_new_file = false;  // the run erases it first, and says so
   } cases[] = {
       {"a conversion", {{kDataFileName, original}}},
       {"beside an older backup",
        {{kDataFileName, original}, {kBackupFileName, PlausibleOldFile(5, 9)}}},
       {"finishing an interrupted run", {{kBackupFileName, original}}},
+      {"beside a stale new file", {{kDataFileName, original}}, true},
+      {"finishing an interrupted run with its new file", {{kBackupFileName, original}}, true},
   };
   for (const Case& c : cases) {
     for (int stop_at : {1, 4}) {
       SCOPED_TRACE(std::string(c.name) + ", stopped before write " + std::to_string(stop_at));
       ScratchDirectory dir;
       Put(dir, c.files);
+      if (c.stale_new_file) WriteBytes(dir / kNewFileName, converted.substr(0, 5000));
       FaultyFileSystem fs;
       StoppingHost host;
       host.stop_at = stop_at;
       DataFileConversion conversion(fs);
       const RunResult result = conversion.Run(dir.path(), host);
       EXPECT_EQ(result.outcome, Outcome::kNothingChanged);
-      EXPECT_EQ(host.status, status::kCancelled);
+      EXPECT_EQ(host.status,
+                c.stale_new_file ? status::kCancelledLeftoverErased : status::kCancelled);
       EXPECT_TRUE(result.cancelled);
       EXPECT_FALSE(result.cause);
       EXPECT_EQ(fs.Calls(FileOp::kWrite), static_cast<std::size_t>(stop_at - 1));

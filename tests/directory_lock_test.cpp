@@ -1,22 +1,25 @@
 // The run's lock: the lock file in the data folder.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "conversion.h"
 #include "file_system.h"
+#include "lock_holder.h"
 #include "recording_host.h"
 #include "sample_records.h"
 #include "scratch_directory.h"
 #include "status_texts.h"
+#include "system_info.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <filesystem>
 #endif
 
 namespace qnl {
@@ -29,16 +32,24 @@ using testing::ScratchDirectory;
 using testing::WriteBytes;
 
 // One holder at a time, this process included; the lock file goes with the
-// lock; one that a power loss left (with or without bytes) is taken over.
+// lock; one that a power loss or a kill left (with or without bytes, read-only
+// too) is taken over.
 TEST(DirectoryLock, OneHolderAtATimeAndALeftLockFileLocksNothing) {
   struct Case {
     const char* name;
     const char* left;  // the lock file's bytes before, or nullptr for none
-  } cases[] = {{"no lock file", nullptr}, {"an empty one left", ""}, {"one with bytes", "xyz"}};
+    bool read_only;
+  } cases[] = {{"no lock file", nullptr, false},
+               {"an empty one left", "", false},
+               {"one with bytes", "xyz", false},
+               {"a read-only one left", "xyz", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory dir;
     if (c.left) WriteBytes(dir / kLockFileName, c.left);
+    if (c.read_only)
+      std::filesystem::permissions(dir / kLockFileName, std::filesystem::perms::all,
+                                   std::filesystem::perm_options::remove);
     {
       LockedDirectory first = NativeFileSystem().LockDirectory(dir.path());
       ASSERT_TRUE(first) << first.error().code;
@@ -52,6 +63,83 @@ TEST(DirectoryLock, OneHolderAtATimeAndALeftLockFileLocksNothing) {
     EXPECT_FALSE(Exists(dir / kLockFileName)) << "the lock file goes with the lock";
     LockedDirectory again = NativeFileSystem().LockDirectory(dir.path());
     EXPECT_TRUE(again) << again.error().code;
+  }
+}
+
+// The lock file tells who holds it, and a run kept out says so; a lock file
+// whose text does not read as a holder's names nobody.
+TEST(DirectoryLock, AHeldLockNamesItsHolder) {
+  const std::string today = LocalDateTime();
+  struct Case {
+    const char* name;
+    std::string text;  // what the holder wrote, after the locked first byte
+    std::string held_by;
+  } cases[] = {
+      {"a run since today",
+       LockFileText(
+           {"BUERO-2", "Meier", LockPurpose::kRun, today.substr(0, 11) + "10:41:07 +01:00"}),
+       "Nichts geändert: Auf BUERO-2 (Meier) läuft seit 10:41 eine Konvertierung."},
+      {"a run since another day",
+       LockFileText({"BUERO-2", "", LockPurpose::kRun, "2001-02-03 04:05:06 +01:00"}),
+       "Nichts geändert: Auf BUERO-2 läuft seit 03.02.2001 04:05 eine Konvertierung."},
+      {"no holder's text", "xyz\r\nVorgang: Kaffee\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    WriteBytes(dir / kDataFileName, testing::PlausibleOldFile(3));
+    LockedDirectory other = NativeFileSystem().LockDirectory(dir.path());
+    ASSERT_TRUE(other);
+    EXPECT_FALSE((*other)->Tell(c.text));
+    EXPECT_EQ(NativeFileSystem().LockHolderText(dir.path()), c.text);
+    RecordingHost host;
+    const RunResult result = DataFileConversion().Run(dir.path(), host);
+    EXPECT_EQ(result.status, status::kAnotherRun);
+    EXPECT_EQ(result.held_by, c.held_by);
+  }
+  // This process's own run tells who it is.
+  ScratchDirectory dir;
+  LockedDirectory run = NativeFileSystem().LockDirectory(dir.path());
+  ASSERT_TRUE(run);
+  EXPECT_FALSE((*run)->Tell(LockFileText(ThisProcessHolding(LockPurpose::kCheck))));
+  const std::optional<LockHolder> read =
+      ReadLockFileText(NativeFileSystem().LockHolderText(dir.path()));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->computer, ComputerName());
+  EXPECT_EQ(read->user, UserName());
+  EXPECT_EQ(read->purpose, LockPurpose::kCheck);
+}
+
+// A run that meets a forecast waits for it, a bounded time, and then says a
+// forecast keeps it out. Regression: a batch running --pruefen as a monitor
+// made a user's run say "Es läuft schon eine Konvertierung."
+TEST(DirectoryLock, ARunWaitsForAForecast) {
+  for (const bool forecast_ends : {true, false}) {
+    SCOPED_TRACE(forecast_ends ? "the forecast ends soon" : "the forecast stays");
+    ScratchDirectory dir;
+    const std::string original = testing::PlausibleOldFile(3);
+    WriteBytes(dir / kDataFileName, original);
+    LockedDirectory forecast = NativeFileSystem().LockDirectory(dir.path());
+    ASSERT_TRUE(forecast);
+    EXPECT_FALSE((*forecast)->Tell(LockFileText(ThisProcessHolding(LockPurpose::kCheck))));
+    std::thread ending;
+    if (forecast_ends)
+      ending = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        forecast->reset();
+      });
+    RecordingHost host;
+    const RunResult result = DataFileConversion().Run(dir.path(), host);
+    if (ending.joinable()) ending.join();
+    if (forecast_ends) {
+      EXPECT_EQ(result.outcome, Outcome::kConverted) << result.status;
+      EXPECT_EQ(ReadBytes(dir / kBackupFileName), original);
+    } else {
+      EXPECT_EQ(result.status, status::kAnotherCheck);
+      EXPECT_NE(result.held_by.find(" eine Prüfung."), std::string::npos) << result.held_by;
+      EXPECT_GE(result.cause.error.waited_ms, 5000u);
+      EXPECT_EQ(ReadBytes(dir / kDataFileName), original);
+    }
   }
 }
 
@@ -114,55 +202,96 @@ TEST(DirectoryLock, ARecordLockOfAnotherProcessKeepsTheRunOut) {
   ::waitpid(child, &wait_status, 0);
 }
 
+// Runs the conversion in a child as nobody: 'y' when it was kept out as by
+// another run, 'c' when it converted, 'n' for another status, 's' when the
+// child could not become nobody.
+char RunAsNobody(const std::string& directory) {
+  constexpr uid_t kNobody = 65534;
+  int report[2];
+  if (::pipe(report) != 0) return 'n';
+  const pid_t child = ::fork();
+  if (child == 0) {
+    char answer = 's';
+    if (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) {
+      RecordingHost host;
+      const Outcome outcome = DataFileConversion().Run(directory, host).outcome;
+      answer = outcome == Outcome::kNothingChanged && host.status == status::kAnotherRun ? 'y'
+               : outcome == Outcome::kConverted                                          ? 'c'
+                                                                                         : 'n';
+    }
+    (void)!::write(report[1], &answer, 1);
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  char answer = 'n';
+  (void)!::read(report[0], &answer, 1);
+  ::close(report[0]);
+  int wait_status = 0;
+  ::waitpid(child, &wait_status, 0);
+  return answer;
+}
+
 // Regression: a second user's run could not open the first one's lock file
 // (EACCES), took that for "no lock possible" and converted beside the run
-// that held it. The second user here is nobody, in a child of this process:
-// it may write the folder and the data file, but not the lock file. Also a
-// lock file of another user that nobody holds keeps the second user out.
-TEST(DirectoryLock, AnotherUsersLockFileKeepsTheRunOut) {
+// that held it. Then the fix kept the second user out for good once a kill
+// had left the file: held means a process holds it, whatever the file's mode
+// and owner. The second user here is nobody, in a child of this process: it
+// may write the folder and the data file, but not the lock file.
+TEST(DirectoryLock, AnotherUsersLockFileKeepsTheRunOutOnlyWhileHeld) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can run a child as another user here";
-  constexpr uid_t kNobody = 65534;
-  for (const bool held : {true, false}) {
-    SCOPED_TRACE(held ? "held by the first user's run" : "left behind by the first user");
+  enum class Holder { kRunning, kKilled, kLeftReadOnly };
+  struct Case {
+    const char* name;
+    Holder holder;
+  } cases[] = {{"held by the first user's run", Holder::kRunning},
+               {"left by the first user's killed run", Holder::kKilled},
+               {"left read-only, nobody holding it", Holder::kLeftReadOnly}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     ScratchDirectory dir;
     const std::string original = testing::PlausibleOldFile(5);
     WriteBytes(dir / kDataFileName, original);
     ::chmod(dir.path().c_str(), 0777);
     ::chmod((dir / kDataFileName).c_str(), 0666);
-    LockedDirectory first = NativeFileSystem().LockDirectory(dir.path());
-    ASSERT_TRUE(first) << first.error().code;
-    if (!held) {
-      first = LockedDirectory(FileError{FileOp::kLock, EIO});
+    LockedDirectory first(FileError{FileOp::kLock, EIO});
+    if (c.holder == Holder::kRunning) {
+      first = NativeFileSystem().LockDirectory(dir.path());
+      ASSERT_TRUE(first) << first.error().code;
+    } else if (c.holder == Holder::kKilled) {
+      int ready[2];
+      ASSERT_EQ(::pipe(ready), 0);
+      const pid_t holder = ::fork();
+      ASSERT_GE(holder, 0);
+      if (holder == 0) {
+        LockedDirectory held = NativeFileSystem().LockDirectory(dir.path());
+        (void)!::write(ready[1], held ? "y" : "n", 1);
+        ::pause();
+        ::_exit(0);
+      }
+      char taken = 0;
+      (void)!::read(ready[0], &taken, 1);
+      ::kill(holder, SIGKILL);
+      int wait_status = 0;
+      ::waitpid(holder, &wait_status, 0);
+      ::close(ready[0]);
+      ::close(ready[1]);
+      ASSERT_EQ(taken, 'y');
+    } else {
       WriteBytes(dir / kLockFileName, "");
     }
-    ::chmod((dir / kLockFileName).c_str(), 0644);
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      char answer = 's';  // could not become nobody
-      if (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) {
-        RecordingHost host;
-        const Outcome outcome = DataFileConversion().Run(dir.path(), host).outcome;
-        answer = outcome == Outcome::kNothingChanged && host.status == status::kAnotherRun ? 'y'
-                 : outcome == Outcome::kConverted                                          ? 'c'
-                                                                                           : 'n';
-      }
-      (void)!::write(report[1], &answer, 1);
-      ::_exit(0);
-    }
-    ::close(report[1]);
-    char answer = 0;
-    (void)!::read(report[0], &answer, 1);
-    ::close(report[0]);
-    int wait_status = 0;
-    ::waitpid(child, &wait_status, 0);
+    ::chmod((dir / kLockFileName).c_str(), c.holder == Holder::kLeftReadOnly ? 0444 : 0644);
+    const char answer = RunAsNobody(dir.path());
     if (answer == 's') GTEST_SKIP() << "setuid to nobody refused here";
-    EXPECT_EQ(answer, 'y') << "c: the second user's run converted; n: another status";
-    EXPECT_EQ(ReadBytes(dir / kDataFileName), original);
-    EXPECT_FALSE(Exists(dir / kBackupFileName));
-    EXPECT_FALSE(Exists(dir / kNewFileName));
+    if (c.holder == Holder::kRunning) {
+      EXPECT_EQ(answer, 'y') << "c: the second user's run converted; n: another status";
+      EXPECT_EQ(ReadBytes(dir / kDataFileName), original);
+      EXPECT_FALSE(Exists(dir / kBackupFileName));
+      EXPECT_FALSE(Exists(dir / kNewFileName));
+    } else {
+      EXPECT_EQ(answer, 'c') << "y: a lock file nobody holds kept the run out";
+      EXPECT_EQ(ReadBytes(dir / kBackupFileName), original);
+      EXPECT_FALSE(Exists(dir / kLockFileName)) << "the taken-over lock goes with its run";
+    }
   }
 }
 #endif

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "faulty_file_system.h"
@@ -274,6 +275,24 @@ TEST(RunLogTest, ALogThatCannotBeWrittenChangesNothing) {
   }
 }
 
+// Regression: in a folder the user may not write, the log's creation waited
+// 2 s on Windows for the refusal to pass, after the result was shown. A
+// folder that refused the lock file is not asked for a new log; an existing
+// log there is still written.
+TEST(RunLogTest, AFolderThatRefusedTheLockIsNotAskedForANewLog) {
+  for (const bool log_exists : {false, true}) {
+    SCOPED_TRACE(log_exists ? "a log is there" : "no log yet");
+    ScratchDirectory dir;
+    if (log_exists) WriteBytes(dir / kRunLogName, "=== an earlier run\r\n");
+    FaultyFileSystem fs;
+    fs.FailAt(FileOp::kLock, 1, true, testing::kDenied);
+    RunResult result;
+    result.status = status::kNoWriteRights;
+    EXPECT_EQ(RunLog(fs, "qnlconv test", dir.path(), dir.path()).Write(result), log_exists);
+    EXPECT_EQ(fs.Calls(FileOp::kCreate), 0u);
+  }
+}
+
 // The log keeps the last runs: it never grows past its limit, and it is cut
 // only at the start of a block. The byte order mark stays at its start.
 TEST(RunLogTest, KeepsTheLastBlocksWithinItsLimit) {
@@ -283,9 +302,9 @@ TEST(RunLogTest, KeepsTheLastBlocksWithinItsLimit) {
     return "=== run " + std::to_string(n) + "\r\n" + std::string(90, 'x') + "\r\n";
   };
   constexpr std::size_t kLimit = 1000;
-  ASSERT_TRUE(AppendToRunLog(NativeFileSystem(), path, kByteOrderMark + block(0), kLimit));
+  ASSERT_TRUE(AppendToRunLog(NativeFileSystem(), path, kByteOrderMark + block(0), true, kLimit));
   for (int n = 1; n < 40; ++n)
-    ASSERT_TRUE(AppendToRunLog(NativeFileSystem(), path, block(n), kLimit));
+    ASSERT_TRUE(AppendToRunLog(NativeFileSystem(), path, block(n), true, kLimit));
   const std::string log = ReadBytes(path);
   EXPECT_LE(log.size(), kLimit);
   EXPECT_GT(log.size(), kLimit - 2 * block(39).size());
@@ -293,6 +312,115 @@ TEST(RunLogTest, KeepsTheLastBlocksWithinItsLimit) {
   EXPECT_EQ(log.find("=== run 0\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.substr(log.size() - block(39).size()), block(39));
   EXPECT_FALSE(Exists(path + ".neu"));
+}
+
+// Regression: a cut killed between its erase and its rename left the history
+// under quirnel-konverter.log.neu alone, and the next cut erased it. Now the
+// next entry takes it back; without the folder's lock an entry is appended
+// in one write and nothing is cut, and a cut whose new file fails leaves the
+// old log whole and no second name.
+TEST(RunLogTest, AKilledOrFailedCutLosesNoHistory) {
+  const std::string history = "=== run 1\r\n" + std::string(960, 'h') + "\r\n";
+  const std::string block = "=== run 2\r\nErgebnis: konvertiert\r\n";
+  struct Case {
+    const char* name;
+    bool log_left, cut_left;  // what the kill left under each name
+    bool may_cut, create_fails;
+    std::size_t limit;  // the log is then history + block, or the history whole
+  } cases[] = {
+      {"killed between erase and rename", false, true, true, false, 2000},
+      {"the same, met without the lock", false, true, false, false, 2000},
+      {"a full log without the lock", true, false, false, false, 1000},
+      {"the cut's new file fails", true, false, true, true, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    const std::string path = dir / kRunLogName;
+    if (c.log_left) WriteBytes(path, history);
+    if (c.cut_left) WriteBytes(path + ".neu", history);
+    FaultyFileSystem fs;
+    if (c.create_fails)
+      fs.FailOn(FileOp::kCreate, std::string(kRunLogName) + ".neu", testing::kDiskFull);
+    const bool written = AppendToRunLog(fs, path, block, c.may_cut, c.limit);
+    EXPECT_EQ(written, !c.create_fails);
+    EXPECT_FALSE(Exists(path + ".neu"));
+    EXPECT_EQ(ReadBytes(path), c.create_fails ? history : history + block);
+  }
+}
+
+// A cut stopped at each of its calls, every call after it failing as after a
+// kill: the next entry finds the history whole, under the log's name or taken
+// back from the second one.
+TEST(RunLogTest, ACutStoppedAtAnyCallKeepsTheHistory) {
+  auto block = [](int n) {
+    return "=== run " + std::to_string(n) + "\r\n" + std::string(90, 'x') + "\r\n";
+  };
+  constexpr std::size_t kLimit = 1000;
+  auto prepare = [&](const ScratchDirectory& dir) {
+    for (int n = 1; n <= 9; ++n)
+      ASSERT_TRUE(AppendToRunLog(NativeFileSystem(), dir / kRunLogName, block(n), true, kLimit));
+  };
+  FaultyFileSystem counting;
+  {
+    ScratchDirectory dir;
+    prepare(dir);
+    ASSERT_TRUE(AppendToRunLog(counting, dir / kRunLogName, block(10), true, kLimit));
+    ASSERT_EQ(counting.Calls(FileOp::kRename), 1u) << "the entry is meant to cut the log";
+  }
+  for (std::size_t op = 1; op < testing::kFileOps; ++op) {
+    for (std::size_t nth = 1; nth <= counting.Calls(static_cast<FileOp>(op)); ++nth) {
+      SCOPED_TRACE("stopped at call " + std::to_string(nth) + " of op " + std::to_string(op));
+      ScratchDirectory dir;
+      prepare(dir);
+      FaultyFileSystem fs;
+      fs.FailEverythingFrom(static_cast<FileOp>(op), nth);
+      (void)AppendToRunLog(fs, dir / kRunLogName, block(10), true, kLimit);
+      ASSERT_TRUE(AppendToRunLog(NativeFileSystem(), dir / kRunLogName, block(11), true, kLimit));
+      const std::string log = ReadBytes(dir / kRunLogName);
+      EXPECT_NE(log.find(block(9)), std::string::npos) << log;
+      EXPECT_TRUE(log.ends_with(block(11))) << log;
+      EXPECT_LE(log.size(), kLimit);
+      EXPECT_FALSE(Exists(dir / kRunLogName + ".neu"));
+    }
+  }
+}
+
+// Regression: runs ending together kept 25 KiB of a 64-KiB log: a cut read
+// the log while another run appended, and both wrote after the lock had gone.
+// Runs in threads here, each with the folder's lock as a process's: the log
+// keeps its last 64 KiB, in whole blocks.
+TEST(RunLogTest, RunsEndingTogetherKeepTheLastBlocks) {
+  ScratchDirectory dir;
+  constexpr int kThreads = 6, kRunsEach = 40;
+  std::vector<std::thread> threads;
+  threads.reserve(kThreads);
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&dir] {
+      for (int n = 0; n < kRunsEach; ++n) {
+        RunResult result;
+        result.status = status::kAnotherRun;
+        RunLog(NativeFileSystem(), "qnlconv test", dir.path(), dir.path()).Write(result);
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  const std::string log = ReadBytes(dir / kRunLogName);
+  EXPECT_LE(log.size(), kRunLogLimit);
+  EXPECT_GT(log.size(), kRunLogLimit - 2048) << "blocks lost";
+  ASSERT_TRUE(log.starts_with(kByteOrderMark));
+  // Each block starts a line with "=== " and ends with its "Dauer:" line.
+  const std::string body = log.substr(3);
+  EXPECT_TRUE(body.starts_with("=== "));
+  std::size_t blocks = 0;
+  for (std::size_t at = 0; at < body.size(); ++blocks) {
+    const std::size_t next = body.find("\r\n=== ", at);
+    const std::string one = body.substr(at, next == std::string::npos ? next : next + 2 - at);
+    EXPECT_NE(one.find("\r\nDauer: "), std::string::npos) << "a block cut or written over: " << one;
+    EXPECT_TRUE(one.ends_with(" s\r\n")) << one;
+    at = next == std::string::npos ? body.size() : next + 2;
+  }
+  EXPECT_GT(blocks, 100u);
+  EXPECT_FALSE(Exists(dir / kRunLogName + ".neu"));
 }
 
 #ifndef _WIN32

@@ -196,6 +196,13 @@ struct FolderEnd {
 FolderEnd Check(const std::string& directory) {
   qnl::DataFileConversion conversion;
   const qnl::DataFileConversion::Forecast forecast = conversion.Check(directory);
+  // Ctrl+C waits for the forecast, which is short, to let its lock and its
+  // file go; then no verdict, as for a stopped run.
+  if (qnl::cli::InterruptRequested()) {
+    qnl::cli::Write(qnl::cli::Stream::kOutput, std::string(qnl::status::kCancelled) + "\n");
+    const qnl::status::StatusKey key = qnl::status::KeyOfStatus(qnl::status::kCancelled);
+    return {key.exit_code, key.key, qnl::status::kCancelled, {}, {}, {}, {}};
+  }
   std::string out = "Ordner: " + qnl::cli::AbsoluteDirectory(directory) + "\n";
   const bool converts = forecast.outcome == qnl::Outcome::kConverted;
   // What becomes of a file under the backup name, when the run would convert.
@@ -221,6 +228,8 @@ FolderEnd Check(const std::string& directory) {
   else
     out += "würde konvertieren";
   qnl::cli::Write(qnl::cli::Stream::kOutput, out + "\n");
+  if (!forecast.held_by.empty())
+    qnl::cli::Write(qnl::cli::Stream::kErrors, "qnlconv: " + forecast.held_by + "\n");
   if (forecast.cause)
     qnl::cli::Write(qnl::cli::Stream::kErrors,
                     "qnlconv: Ursache: " + Describe(forecast.cause) + "\n");
@@ -260,6 +269,7 @@ FolderEnd Convert(const std::string& directory, Progress progress, bool folder_n
   // For whoever helps: what the system refused, in its words, also behind a
   // refusal whose text gives no reason.
   std::string errors;
+  if (!result.held_by.empty()) errors += "qnlconv: " + result.held_by + "\n";
   if (result.cause) errors += "qnlconv: Ursache: " + Describe(result.cause) + "\n";
   if (!result.exception.empty()) errors += "qnlconv: Ausnahme: " + result.exception + "\n";
   if (result.unlocked) errors += "qnlconv: Ohne Ordnersperre: " + Describe(result.unlocked) + "\n";
@@ -497,8 +507,8 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
       Write(Stream::kErrors, "qnlconv: " + refusal + "\n");
       return kUsageError;
     }
-    if (check) return ::Check(folders[0]).exit_code;
     CatchInterrupt();
+    if (check) return ::Check(folders[0]).exit_code;
     return Convert(folders[0], progress).exit_code;
   }
   return RunMany(folders, check, report_path, format, progress);

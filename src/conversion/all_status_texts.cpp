@@ -23,6 +23,7 @@ std::vector<NamedText> AllStatusTexts() {
        kConvertedOlderKeptBefore, kConvertedOlderKeptAfter},
       Fixed("kNoDataFile", kNoDataFile, "KEINE_DATENDATEI", ec::kNotConvertible),
       Fixed("kAnotherRun", kAnotherRun, "GESPERRT_ANDERER_LAUF", ec::kFixable),
+      Fixed("kAnotherCheck", kAnotherCheck, "GESPERRT_PRUEFUNG", ec::kFixable),
       Fixed("kLockNotAFile", kLockNotAFile, "SPERRDATEI_KEINE_DATEI", ec::kFixable),
       Fixed("kOnlyBackup", kOnlyBackup, "NUR_QNB", ec::kNotConvertible),
       Fixed("kDataNotAFile", kDataNotAFile, "QNL_KEINE_DATEI", ec::kFixable),
@@ -57,6 +58,8 @@ std::vector<NamedText> AllStatusTexts() {
             ec::kFixable),
       Fixed("kNotRenamable", kNotRenamable, "QNL_NICHT_UMBENENNBAR", ec::kFixable),
       Fixed("kCancelled", kCancelled, "ABGEBROCHEN", ec::kCancelled),
+      Fixed("kCancelledLeftoverErased", kCancelledLeftoverErased, "ABGEBROCHEN_ALTE_NEU_GELOESCHT",
+            ec::kCancelled),
       // 999.999 MB missing: a 4-GB old file needs about 263.000 MB.
       {"NotEnoughSpace", NotEnoughSpace(999'999ull << 20, 0), NotEnoughSpace(1255ull << 20, 0),
        "SPEICHERPLATZ_FEHLT", ec::kFixable, kNotEnoughSpaceBefore, kNotEnoughSpaceAfter},

@@ -15,13 +15,18 @@
 // of the states run_decision.h tells apart by their names.
 #include "conversion.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <exception>
+#include <string>
+#include <thread>
 #include <utility>
 
 #include "conversion_stream.h"
 #include "path_join.h"
 #include "status_texts.h"
+#include "system_info.h"
 
 namespace qnl {
 namespace {
@@ -29,10 +34,10 @@ namespace {
 // Why the lock keeps the run out, or nullptr. A second run would take the
 // first one's files for an interrupted run; a link or folder under the lock
 // file's name is not the run's to open.
-const char* LockRefusal(const LockedDirectory& locked) {
+const char* LockRefusal(const LockedDirectory& locked, const std::string& held_by) {
   switch (KindOf(locked.error())) {
     case FileErrorKind::kInUse:
-      return status::kAnotherRun;
+      return held_by.ends_with(" eine Prüfung.") ? status::kAnotherCheck : status::kAnotherRun;
     case FileErrorKind::kNotPlainFile:
       return status::kLockNotAFile;
     default:
@@ -95,6 +100,7 @@ struct DataFileConversion::RunFiles {
   const char* source_name;    // the data file, or the backup a resumed run reads
   const bool stale_new_file;  // the decision found it a regular file, no link
   RecordFile new_file;
+  bool stale_erased = false;      // the stale quirnel.neu is gone
   bool created = false;           // quirnel.neu is this run's
   bool older_erased = false;      // the older backup, a copy of the data file, is gone
   bool older_moved = false;       // the older backup lies under its free name
@@ -115,6 +121,45 @@ struct DataFileConversion::RunFiles {
   }
 };
 
+// Takes the directory's lock and writes who holds it into the lock file. A run
+// that finds a forecast holding it, or a holder that tells nothing (one that
+// writes its log, or has only just taken the lock), waits, as for a virus scanner:
+// pauses of 20, 40, 80 ... ms, at most 500 ms each and 5 s in all, told as the
+// lock's wait. held_by names whoever keeps the lock.
+LockedDirectory DataFileConversion::Lock(const std::string& directory, LockPurpose purpose,
+                                         std::string& held_by) {
+  constexpr unsigned kLongestPauseMs = 500, kBoundMs = 5000;
+  // A forecast changes nothing that is not the program's: a lock file with
+  // other bytes than a holder's (or an older version's empty one) keeps them.
+  const std::string found = fs_.LockHolderText(directory);
+  const bool foreign = purpose == LockPurpose::kCheck && !found.empty() && !ReadLockFileText(found);
+  LockedDirectory locked = fs_.LockDirectory(directory);
+  std::optional<LockHolder> holder;
+  unsigned waited_ms = 0;
+  for (unsigned pause = 20; !locked && KindOf(locked.error()) == FileErrorKind::kInUse;
+       pause = std::min(2 * pause, kLongestPauseMs)) {
+    holder = ReadLockFileText(fs_.LockHolderText(directory));
+    if (purpose != LockPurpose::kRun || (holder && holder->purpose != LockPurpose::kCheck) ||
+        waited_ms >= kBoundMs)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+    waited_ms += pause;
+    locked = fs_.LockDirectory(directory);
+  }
+  if (locked) {
+    if (foreign)
+      (*locked)->Keep();
+    else
+      IgnoreFailure((*locked)->Tell(LockFileText(ThisProcessHolding(purpose))));
+    return locked;
+  }
+  if (holder) held_by = HeldBySentence(*holder, LocalDateTime());
+  if (waited_ms == 0) return locked;
+  FileError error = locked.error();
+  error.waited_ms = waited_ms;
+  return error;
+}
+
 RunResult DataFileConversion::Run(const std::string& directory, ConversionHost& front_end) {
   const RunPaths paths = PathsIn(directory);
   result_ = {};
@@ -124,8 +169,8 @@ RunResult DataFileConversion::Run(const std::string& directory, ConversionHost& 
   // Where no lock file can be made at all (a folder without write rights, a
   // file system without locks) the run goes on unguarded, and the result says
   // so.
-  LockedDirectory locked = fs_.LockDirectory(directory);
-  const char* refusal = LockRefusal(locked);
+  LockedDirectory locked = Lock(directory, LockPurpose::kRun, result_.held_by);
+  const char* refusal = LockRefusal(locked, result_.held_by);
   if (refusal) {
     NoteError(locked.error(), kLockFileName);
     host.SetStatus(refusal);
@@ -173,18 +218,15 @@ DataFileConversion::Forecast DataFileConversion::Check(const std::string& direct
   return Foresee(directory, Purpose::kRun);
 }
 
-// The run creates quirnel.neu; the forecast creates a file as the run would,
-// under quirnel.neu while that is free (a probe a crash leaves behind is then a
-// stale new file the next run erases), under a name of its own while a stale
-// one lies there. It erases only what it created, and the name must be gone.
+// The run creates quirnel.neu; the forecast creates a file as the run would
+// and leaves no name (FileSystem::CreateProbe): under quirnel.neu while that
+// is free, else under a free name of its own, so that nothing planted or left
+// there changes the verdict.
 FileFailure DataFileConversion::TryNewFile(const RunPaths& paths, bool new_name_taken) {
-  const char* leaf = new_name_taken ? "quirnel-pruefung.neu" : kNewFileName;
-  const std::string name = JoinPath(paths.directory, leaf);
-  OpenedFile created = fs_.CreateNew(name);
-  if (!created) return {created.error(), leaf};
-  IgnoreFailure((*created)->Close());
-  if (FileError erased = fs_.Erase(name)) return {erased, leaf};
-  if (fs_.NameTaken(name)) return {{FileOp::kErase, 0}, leaf};
+  std::string leaf = new_name_taken ? kProbeFileName : kNewFileName;
+  for (int n = 2; new_name_taken && n <= 9 && fs_.NameTaken(JoinPath(paths.directory, leaf)); ++n)
+    leaf = "quirnel-pruefung-" + std::to_string(n) + ".neu";
+  if (FileError created = fs_.CreateProbe(JoinPath(paths.directory, leaf))) return {created, leaf};
   return {};
 }
 
@@ -192,8 +234,8 @@ DataFileConversion::Forecast DataFileConversion::Foresee(const std::string& dire
                                                          Purpose purpose) {
   const RunPaths paths = PathsIn(directory);
   Forecast forecast;
-  LockedDirectory locked = fs_.LockDirectory(directory);
-  const char* refusal = LockRefusal(locked);
+  LockedDirectory locked = Lock(directory, LockPurpose::kCheck, forecast.held_by);
+  const char* refusal = LockRefusal(locked, forecast.held_by);
   if (refusal) {
     forecast.status = refusal;
   } else {
@@ -240,7 +282,9 @@ DataFileConversion::Forecast DataFileConversion::Foresee(const std::string& dire
 const char* DataFileConversion::WriteNewFile(const RunPaths& paths, RunFiles& files,
                                              ConversionHost& host) {
   // Should it stay, or anything else lie under the name, the creation fails.
-  if (files.stale_new_file) IgnoreFailure(fs_.Erase(paths.new_file));
+  if (files.stale_new_file) files.stale_erased = !fs_.Erase(paths.new_file);
+  const std::string probe = JoinPath(paths.directory, kProbeFileName);
+  if (fs_.NameTaken(probe)) IgnoreFailure(fs_.Erase(probe));
   files.new_file.Open(fs_.CreateNew(paths.new_file), Satz8_00::kSize);
   files.created = files.new_file.IsOpen();
   if (!files.created) return WriteReason(files.new_file.Error());
@@ -318,7 +362,9 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
   };
   try {
     if (const char* reason = WriteNewFile(paths, files, host)) {
-      if (result_.cancelled) return unchanged(status::kCancelled);
+      if (result_.cancelled)
+        return unchanged(files.stale_erased ? status::kCancelledLeftoverErased
+                                            : status::kCancelled);
       // Nothing is changed yet when the folder takes no new file.
       if (!files.created && KindOf(files.new_file.Error()) == FileErrorKind::kAccessDenied)
         return unchanged(status::kNoWriteRights);
@@ -388,7 +434,7 @@ Outcome DataFileConversion::Resume(const RunPaths& paths, Decision& decision,
     IgnoreFailure(fs_.SyncDirectory(paths.directory));
     // The backup was only read: the folder is as the interrupted run left it.
     if (result_.cancelled) {
-      host.SetStatus(status::kCancelled);
+      host.SetStatus(files.stale_erased ? status::kCancelledLeftoverErased : status::kCancelled);
       return Outcome::kNothingChanged;
     }
     if (!fs_.FileExists(paths.backup)) {

@@ -19,6 +19,7 @@
 #include "conversion_host.h"
 #include "conversion_stream.h"
 #include "file_system.h"
+#include "lock_holder.h"
 #include "record_converter.h"
 #include "run_decision.h"
 #include "run_result.h"
@@ -47,6 +48,7 @@ class DataFileConversion {
     Outcome outcome = Outcome::kNothingChanged;  // kConverted: the run would convert
     std::string status;                          // the refusal's text; empty otherwise
     FileFailure cause;                           // the system's refusal behind it
+    std::string held_by;  // who holds the directory's lock, when another does
     bool finishes_interrupted_run = false;
     bool has_backup = false;                  // a file lies under the backup name
     bool older_backup_erased = false;         // it holds the data file's bytes
@@ -60,6 +62,7 @@ class DataFileConversion {
  private:
   struct RunFiles;
   Forecast Foresee(const std::string& directory, Purpose purpose);
+  LockedDirectory Lock(const std::string& directory, LockPurpose purpose, std::string& held_by);
   FileFailure TryNewFile(const RunPaths& paths, bool new_name_taken);
   Outcome Convert(const RunPaths& paths, Decision& decision, ConversionHost& host);
   Outcome Resume(const RunPaths& paths, Decision& decision, ConversionHost& host);

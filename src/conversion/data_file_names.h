@@ -8,5 +8,8 @@ inline constexpr char kBackupFileName[] = "quirnel.qnb";
 // The new file until it is complete: the file list (*.*qnl) does not show it
 // and the old program does not open it.
 inline constexpr char kNewFileName[] = "quirnel.neu";
+// The forecast's file while quirnel.neu is taken. It leaves no name now; one
+// an older version's killed forecast left is the next run's to erase.
+inline constexpr char kProbeFileName[] = "quirnel-pruefung.neu";
 
 }  // namespace qnl

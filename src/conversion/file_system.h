@@ -43,6 +43,10 @@ class FileHandle {
                            std::size_t& got) = 0;
   // Writes all size bytes at offset; on failure some of them may be written.
   virtual FileError WriteAt(std::uint64_t offset, const void* buffer, std::size_t size) = 0;
+  // Writes all size bytes at the file's end in one write, as it is then, so
+  // that processes appending at once never write over each other (on a local
+  // file system; over NFS the end may be stale).
+  virtual FileError Append(const void* buffer, std::size_t size) = 0;
   // The file's length in bytes.
   virtual FileResult<std::uint64_t> Size() = 0;
   // Flushes the file's data to stable storage.
@@ -63,6 +67,12 @@ using OpenedFile = FileResult<std::unique_ptr<FileHandle>>;
 class DirectoryLock {
  public:
   virtual ~DirectoryLock() = default;
+  // Writes who holds it into the lock file, after its first byte (the locked
+  // one, which Windows keeps others from reading), replacing what was there.
+  virtual FileError Tell(const std::string& /*holder*/) { return {}; }
+  // Leaves the lock file's name at the release: a file this lock found and
+  // that is not the program's own.
+  virtual void Keep() {}
 };
 
 // A lock that either was taken or failed.
@@ -99,6 +109,11 @@ class FileSystem {
   // is under the name, so that no other file is ever overwritten. On Windows
   // the open files of a run deny writing and allow renaming.
   virtual OpenedFile CreateNew(const std::string& name) = 0;
+  // Creates a file in the folder of name as CreateNew would, and lets it go
+  // again, leaving no name even when the process is killed meanwhile: without
+  // a name where the file system can (POSIX O_TMPFILE), else under name, which
+  // goes when the file closes (Windows) or at once (POSIX). Fails as CreateNew.
+  virtual FileError CreateProbe(const std::string& name) = 0;
 
   // Opens an existing plain file for reading and writing without following a
   // link (see above); never creates one. The handle can erase the file.
@@ -130,6 +145,9 @@ class FileSystem {
   // lies under the lock file's name. Any other failure means that no lock file
   // can be made in the directory at all.
   virtual LockedDirectory LockDirectory(const std::string& directory) = 0;
+  // What the holder of the directory's lock told (DirectoryLock::Tell), read
+  // beside the holder without following a link; "" where nothing can be read.
+  virtual std::string LockHolderText(const std::string& directory) = 0;
   // The folder where Windows keeps what an old program wrote into directory
   // ("" for the current one) when that lies in a Program Files folder, or "".
   virtual std::string VirtualStoreOf(const std::string& directory) = 0;

@@ -99,6 +99,18 @@ class PosixFile final : public FileHandle {
     return {};
   }
 
+  FileError Append(const void* buffer, std::size_t size) override {
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_APPEND) != 0) return Failure(FileOp::kWrite);
+    ssize_t n;
+    do {
+      n = ::write(fd_, buffer, size);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return Failure(FileOp::kWrite);
+    if (static_cast<std::size_t>(n) != size) return {FileOp::kWrite, ENOSPC};
+    return {};
+  }
+
   FileResult<std::uint64_t> Size() override {
     struct stat st;
     if (::fstat(fd_, &st) != 0) return Failure(FileOp::kSize);
@@ -170,13 +182,22 @@ class PosixDirectoryLock final : public DirectoryLock {
  public:
   PosixDirectoryLock(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   ~PosixDirectoryLock() override {
-    IgnoreFailure(UnlinkIfStillNamed(fd_, name_));
+    if (!kept_) IgnoreFailure(UnlinkIfStillNamed(fd_, name_));
     ::close(fd_);
+  }
+  void Keep() override { kept_ = true; }
+  FileError Tell(const std::string& holder) override {
+    const std::string text = "\n" + holder;
+    if (::ftruncate(fd_, 0) != 0) return Failure(FileOp::kWrite);
+    if (::pwrite(fd_, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+      return Failure(FileOp::kWrite);
+    return {};
   }
 
  private:
   int fd_;
   std::string name_;
+  bool kept_ = false;
 };
 
 // Both the descriptor and the name reach the same file.
@@ -184,6 +205,44 @@ bool StillNamed(int fd, const std::string& name) {
   struct stat held, named;
   return ::fstat(fd, &held) == 0 && ::lstat(name.c_str(), &named) == 0 &&
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Locks the first byte of fd's file for this open file description, without
+// waiting; 0 or the error.
+int LockFirstByte(int fd, short type) {
+  struct flock first_byte {};
+  first_byte.l_type = type;
+  first_byte.l_whence = SEEK_SET;
+  first_byte.l_len = 1;
+  int locked;
+  do {
+    locked = ::fcntl(fd, F_OFD_SETLK, &first_byte);
+  } while (locked != 0 && errno == EINTR);
+  return locked == 0 ? 0 : errno;
+}
+
+// Removes a lock file that this process may not write, when no process holds
+// it. A shared lock, which a read-only descriptor can take, keeps a holder's
+// exclusive lock out until the name is gone: whoever locks the file after
+// that finds its name gone and tries again. Held: kInUse; otherwise what the
+// system said.
+FileError RemoveUnheldLockFile(const std::string& name) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno == ENOENT ? FileError{} : Failure(FileOp::kLock);
+  FileError error;
+  if (const int refused = NotPlain(fd)) {
+    error = {FileOp::kLock, refused};
+  } else if (const int locked = LockFirstByte(fd, F_RDLCK)) {
+    error = {FileOp::kLock, locked == EACCES || locked == EAGAIN ? EWOULDBLOCK : locked};
+  } else if (const FileError erased = UnlinkIfStillNamed(fd, name);
+             erased && erased.code != ESTALE && erased.code != ENOENT) {
+    error = {FileOp::kLock, erased.code};
+  }
+  ::close(fd);
+  return error;
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -271,9 +330,27 @@ class PosixFileSystem final : public FileSystem {
   }
 
   // A holder that ends removes the name; one that opened the file just before
-  // then locks a file without a name, and tries again. A lock file that exists
-  // but will not open (another user's, EACCES) is held: only a name that
-  // cannot be made at all leaves the run without its lock.
+  // then locks a file without a name, and tries again. Held means that a
+  // process holds the record lock, never that the file exists: a lock file
+  // that will not open for writing (another user's, or read-only) is looked at
+  // through a read-only descriptor, and, when nobody holds it, replaced.
+  FileError CreateProbe(const std::string& name) override {
+    const std::string folder = FolderAndLeaf(name).first;
+    int fd;
+    do {
+      fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) return ::close(fd) == 0 ? FileError{} : Failure(FileOp::kClose);
+    if (errno != EOPNOTSUPP && errno != EISDIR) return Failure(FileOp::kCreate);
+    do {
+      fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Failure(FileOp::kCreate);
+    const FileError erased = UnlinkIfStillNamed(fd, name);
+    ::close(fd);
+    return erased;
+  }
+
   LockedDirectory LockDirectory(const std::string& directory) override {
     const std::string name = JoinPath(directory, kLockFileName);
     constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
@@ -291,33 +368,25 @@ class PosixFileSystem final : public FileSystem {
         if (S_ISDIR(st.st_mode)) return FileError{FileOp::kLock, EISDIR};
         fd = ::open(name.c_str(), kFlags);
         if (fd < 0) {
-          if (errno == ENOENT) continue;
-          if (errno == ELOOP || errno == EISDIR) return FileError{FileOp::kLock, errno};
-          return FileError{FileOp::kLock, EWOULDBLOCK};
+          const int error = errno;
+          if (error == ENOENT) continue;
+          if (error != EACCES && error != EPERM) return FileError{FileOp::kLock, error};
+          const FileError replaced = RemoveUnheldLockFile(name);
+          if (replaced) return replaced;
+          continue;
         }
       }
       if (const int refused = NotPlain(fd)) {
         ::close(fd);
         return FileError{FileOp::kLock, refused};
       }
-      struct flock first_byte {};
-      first_byte.l_type = F_WRLCK;
-      first_byte.l_whence = SEEK_SET;
-      first_byte.l_len = 1;
-      int locked;
-      do {
-        locked = ::fcntl(fd, F_OFD_SETLK, &first_byte);
-      } while (locked != 0 && errno == EINTR);
-      if (locked != 0) {
-        // EACCES as well as EAGAIN says that another holds it; so does any
-        // failure on a file that was there before.
-        const int error = errno;
-        if (!created || error == EACCES || error == EAGAIN) {
+      if (const int error = LockFirstByte(fd, F_WRLCK)) {
+        if (error == EACCES || error == EAGAIN) {
           ::close(fd);
           return FileError{FileOp::kLock, EWOULDBLOCK};
         }
         // A file system without record locks: the file made just now goes.
-        IgnoreFailure(UnlinkIfStillNamed(fd, name));
+        if (created) IgnoreFailure(UnlinkIfStillNamed(fd, name));
         ::close(fd);
         return FileError{FileOp::kLock, error};
       }
@@ -325,6 +394,16 @@ class PosixFileSystem final : public FileSystem {
       ::close(fd);
     }
     return FileError{FileOp::kLock, EWOULDBLOCK};
+  }
+
+  std::string LockHolderText(const std::string& directory) override {
+    const std::string name = JoinPath(directory, kLockFileName);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return "";
+    char text[1024];
+    const ssize_t got = NotPlain(fd) == 0 ? ::pread(fd, text, sizeof text, 1) : -1;
+    ::close(fd);
+    return got > 0 ? std::string(text, static_cast<std::size_t>(got)) : "";
   }
 
   std::string VirtualStoreOf(const std::string&) override { return ""; }

@@ -148,6 +148,17 @@ class Win32File final : public FileHandle {
     return {};
   }
 
+  // An offset of all ones writes at the end, in one call.
+  FileError Append(const void* buffer, std::size_t size) override {
+    OVERLAPPED at_end{};
+    at_end.Offset = at_end.OffsetHigh = 0xFFFFFFFF;
+    DWORD written = 0;
+    if (!::WriteFile(handle_.get(), buffer, static_cast<DWORD>(size), &written, &at_end))
+      return Failure(FileOp::kWrite);
+    if (written != size) return {FileOp::kWrite, ERROR_DISK_FULL};
+    return {};
+  }
+
   FileResult<std::uint64_t> Size() override {
     LARGE_INTEGER length;
     if (!::GetFileSizeEx(handle_.get(), &length)) return Failure(FileOp::kSize);
@@ -258,21 +269,83 @@ bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFO
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
-// The lock file, open without sharing, its first byte locked (LockFileEx), and
-// marked for deletion: the system removes it when the handle closes, also when
-// the process ends however it ends. A file server refuses a second open; Wine,
-// which enforces share modes only among the processes of one prefix, passes
-// the byte-range lock on to the host's POSIX record locks, which keep out other
-// prefixes and the native build. The deletion is set only once the lock is
-// taken: under Wine an open that lost the race would otherwise, on closing,
-// delete the name of the file that the holder still locks.
+// Marks the lock file of h for deletion when its last handle closes, first
+// clearing the read-only attribute, which refuses the mark; ERROR_SUCCESS or
+// what the system said.
+DWORD MarkForDeletion(HANDLE h) {
+  FILE_BASIC_INFO basic{};
+  if (!::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic))
+    return ::GetLastError();
+  if (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) {
+    basic.FileAttributes &= ~DWORD{FILE_ATTRIBUTE_READONLY};
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!::SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic))
+      return ::GetLastError();
+  }
+  FILE_DISPOSITION_INFO dispose{TRUE};
+  if (!::SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose))
+    return ::GetLastError();
+  return ERROR_SUCCESS;
+}
+
+// The lock file, open sharing only reading (whoever finds it held reads who
+// holds it), its first byte locked (LockFileEx). A file server refuses a
+// second open; Wine, which enforces share modes only among the processes of
+// one prefix, passes the byte-range lock on to the host's POSIX record locks,
+// which keep out other prefixes and the native build. The deletion is marked
+// at the release: a file marked for deletion refuses every open, also the
+// one that reads its holder, and under Wine an open that lost the race would
+// otherwise, on closing, delete the name of the file that the holder still
+// locks. A process that ends without the release leaves the file, which
+// locks nothing.
 class Win32DirectoryLock final : public DirectoryLock {
  public:
   explicit Win32DirectoryLock(HANDLE file) : file_(file) {}
+  ~Win32DirectoryLock() override {
+    // Tried twice; a name that stays locks nothing, the next run takes it over.
+    if (!kept_ && MarkForDeletion(file_.get()) != ERROR_SUCCESS) MarkForDeletion(file_.get());
+  }
+  void Keep() override { kept_ = true; }
+  FileError Tell(const std::string& holder) override {
+    const std::string text = "\n" + holder;
+    LARGE_INTEGER start{};
+    DWORD written = 0;
+    if (!::SetFilePointerEx(file_.get(), start, nullptr, FILE_BEGIN) ||
+        !::WriteFile(file_.get(), text.data(), static_cast<DWORD>(text.size()), &written,
+                     nullptr) ||
+        written != text.size() || !::SetEndOfFile(file_.get()))
+      return Failure(FileOp::kWrite);
+    return {};
+  }
 
  private:
   OwnedHandle file_;
+  bool kept_ = false;
 };
+
+// Removes a lock file that will not open for writing (the read-only attribute,
+// or another user's rights), when no process has it open or locked: an open
+// without sharing and the same byte-range lock as a holder's tell that, the
+// latter also for Wine's processes of another prefix and native ones. Returns
+// ERROR_SUCCESS once it is gone, the held error while another has it, or what
+// the system said.
+DWORD RemoveUnheldLockFile(const std::wstring& path) {
+  constexpr DWORD kAccess = GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES;
+  OwnedHandle h(::CreateFileW(path.c_str(), kAccess, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!h.valid()) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+    // A file marked for deletion refuses every open: a run holds it or ends.
+    return error == ERROR_ACCESS_DENIED ? ERROR_SHARING_VIOLATION : error;
+  }
+  if (const DWORD not_plain = NotPlain(h.get(), path)) return not_plain;
+  OVERLAPPED first_byte{};
+  if (!::LockFileEx(h.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                    &first_byte))
+    return ERROR_SHARING_VIOLATION;
+  return MarkForDeletion(h.get());
+}
 
 class Win32FileSystem final : public FileSystem {
  public:
@@ -338,6 +411,15 @@ class Win32FileSystem final : public FileSystem {
     return Open(name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, FileOp::kCreate);
   }
 
+  FileError CreateProbe(const std::string& name) override {
+    OwnedHandle h;
+    if (FileError error = OpenHandle(
+            WideFromUtf8(name), GENERIC_READ | GENERIC_WRITE | DELETE, kRunShare, CREATE_NEW,
+            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, FileOp::kCreate, h))
+      return error;
+    return h.Close() ? FileError{} : Failure(FileOp::kClose);
+  }
+
   OpenedFile OpenPlainForUpdate(const std::string& name) override {
     OwnedHandle h;
     if (FileError error = OpenPlain(WideFromUtf8(name), GENERIC_READ | GENERIC_WRITE | DELETE,
@@ -390,10 +472,10 @@ class Win32FileSystem final : public FileSystem {
   // A holder that ends removes the name; one that opened the file just before
   // then locks a file without a name, and tries again. The file is made new,
   // or, where one is there, opened; never through a link. One that is there
-  // but will not open is held: Windows refuses to open a file marked for
-  // deletion (ERROR_ACCESS_DENIED), a run holds it or is ending; another user's
-  // file counts the same. Only a name that cannot be made at all leaves the
-  // run without its lock.
+  // but will not open for writing is held only while another has it open or
+  // locked (Windows refuses to open a file marked for deletion, as a run's
+  // is); otherwise it is removed and made anew. Only a name that cannot be
+  // made at all leaves the run without its lock.
   LockedDirectory LockDirectory(const std::string& directory) override {
     const std::string name = JoinPath(directory, kLockFileName);
     const std::wstring path = WideFromUtf8(name);
@@ -401,7 +483,8 @@ class Win32FileSystem final : public FileSystem {
     constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
     constexpr FileError kHeld{FileOp::kLock, ERROR_SHARING_VIOLATION};
     for (int attempt = 0; attempt < 10; ++attempt) {
-      OwnedHandle h(::CreateFileW(path.c_str(), kAccess, 0, nullptr, CREATE_NEW, kFlags, nullptr));
+      OwnedHandle h(::CreateFileW(path.c_str(), kAccess, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                  kFlags, nullptr));
       const bool created = h.valid();
       if (!created) {
         const DWORD refused = ::GetLastError();
@@ -413,11 +496,15 @@ class Win32FileSystem final : public FileSystem {
         }
         if (const DWORD not_plain = NotPlainByName(path))
           return FileError{FileOp::kLock, static_cast<int>(not_plain)};
-        h = OwnedHandle(
-            ::CreateFileW(path.c_str(), kAccess, 0, nullptr, OPEN_EXISTING, kFlags, nullptr));
+        h = OwnedHandle(::CreateFileW(path.c_str(), kAccess, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, kFlags, nullptr));
         if (!h.valid()) {
-          if (::GetLastError() == ERROR_FILE_NOT_FOUND) continue;
-          return kHeld;
+          const DWORD error = ::GetLastError();
+          if (error == ERROR_FILE_NOT_FOUND) continue;
+          if (error != ERROR_ACCESS_DENIED) return kHeld;
+          const DWORD removed = RemoveUnheldLockFile(path);
+          if (removed == ERROR_SUCCESS) continue;
+          return FileError{FileOp::kLock, static_cast<int>(removed)};
         }
       }
       if (const DWORD not_plain = NotPlain(h.get(), path))
@@ -434,12 +521,24 @@ class Win32FileSystem final : public FileSystem {
       BY_HANDLE_FILE_INFORMATION held, named;
       if (::GetFileInformationByHandle(h.get(), &held) && IdentifyNoFollow(path, named) &&
           SameIdentity(held, named)) {
-        FILE_DISPOSITION_INFO dispose{TRUE};
-        ::SetFileInformationByHandle(h.get(), FileDispositionInfo, &dispose, sizeof dispose);
         return std::make_unique<Win32DirectoryLock>(h.release());
       }
     }
     return FileError{FileOp::kLock, ERROR_LOCK_VIOLATION};
+  }
+
+  std::string LockHolderText(const std::string& directory) override {
+    const std::wstring path = WideFromUtf8(JoinPath(directory, kLockFileName));
+    const OwnedHandle h(::CreateFileW(
+        path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!h.valid() || NotPlain(h.get(), path) != ERROR_SUCCESS) return "";
+    char text[1024];
+    DWORD got = 0;
+    OVERLAPPED after_first_byte{};
+    after_first_byte.Offset = 1;
+    if (!::ReadFile(h.get(), text, sizeof text, &got, &after_first_byte)) return "";
+    return std::string(text, got);
   }
 
   std::string VirtualStoreOf(const std::string& directory) override {

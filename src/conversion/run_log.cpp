@@ -1,9 +1,12 @@
 #include "run_log.h"
 
+#include <thread>
+
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <thread>
 #include <utility>
 
 #include "all_status_texts.h"
@@ -118,6 +121,7 @@ std::string FormatRunLogEntry(const RunLogEntry& e) {
   line("Statuszeile: " + r.status);
   const status::StatusKey key = status::KeyOfStatus(r.status);
   line("Schlüssel: " + key.key + ", Rückgabewert " + std::to_string(key.exit_code));
+  if (!r.held_by.empty()) line("Sperre: " + r.held_by);
   if (r.records_total > 0)
     line("Datensätze: " + status::GroupedDigits(r.records_done) + " von " +
          status::GroupedDigits(r.records_total));
@@ -133,10 +137,16 @@ std::string FormatRunLogEntry(const RunLogEntry& e) {
 // The log is a name the run did not make: it is opened without following a
 // link, and written, cut and erased only through the handle that found it a
 // plain file (file_system.h); anything else under its name, or under its
-// temporary name, leaves this run without a log.
-bool AppendToRunLog(FileSystem& fs, const std::string& path, const std::string& block,
+// temporary name, leaves this run without a log. A cut killed between the
+// erase and the rename left the history under the temporary name alone: it
+// is given back the log's name.
+bool AppendToRunLog(FileSystem& fs, const std::string& path, const std::string& block, bool may_cut,
                     std::size_t limit) {
+  const std::string cut = path + ".neu";
   OpenedFile opened = fs.OpenPlainForUpdate(path);
+  if (!opened && KindOf(opened.error()) == FileErrorKind::kNotFound && fs.IsPlainFile(cut) &&
+      !fs.RenameTo(cut, path))
+    opened = fs.OpenPlainForUpdate(path);
   if (!opened) {
     if (KindOf(opened.error()) != FileErrorKind::kNotFound) return false;
     return WriteNew(fs, path, LastBlocks(block, limit));
@@ -146,14 +156,23 @@ bool AppendToRunLog(FileSystem& fs, const std::string& path, const std::string& 
   std::string tail;
   if (!size || !ReadTail(log, *size, limit, tail)) return false;
   const std::string appended = !tail.empty() && tail.back() != '\n' ? "\n" + block : block;
-  if (*size + appended.size() <= limit) return WriteAndClose(log, *size, appended);
+  // Without the folder's lock the entry goes at the end, in one write; the
+  // next run that holds the lock cuts.
+  if (!may_cut || *size + appended.size() <= limit) {
+    const FileError written = log.Append(appended.data(), appended.size());
+    const FileError closed = log.Close();
+    return !written && !closed;
+  }
   // Cut: the shorter log goes under a second name, then takes the log's. A
-  // failure in between loses the old runs, never the program's work.
-  const std::string cut = path + ".neu";
+  // failure before the erase leaves the old log whole and no second name; a
+  // kill after it leaves the history under the second name, taken back above.
   if (fs.NameTaken(cut)) {
     if (FileError e = fs.Erase(cut)) return false;
   }
-  if (!WriteNew(fs, cut, LastBlocks(tail + appended, limit))) return false;
+  if (!WriteNew(fs, cut, LastBlocks(tail + appended, limit))) {
+    if (fs.NameTaken(cut)) IgnoreFailure(fs.Erase(cut));
+    return false;
+  }
   // On Windows the name goes with the handle.
   const FileError erased = log.Erase();
   IgnoreFailure(log.Close());
@@ -186,10 +205,24 @@ bool RunLog::Write(const RunResult& result) noexcept {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     entry_.data_file = SizeText(fs_, JoinPath(directory_, kDataFileName));
     entry_.backup_file = SizeText(fs_, JoinPath(directory_, kBackupFileName));
+    // Cut only under the folder's lock. One whose holder tells nothing is
+    // another run's log being written: waited for, for at most 2 s, since an
+    // entry appended to a log that is being cut would go with the old file.
+    LockedDirectory locked = fs_.LockDirectory(directory_);
+    for (unsigned waited_ms = 0; !locked && KindOf(locked.error()) == FileErrorKind::kInUse &&
+                                 waited_ms < 2000 && fs_.LockHolderText(directory_).empty();
+         waited_ms += 20) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      locked = fs_.LockDirectory(directory_);
+    }
     const std::string path = JoinPath(directory_, kRunLogName);
+    // A folder that refused the lock file refuses a new log too, and on
+    // Windows the creation would wait 2 s for the refusal to pass.
+    if (KindOf(locked.error()) == FileErrorKind::kAccessDenied && !fs_.NameTaken(path))
+      return false;
     std::string block = FormatRunLogEntry(entry_);
     if (!fs_.NameTaken(path)) block = kByteOrderMark + block;
-    return AppendToRunLog(fs_, path, block);
+    return AppendToRunLog(fs_, path, block, static_cast<bool>(locked));
   } catch (...) {
     return false;
   }

@@ -41,10 +41,11 @@ std::string FormatRunLogEntry(const RunLogEntry& entry);
 // second apart.
 std::string NewRunId(const std::string& started);
 
-// Appends block to the log at path, dropping the oldest blocks while the whole
-// would be longer than limit. False when the log could not be written.
+// Appends block to the log at path and, where may_cut says that this process
+// holds the folder's lock, drops the oldest blocks while the whole would be
+// longer than limit. False when the log could not be written.
 bool AppendToRunLog(FileSystem& fs, const std::string& path, const std::string& block,
-                    std::size_t limit = kRunLogLimit);
+                    bool may_cut = true, std::size_t limit = kRunLogLimit);
 
 // One run's record: made before the run, written after it.
 class RunLog {

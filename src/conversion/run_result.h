@@ -34,6 +34,10 @@ struct RunResult {
   // The lock failed for another reason than another run, and the run went on
   // without it.
   FileFailure unlocked;
+  // Who holds the directory's lock that kept the run out, when its lock file
+  // tells: "Nichts geändert: Auf BUERO-2 (Meier) läuft seit 10:41 eine
+  // Konvertierung."
+  std::string held_by;
   // The run ended with no data file in its directory (there was none, it
   // vanished, or the original is left in the backup), so a front end that works
   // elsewhere can say where the run looked.

@@ -21,6 +21,8 @@ inline std::string ConvertedOlderKept(const std::string& kept_as) {
 // Nothing was changed; each text says why.
 inline constexpr char kNoDataFile[] = "Nichts geändert: quirnel.qnl ist nicht in diesem Ordner.";
 inline constexpr char kAnotherRun[] = "Nichts geändert: Es läuft schon eine Konvertierung.";
+// A forecast (qnlconv --pruefen) held the lock for longer than a run waits.
+inline constexpr char kAnotherCheck[] = "Nichts geändert: Es läuft gerade eine Prüfung.";
 // A folder, a link or a file with a second name under the run's lock file.
 inline constexpr char kLockNotAFile[] = "Nichts geändert: quirnel.lck ist keine normale Datei.";
 // No data file, and a backup that is not an old data file.
@@ -87,6 +89,8 @@ inline constexpr char kNotRenamable[] = "Nichts geändert: quirnel.qnl lässt si
 // The user stopped the run (Ctrl+C) while the new file was written; it is
 // gone again.
 inline constexpr char kCancelled[] = "Abgebrochen: nichts geändert.";
+// The same after the run had erased what an interrupted run left.
+inline constexpr char kCancelledLeftoverErased[] = "Abgebrochen: nur alte quirnel.neu gelöscht.";
 
 // 1234567 as "1.234.567", as German texts write figures.
 inline std::string GroupedDigits(std::uint64_t number) {

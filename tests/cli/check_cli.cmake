@@ -222,6 +222,24 @@ elseif(CASE STREQUAL "own_console")
     endif()
     expect_size(${dir}/quirnel.qnl ${size})
   endforeach()
+elseif(CASE STREQUAL "beside_check")
+  # Regression: a run started together with --pruefen met the forecast's lock
+  # and said "Es läuft schon eine Konvertierung." (18 of 20 pairs natively).
+  # It waits for the forecast now. Each pair starts at once, as a pipeline;
+  # the forecast may meet the run's lock instead.
+  foreach(round RANGE 1 5)
+    file(REMOVE_RECURSE ${dir})
+    file(MAKE_DIRECTORY ${dir})
+    sample(10000 ${dir}/quirnel.qnl)
+    execute_process(COMMAND ${EMULATOR} ${QNLCONV} --pruefen ${arg}
+                    COMMAND ${EMULATOR} ${QNLCONV} ${arg}
+                    RESULTS_VARIABLE codes OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    list(GET codes 1 run_code)
+    if(NOT run_code EQUAL 0 OR NOT out STREQUAL "Datei wurde konvertiert\n")
+      message(FATAL_ERROR "round ${round}, the run beside a forecast: exit ${run_code}\n"
+                          "output: ${out}\nerrors: ${err}")
+    endif()
+  endforeach()
 elseif(CASE STREQUAL "interrupt")
   # Ctrl+C while the new file is written: the run stops between two writes,
   # erases it and says so, exit 3; the original is untouched.

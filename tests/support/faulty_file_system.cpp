@@ -29,6 +29,14 @@ class FaultyFile final : public FileHandle {
     return error;
   }
 
+  FileError Append(const void* buffer, std::size_t size) override {
+    if (FileError error = fs_.Call(FileOp::kWrite, name_)) {
+      IgnoreFailure(real_->Append(buffer, size / 2));
+      return error;
+    }
+    return real_->Append(buffer, size);
+  }
+
   FileResult<std::uint64_t> Size() override {
     if (FileError error = fs_.Call(FileOp::kSize, name_)) return error;
     return real_->Size();
@@ -136,6 +144,12 @@ OpenedFile FaultyFileSystem::CreateNew(const std::string& name) {
   if (before_create) before_create(name);
   if (FileError error = Call(FileOp::kCreate, name)) return error;
   return Wrap(real_.CreateNew(name), name);
+}
+
+FileError FaultyFileSystem::CreateProbe(const std::string& name) {
+  if (before_create) before_create(name);
+  if (FileError error = Call(FileOp::kCreate, name)) return error;
+  return real_.CreateProbe(name);
 }
 
 FileError FaultyFileSystem::Erase(const std::string& name) {

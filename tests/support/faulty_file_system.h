@@ -66,6 +66,7 @@ class FaultyFileSystem final : public FileSystem {
   OpenedFile OpenForReading(const std::string& name) override;
   OpenedFile OpenForUpdate(const std::string& name) override;
   OpenedFile CreateNew(const std::string& name) override;
+  FileError CreateProbe(const std::string& name) override;
   OpenedFile OpenPlainForUpdate(const std::string& name) override;
   bool IsPlainFile(const std::string& name) override { return real_.IsPlainFile(name); }
   FileError Erase(const std::string& name) override;
@@ -73,6 +74,9 @@ class FaultyFileSystem final : public FileSystem {
   FileError SyncDirectory(const std::string& directory) override;
   FileResult<std::uint64_t> FreeSpace(const std::string& directory) override;
   LockedDirectory LockDirectory(const std::string& directory) override;
+  std::string LockHolderText(const std::string& directory) override {
+    return real_.LockHolderText(directory);
+  }
   std::string VirtualStoreOf(const std::string& directory) override {
     return real_.VirtualStoreOf(directory);
   }

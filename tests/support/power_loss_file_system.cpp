@@ -31,6 +31,9 @@ class MemoryFile final : public FileHandle {
     fs_.Record({PowerLossFileSystem::Change::kWrite, call, "", "", file_, offset, data});
     return {};
   }
+  FileError Append(const void* buffer, std::size_t size) override {
+    return WriteAt(fs_.contents_[file_].size(), buffer, size);
+  }
   FileResult<std::uint64_t> Size() override {
     fs_.Call();
     return fs_.contents_[file_].size();

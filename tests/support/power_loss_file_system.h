@@ -73,6 +73,8 @@ class PowerLossFileSystem final : public FileSystem {
   OpenedFile OpenForReading(const std::string& name) override;
   OpenedFile OpenForUpdate(const std::string& name) override { return OpenForReading(name); }
   OpenedFile CreateNew(const std::string& name) override;
+  // Leaves nothing, as the real one.
+  FileError CreateProbe(const std::string&) override { return {}; }
   OpenedFile OpenPlainForUpdate(const std::string& name) override { return OpenForReading(name); }
   bool IsPlainFile(const std::string& name) override { return FileExists(name); }
   FileError Erase(const std::string& name) override;
@@ -81,6 +83,7 @@ class PowerLossFileSystem final : public FileSystem {
   FileResult<std::uint64_t> FreeSpace(const std::string& directory) override;
   // Always granted: one run at a time works on these files.
   LockedDirectory LockDirectory(const std::string& directory) override;
+  std::string LockHolderText(const std::string&) override { return ""; }
   std::string VirtualStoreOf(const std::string&) override { return ""; }
   FileResult<std::uint64_t> ListedSize(const std::string& name) override;
   bool IsReadOnly(const std::string&) override { return false; }
