@@ -210,12 +210,15 @@ elseif(CASE STREQUAL "own_console")
     skip("no display to show a console of its own")
   endif()
   sample(10 ${dir}/quirnel.qnl)
+  # Under a name of its own: the script ends it by its name, and the other
+  # cases' qnlconv.exe run beside it.
+  file(COPY_FILE ${QNLCONV} ${dir}/qnlconv-own-console.exe)
   foreach(given_seen "||waits|1840" "${arg}|${dir}/quirnel-konverter.log|waits|118240")
     string(REGEX MATCH "^([^|]*)\\|([^|]*)\\|([^|]*)\\|(.*)$" ignored "${given_seen}")
     set(want ${CMAKE_MATCH_3})
     set(size ${CMAKE_MATCH_4})
     execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/own_console_run.sh "${CMAKE_MATCH_2}"
-                            ${EMULATOR} ${QNLCONV} ${CMAKE_MATCH_1}
+                            ${EMULATOR} ${dir}/qnlconv-own-console.exe ${CMAKE_MATCH_1}
                     OUTPUT_VARIABLE seen OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(NOT seen STREQUAL want)
       message(FATAL_ERROR "qnlconv ${CMAKE_MATCH_1} in a console of its own: ${seen}, want ${want}")

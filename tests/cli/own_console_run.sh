@@ -4,7 +4,8 @@
 # batch's start gives it. Once FILE is there (at most 2 minutes; "" for none)
 # and 8 s later, it prints "waits" when qnlconv is still there (waiting for a
 # key, as it should where a person sees its console) or "ended N" with its exit
-# code. A program that waits is ended by taskkill.
+# code. A program that waits is ended by taskkill, by its file's name: give it
+# one that nothing else runs under.
 file=$1
 wine=$2
 program=$3
