@@ -161,6 +161,14 @@ TEST_F(ConversionTest, ANotesControlThatThrowsMidRunRestoresTheOriginal) {
   EXPECT_FALSE(Exists(Backup()));
 }
 
+// The conversion of `file` by a converter that converted `before` first, as a
+// window's second run does: slot tails hold what the first run left there.
+std::string SecondRunConversion(const std::string& before, const std::string& file) {
+  std::string target(11824, '\0');
+  ReferenceConversion(before, target);
+  return ReferenceConversion(file, target);
+}
+
 // Each refusal leaves every file as it was.
 TEST_F(ConversionTest, RefusesInputThatIsNotAnOldDataFile) {
   const std::string old_file = PlausibleOldFile(23);
@@ -219,6 +227,18 @@ TEST_F(ConversionTest, RefusesInputThatIsNotAnOldDataFile) {
       {"empty old records converted before",
        {{kDataFileName, ReferenceConversion(empty_old)}, {kBackupFileName, empty_old}},
        status::kAlreadyConverted},
+      // Names first: the conversion of the backup, field by field, whatever
+      // tails an earlier run left behind the slots' lengths.
+      {"a 0-byte file converted before",
+       {{kDataFileName, ""}, {kBackupFileName, ""}},
+       status::kAlreadyConverted},
+      {"converted in a window's second run",
+       {{kDataFileName, SecondRunConversion(PlausibleOldFile(40, 5), testing::ShortAddresses(23))},
+        {kBackupFileName, testing::ShortAddresses(23)}},
+       status::kAlreadyConverted},
+      {"a short name in 23 version-8 records, nothing tells the layout",
+       {{kDataFileName, std::string("\x03Ott") + std::string(23 * 11824 - 4, '\0')}},
+       status::kFormatUnsure},
       {"a directory under quirnel.neu", {{kDataFileName, old_file}}, status::kNewFileNotAFile},
       {"random bytes beside an old backup",
        {{kDataFileName, std::string(5000, '\xA7')}, {kBackupFileName, old_file}},

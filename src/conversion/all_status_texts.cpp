@@ -31,6 +31,7 @@ std::vector<NamedText> AllStatusTexts() {
       {"kNewFileNotAFile", kNewFileNotAFile},
       {"kNoNameForOlderBackup", kNoNameForOlderBackup},
       {"kBackupNotMovable", kBackupNotMovable},
+      {"kFormatUnsure", kFormatUnsure},
       {"kNotOldRecords", kNotOldRecords},
       {"kUnknownWithBackup", kUnknownWithBackup},
       {"kBackupIsLink", kBackupIsLink},

@@ -124,15 +124,18 @@ Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose
       Satz3_00::kSize);
   if (!data.IsOpen())
     return Refuse(OpenRefusal(fs, paths.data, data.Error()), {data.Error(), kDataFileName});
-  const DataFileKind kind = CheckDataFile(data, block);
-
+  // Names first: a backup of old records whose conversion the data file is,
+  // field by field, is what a finished run leaves, a 0-byte file's too.
   RecordFile backup;
   DataFileKind backup_kind = DataFileKind::kUnreadable;
   if (has_backup) {
     backup.Open(fs.OpenForReading(paths.backup), Satz3_00::kSize);
     backup_kind = CheckDataFile(backup, block);
+    if (backup_kind == DataFileKind::kOldRecords && IsConversionOf(data, backup, block))
+      return Refuse(status::kAlreadyConverted);
   }
   const bool old_backup = backup_kind == DataFileKind::kOldRecords;
+  const DataFileKind kind = CheckDataFile(data, block);
   switch (kind) {
     case DataFileKind::kOldRecords:
       break;
@@ -147,6 +150,8 @@ Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose
       return Refuse(old_backup ? status::kAlreadyConverted : status::kOnlyEmptyRecords);
     case DataFileKind::kNotOldRecords:
       return Refuse(old_backup ? status::kUnknownWithBackup : status::kNotOldRecords);
+    case DataFileKind::kUnsure:
+      return Refuse(status::kFormatUnsure);
     case DataFileKind::kUnreadable:
       return Refuse(status::kDataUnreadable, {data.Error(), kDataFileName});
   }
