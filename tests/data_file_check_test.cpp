@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "generated_files.h"
 #include "reference_conversion.h"
 #include "sample_records.h"
 #include "scratch_directory.h"
@@ -388,6 +389,18 @@ TEST(CheckDataFile, ShapesThatOnceFailedAreToldByTheRule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Check(c.bytes), c.kind);
+  }
+}
+
+// Files made from the two layouts, not from the check: every old one is old,
+// no version-8 one is; the robustness tier runs thousands more seeds.
+TEST(CheckDataFile, GeneratedFilesOfEveryShape) {
+  for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+    const testing::GeneratedFile old = testing::GeneratedOldFile(seed);
+    EXPECT_EQ(Check(old.bytes), DataFileKind::kOldRecords) << "seed " << seed << ": " << old.shape;
+    const testing::GeneratedFile version8 = testing::GeneratedVersion8File(seed);
+    EXPECT_NE(Check(version8.bytes), DataFileKind::kOldRecords)
+        << "seed " << seed << ": " << version8.shape;
   }
 }
 

@@ -41,13 +41,24 @@ struct Reading {
   bool MostlyPossible() const { return impossible * 2 <= carrying; }
 };
 
-// Reads a unit of which the first `present` bytes are there. A length byte
+// Bytes other than zero among [begin, end) of unit that differ from those of the
+// unit before: a writer that reuses one buffer leaves behind a slot's length
+// or a terminator what the record before held there, which is explained.
+std::uint64_t NotStale(const unsigned char* unit, const unsigned char* before, std::size_t begin,
+                       std::size_t end) {
+  std::uint64_t n = 0;
+  for (std::size_t i = begin; i < end; ++i) n += unit[i] != 0 && unit[i] != before[i];
+  return n;
+}
+
+// Reads a unit of which the first `present` bytes are there, `before` being the
+// unit before it (zeros for the first). A length byte
 // beyond its slot, or a whole notes area without its terminator, makes the unit
 // impossible: the layout explains none of its bytes, and counts them all, its
 // zeros too, as a unit it cannot explain outweighs stale bytes it can.
 template <std::size_t N>
-bool Read(const unsigned char* unit, std::size_t present, const std::array<Field, N>& fields,
-          Reading& reading) {
+bool Read(const unsigned char* unit, const unsigned char* before, std::size_t present,
+          const std::array<Field, N>& fields, Reading& reading) {
   if (AllZero(unit, unit + present)) return true;
   bool impossible = false;
   std::size_t at = 0;  // where the bytes no field has begin
@@ -56,11 +67,11 @@ bool Read(const unsigned char* unit, std::size_t present, const std::array<Field
     own.meant += NonZero(unit + begin, unit + end);
   };
   auto unmeant = [&](std::size_t begin, std::size_t end) {
-    if (begin < end) own.unmeant += NonZero(unit + begin, unit + end);
+    if (begin < end) own.unmeant += NotStale(unit, before, begin, end);
   };
   auto gap = [&](std::size_t begin, std::size_t end) {
     if (begin >= end) return;
-    const std::uint64_t n = NonZero(unit + begin, unit + end);
+    const std::uint64_t n = NotStale(unit, before, begin, end);
     own.unmeant += n;
     own.in_gaps += n;
   };
@@ -127,21 +138,25 @@ DataFileKind CheckDataFile(RecordFile& file, ReadBlock& block) {
   if (bytes == 0) return DataFileKind::kOldRecords;
 
   Reading version8;
-  std::vector<unsigned char> record(S8::kSize);
+  std::vector<unsigned char> record(S8::kSize), before(S8::kSize);
   for (std::uint64_t at = 0; at < bytes; at += S8::kSize) {
     const std::size_t present =
         static_cast<std::size_t>(std::min<std::uint64_t>(S8::kSize, bytes - at));
     if (file.ReadBytesAt(at, record.data(), present) != present) return DataFileKind::kUnreadable;
-    const bool fits = Read(record.data(), present, S8::kFields, version8);
+    const bool fits = Read(record.data(), before.data(), present, S8::kFields, version8);
     version8.whole_fitting += present == S8::kSize && fits;
+    record.swap(before);
   }
   if (file.Failed()) return DataFileKind::kUnreadable;
 
   Reading old;
+  std::array<unsigned char, S3::kSize> last{};  // the record before the block
   file.Rewind();
   while (std::size_t count = file.ReadRecords(block.Record(0), kReadRecords)) {
     if (file.Failed()) return DataFileKind::kUnreadable;
-    for (std::size_t i = 0; i < count; ++i) Read(block.Record(i), S3::kSize, S3::kFields, old);
+    for (std::size_t i = 0; i < count; ++i)
+      Read(block.Record(i), i > 0 ? block.Record(i - 1) : last.data(), S3::kSize, S3::kFields, old);
+    std::memcpy(last.data(), block.Record(count - 1), S3::kSize);
   }
   if (file.Failed()) return DataFileKind::kUnreadable;  // a failed read ends the loop too
   const std::size_t tail = static_cast<std::size_t>(bytes % S3::kSize);
