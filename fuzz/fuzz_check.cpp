@@ -12,6 +12,7 @@
 
 #include "conversion.h"
 #include "fuzz_input.h"
+#include "generated_files.h"
 #include "recording_host.h"
 #include "reference_conversion.h"
 #include "scratch_directory.h"
@@ -122,6 +123,31 @@ void RunAndCheck(const std::uint8_t* bytes, std::size_t size, FileSystem& file_s
               "the text names the backup", status);
       Require(original(backup), "original in the backup", status);
       break;
+  }
+}
+
+// The generators' files, alone in the folder: the old one converts, the
+// version-8 one is left alone.
+void RunGenerated(std::uint32_t seed) {
+  const fs::path& directory = Directory();
+  const fs::path data_path = directory / kDataFileName;
+  const testing::GeneratedFile old = testing::GeneratedOldFile(seed);
+  const testing::GeneratedFile version8 = testing::GeneratedVersion8File(seed);
+  for (const testing::GeneratedFile* file : {&old, &version8}) {
+    for (const auto& entry : fs::directory_iterator(directory)) fs::remove_all(entry.path());
+    testing::WriteBytes(data_path.string(), file->bytes);
+    testing::RecordingHost host;
+    DataFileConversion conversion;
+    const Outcome outcome = conversion.Run(directory.string(), host).outcome;
+    const std::string what = file->shape + ", seed " + std::to_string(seed) + ": " + host.status;
+    if (file == &old) {
+      Require(outcome == Outcome::kConverted, "every file of the old generator converts", what);
+      Require(Read(data_path) == testing::ReferenceConversion(file->bytes),
+              "record-by-record output", what);
+    } else {
+      Require(outcome == Outcome::kNothingChanged && Read(data_path) == file->bytes,
+              "no whole version-8 file converts", what);
+    }
   }
 }
 
