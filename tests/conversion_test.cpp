@@ -270,6 +270,53 @@ TEST_F(ConversionTest, RefusesInputThatIsNotAnOldDataFile) {
   }
 }
 
+// IT's way past the format check: what it refuses converts, the original
+// whole in quirnel.qnb, and the result names the refusal; names still decide.
+TEST_F(ConversionTest, OverrulingTheFormatCheckConvertsWhatItRefused) {
+  const std::string version8 = ReferenceConversion(PlausibleOldFile(5));
+  const std::string unsure = std::string("\x03Ott") + std::string(23 * 11824 - 4, '\0');
+  struct Case {
+    const char* name;
+    std::string data;
+    const char* found;
+  } cases[] = {
+      {"unsure", unsure, status::kFormatUnsure},
+      {"version 8", version8, status::kVersion8},
+      {"version 8, damaged", version8.substr(0, 3 * 11824 + 5000), status::kVersion8Damaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    WriteBytes(dir / kDataFileName, c.data);
+    RecordingHost host;
+    DataFileConversion conversion;
+    conversion.OverruleFormatCheck();
+    EXPECT_EQ(conversion.Check(dir.path()).format_overruled, c.found);
+    const RunResult result = conversion.Run(dir.path(), host);
+    EXPECT_EQ(result.outcome, Outcome::kConverted);
+    EXPECT_EQ(result.format_overruled, c.found);
+    EXPECT_EQ(host.status, status::kConverted);
+    EXPECT_TRUE(ReadBytes(dir / kBackupFileName) == c.data);
+    EXPECT_TRUE(ReadBytes(dir / kDataFileName) == ReferenceConversion(c.data));
+    // Names tell the next run that it is converted, whatever the format.
+    const RunResult again = conversion.Run(dir.path(), host);
+    EXPECT_EQ(again.outcome, Outcome::kNothingChanged);
+    EXPECT_EQ(host.status, status::kAlreadyConverted);
+  }
+  // The conversion of the backup, by names: never converted again.
+  ScratchDirectory dir;
+  const std::string old_file = PlausibleOldFile(30);
+  Put(dir, {{kDataFileName, ReferenceConversion(old_file)}, {kBackupFileName, old_file}});
+  RecordingHost host;
+  DataFileConversion conversion;
+  conversion.OverruleFormatCheck();
+  const RunResult result = conversion.Run(dir.path(), host);
+  EXPECT_EQ(result.outcome, Outcome::kNothingChanged);
+  EXPECT_EQ(host.status, status::kAlreadyConverted);
+  EXPECT_TRUE(result.format_overruled.empty());
+  EXPECT_TRUE(ReadBytes(dir / kDataFileName) == ReferenceConversion(old_file));
+}
+
 TEST_F(ConversionTest, DirectoriesUnderEitherNameAreRefused) {
   std::filesystem::create_directory(std::filesystem::u8path(Backup()));
   WriteBytes(Data(), PlausibleOldFile(4));

@@ -19,7 +19,7 @@ namespace {
 constexpr char kVersion[] = "qnlconv " QNL_VERSION "\n";
 
 constexpr char kHelp[] =
-    "Aufruf: qnlconv [--pruefen] ORDNER\n"
+    "Aufruf: qnlconv [--pruefen] [--als-alt] ORDNER\n"
     "\n"
     "Konvertiert die Datendatei quirnel.qnl der Versionen 3.xx und 4.xx im\n"
     "ORDNER in das Format der Version 8 (im aktuellen Ordner: qnlconv .).\n"
@@ -33,6 +33,11 @@ constexpr char kHelp[] =
     "                  aufruft: öffnet quirnel.qnl zum Schreiben, legt eine\n"
     "                  Datei im ORDNER an und löscht sie wieder; ändert sonst\n"
     "                  nichts. Unter Windows auch /p, /pruefen, --prüfen.\n"
+    "  --als-alt       für die IT: konvertiert quirnel.qnl auch, wenn die\n"
+    "                  Prüfung sie für Version 8, beschädigt oder nicht sicher\n"
+    "                  erkannt hält; das Original bleibt als quirnel.qnb, das\n"
+    "                  Protokoll nennt, was die Prüfung ergab. Nie, wenn\n"
+    "                  quirnel.qnl die Konvertierung von quirnel.qnb ist.\n"
     "  -h, --help, /?  diese Hilfe anzeigen\n"
     "  --version       Versionsnummer anzeigen\n"
     "\n"
@@ -137,8 +142,9 @@ std::string SizeText(std::uint64_t bytes) {
 }
 
 // What a run would do, one fact a line.
-int Check(const std::string& directory) {
+int Check(const std::string& directory, bool as_old) {
   qnl::DataFileConversion conversion;
+  if (as_old) conversion.OverruleFormatCheck();
   const qnl::DataFileConversion::Forecast forecast = conversion.Check(directory);
   std::string out = "Ordner: " + qnl::cli::AbsoluteDirectory(directory) + "\n";
   const bool converts = forecast.outcome == qnl::Outcome::kConverted;
@@ -157,6 +163,8 @@ int Check(const std::string& directory) {
   }
   out += "Freier Speicherplatz: " +
          (forecast.free_bytes ? SizeText(*forecast.free_bytes) : "unbekannt") + "\n";
+  if (!forecast.format_overruled.empty())
+    out += "Prüfung übergangen (--als-alt): " + forecast.format_overruled + "\n";
   out += "Ergebnis: ";
   if (forecast.outcome != qnl::Outcome::kConverted)
     out += forecast.status;
@@ -191,10 +199,13 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
     return 0;
   }
   bool check = false;
+  bool as_old = false;  // --als-alt: the format check is overruled
   std::optional<std::string> given;
   for (const std::string& argument : arguments) {
     if (AsksForCheck(argument) && !check) {
       check = true;
+    } else if (argument == "--als-alt" && !as_old) {
+      as_old = true;
     } else if (LooksLikeOption(argument)) {
       Write(Stream::kErrors,
             "qnlconv: Unbekannte Angabe „" + argument + "“. Hilfe: qnlconv --help\n");
@@ -220,9 +231,10 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
     Write(Stream::kErrors, "qnlconv: Ordner „" + directory + "“ nicht gefunden.\n");
     return kUsageError;
   }
-  if (check) return ::Check(directory);
+  if (check) return ::Check(directory, as_old);
   CommandLineHost host(show_progress);
   DataFileConversion conversion;
+  if (as_old) conversion.OverruleFormatCheck();
   const RunPlace place{directory, AbsoluteDirectory(directory)};
   CatchInterrupt();
   const RunResult result =
@@ -239,6 +251,8 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
   if (result.cause) errors += "qnlconv: Ursache: " + Describe(result.cause) + "\n";
   if (!result.exception.empty()) errors += "qnlconv: Ausnahme: " + result.exception + "\n";
   if (result.unlocked) errors += "qnlconv: Ohne Ordnersperre: " + Describe(result.unlocked) + "\n";
+  if (!result.format_overruled.empty())
+    errors += "qnlconv: Prüfung übergangen (--als-alt): " + result.format_overruled + "\n";
   if (!errors.empty()) Write(Stream::kErrors, errors);
   // A batch must not take a stopped run for one with nothing to do.
   if (result.cancelled) return 3;

@@ -111,6 +111,8 @@ std::string FormatRunLogEntry(const RunLogEntry& e) {
   if (r.cause) line("Fehler: " + Describe(r.cause));
   if (!r.exception.empty()) line("Ausnahme: " + r.exception);
   if (r.unlocked) line("Ohne Ordnersperre: " + Describe(r.unlocked));
+  if (!r.format_overruled.empty())
+    line("Formatprüfung übergangen (--als-alt), sie ergab: " + r.format_overruled);
   return text;
 }
 

@@ -41,6 +41,8 @@ struct RunResult {
   // The host asked to stop while the new file was written (Ctrl+C), and the
   // run ended with nothing changed.
   bool cancelled = false;
+  // The format check's refusal that IT overruled (qnlconv --als-alt).
+  std::string format_overruled;
   std::uint64_t records_done = 0, records_total = 0;
 };
 

@@ -53,7 +53,7 @@ endfunction()
 
 if(CASE STREQUAL "help")
   foreach(option --help -h /?)
-    run_qnlconv(0 "Aufruf: qnlconv \\[--pruefen\\] ORDNER\n.*quirnel.qnb.*Strg\\+C.*-p, --pruefen.*/p, /pruefen, --prüfen.*\\(ERRORLEVEL\\).*abgebrochen.*4 falscher Aufruf.*UTF-8.*Zaruvaduzedodo8_00.exe" ${option})
+    run_qnlconv(0 "Aufruf: qnlconv \\[--pruefen\\] \\[--als-alt\\] ORDNER\n.*quirnel.qnb.*Strg\\+C.*-p, --pruefen.*/p, /pruefen, --prüfen.*\\(ERRORLEVEL\\).*abgebrochen.*4 falscher Aufruf.*UTF-8.*Zaruvaduzedodo8_00.exe" ${option})
   endforeach()
 elseif(CASE STREQUAL "version")
   string(REPLACE "." "\\." version "${VERSION}")
@@ -76,6 +76,24 @@ elseif(CASE STREQUAL "bad_option")
   if(left)
     message(FATAL_ERROR "a refused call left ${left}")
   endif()
+elseif(CASE STREQUAL "as_old")
+  # One short name in 23 version-8 records is also one old record of it and
+  # 1,477 blank ones: the check cannot tell, IT overrules it, and the names
+  # tell the run after that the folder is converted.
+  execute_process(COMMAND sh -c "printf '\\003Ott' >quirnel.qnl && truncate -s 271952 quirnel.qnl"
+                  WORKING_DIRECTORY ${dir})
+  run_qnlconv(1 "^Nichts geändert: Format von quirnel\\.qnl nicht sicher erkannt\\.\n$" ${arg})
+  run_qnlconv(0 "\nPrüfung übergangen \\(--als-alt\\): Nichts geändert: Format[^\n]*\nErgebnis: würde konvertieren\n"
+              --pruefen --als-alt ${arg})
+  run_qnlconv(0 "^Datei wurde konvertiert\n$" --als-alt ${arg})
+  expect_size(${dir}/quirnel.qnb 271952)
+  expect_size(${dir}/quirnel.qnl 17475872)
+  file(READ ${dir}/quirnel-konverter.log log)
+  if(NOT log MATCHES "\nFormatprüfung übergangen \\(--als-alt\\), sie ergab: Nichts geändert: Format")
+    message(FATAL_ERROR "the log does not say that the check was overruled:\n${log}")
+  endif()
+  run_qnlconv(1 "^Nicht nötig: Bereits konvertiert, Original in quirnel\\.qnb\\.\n$" --als-alt ${arg})
+  expect_size(${dir}/quirnel.qnl 17475872)
 elseif(CASE STREQUAL "no_folder")
   # Without a folder nothing is converted, not even in the current one: the
   # short usage, a wrong call.
