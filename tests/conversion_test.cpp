@@ -317,6 +317,29 @@ TEST_F(ConversionTest, OverrulingTheFormatCheckConvertsWhatItRefused) {
   EXPECT_TRUE(ReadBytes(dir / kDataFileName) == ReferenceConversion(old_file));
 }
 
+// What the record count hides is told: clamped records and a tail that stays
+// in quirnel.qnb, in the forecast and in the result the log is written from.
+TEST_F(ConversionTest, ClampedRecordsAndATailAreTold) {
+  std::string original = PlausibleOldFile(5) + std::string(84, 'x');
+  original[184 + 26] = 99;  // Text2 of record 2
+  original[3 * 184 + 150] = 40;
+  WriteBytes(Data(), original);
+  DataFileConversion conversion;
+  const std::vector<std::string> told = {"Format: 5 alte Datensätze, 2 unmöglich",
+                                         "Gekürzte Datensätze: 2 (erster: Nr. 2)",
+                                         "Rest am Ende: 84 Bytes (bleiben in quirnel.qnb)"};
+  EXPECT_EQ(FactLines(conversion.Check(dir_.path()).facts), told);
+  const RunResult result = conversion.Run(dir_.path(), host_);
+  ASSERT_EQ(result.outcome, Outcome::kConverted);
+  EXPECT_EQ(FactLines(result.facts), told);
+  // A clean file says only its format; a refusal nothing.
+  EXPECT_EQ(FactLines(conversion.Run(dir_.path(), host_).facts), std::vector<std::string>{});
+  ScratchDirectory clean;
+  WriteBytes(clean / kDataFileName, PlausibleOldFile(1478));
+  EXPECT_EQ(FactLines(conversion.Check(clean.path()).facts),
+            std::vector<std::string>{"Format: 1.478 alte Datensätze, keiner unmöglich"});
+}
+
 TEST_F(ConversionTest, DirectoriesUnderEitherNameAreRefused) {
   std::filesystem::create_directory(std::filesystem::u8path(Backup()));
   WriteBytes(Data(), PlausibleOldFile(4));

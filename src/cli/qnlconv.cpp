@@ -159,6 +159,7 @@ int Check(const std::string& directory, bool as_old) {
   out += "quirnel.qnb: " + backup + "\n";
   if (converts) {
     out += "Datensätze: " + GroupedDigits(static_cast<std::uint64_t>(forecast.records)) + "\n";
+    for (const std::string& fact : qnl::FactLines(forecast.facts)) out += fact + "\n";
     out += "Neue Datei: " + SizeText(forecast.new_size) + "\n";
   }
   out += "Freier Speicherplatz: " +
@@ -241,6 +242,10 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
       RunAndRecord(conversion, NativeFileSystem(), place, host, "qnlconv " QNL_VERSION);
   host.EndProgress();
   std::string out = result.status + "\n";
+  // Told where there is something the figures hide; the format line is in the log.
+  const std::vector<std::string> facts = FactLines(result.facts);
+  if (result.outcome == Outcome::kConverted)
+    for (std::size_t i = 1; i < facts.size(); ++i) out += facts[i] + "\n";
   // The window shows the status beside its own directory; here the user may
   // have meant another one.
   if (result.ended_without_data_file) out += "Ordner: " + place.shown + "\n";

@@ -135,6 +135,7 @@ RunResult DataFileConversion::Run(const std::string& directory, ConversionHost& 
     try {
       decision = Decide(fs_, paths, read_block_, Purpose::kRun, overrule_format_);
       result_.format_overruled = decision.overruled;
+      if (decision.action != Decision::kRefuse) result_.facts = decision.facts;
     } catch (...) {  // only before anything was changed: the steps catch their own
       result_.exception = WhatWasThrown();
       decision = Decision{};
@@ -226,6 +227,7 @@ DataFileConversion::Forecast DataFileConversion::Foresee(const std::string& dire
         forecast.older_backup_erased = decision.has_older_backup && decision.older_same_bytes;
         forecast.older_kept_as = std::string(LeafOf(decision.older_kept_as));
         forecast.format_overruled = decision.overruled;
+        forecast.facts = decision.facts;
       }
     } catch (...) {
       forecast.status = status::kUnexpectedBeforeChange;

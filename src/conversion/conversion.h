@@ -55,6 +55,7 @@ class DataFileConversion {
     std::uint64_t new_size = 0;               // bytes of the new data file
     std::optional<std::uint64_t> free_bytes;  // in the directory, when the system says
     std::string format_overruled;             // the check's refusal, overruled
+    FormatFacts facts;                        // of the file it would convert
   };
   Forecast Check(const std::string& directory);
 

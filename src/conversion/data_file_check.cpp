@@ -132,10 +132,15 @@ bool Read(const unsigned char* unit, const unsigned char* before, std::size_t pr
 // Nothing but zero bytes in whole version-8 records is blank in either layout
 // and refused as such: a conversion would give a version-8 application 64
 // times as many blank records.
-DataFileKind CheckDataFile(RecordFile& file, ReadBlock& block) {
+DataFileKind CheckDataFile(RecordFile& file, ReadBlock& block, FormatFacts* facts) {
   if (!file.IsOpen()) return DataFileKind::kUnreadable;
   const auto bytes = static_cast<std::uint64_t>(file.SizeInBytes());
-  if (bytes == 0) return DataFileKind::kOldRecords;
+  FormatFacts found;
+  found.known = true;
+  if (bytes == 0) {
+    if (facts) *facts = found;
+    return DataFileKind::kOldRecords;
+  }
 
   Reading version8;
   std::vector<unsigned char> record(S8::kSize), before(S8::kSize);
@@ -154,8 +159,12 @@ DataFileKind CheckDataFile(RecordFile& file, ReadBlock& block) {
   file.Rewind();
   while (std::size_t count = file.ReadRecords(block.Record(0), kReadRecords)) {
     if (file.Failed()) return DataFileKind::kUnreadable;
-    for (std::size_t i = 0; i < count; ++i)
-      Read(block.Record(i), i > 0 ? block.Record(i - 1) : last.data(), S3::kSize, S3::kFields, old);
+    for (std::size_t i = 0; i < count; ++i) {
+      const bool fits = Read(block.Record(i), i > 0 ? block.Record(i - 1) : last.data(), S3::kSize,
+                             S3::kFields, old);
+      ++found.records;
+      if (!fits && found.clamped++ == 0) found.first_clamped = found.records;
+    }
     std::memcpy(last.data(), block.Record(count - 1), S3::kSize);
   }
   if (file.Failed()) return DataFileKind::kUnreadable;  // a failed read ends the loop too
@@ -166,6 +175,8 @@ DataFileKind CheckDataFile(RecordFile& file, ReadBlock& block) {
     old.unmeant += NonZero(block.Record(0), block.Record(0) + tail);
   }
 
+  found.tail = tail;
+  if (facts) *facts = found;
   const bool old_whole = tail == 0;
   const bool version8_whole = bytes % S8::kSize == 0;
   if (version8.meant == 0 && version8.unmeant == version8.in_gaps && version8.impossible == 0 &&

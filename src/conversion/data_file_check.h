@@ -2,6 +2,7 @@
 // layouts.
 #pragma once
 
+#include "format_facts.h"
 #include "read_block.h"
 #include "record_file.h"
 
@@ -18,8 +19,9 @@ enum class DataFileKind {
 };
 
 // Reads the file, opened with the old record size, from record 0 and leaves its
-// position unspecified. A file that is not open is unreadable.
-DataFileKind CheckDataFile(RecordFile& file, ReadBlock& block);
+// position unspecified. A file that is not open is unreadable. Sets facts, when
+// given, to what the old reading found.
+DataFileKind CheckDataFile(RecordFile& file, ReadBlock& block, FormatFacts* facts = nullptr);
 
 // Both files hold the same bytes. Reads both from their first byte and leaves
 // their positions unspecified; false when either read fails.

@@ -67,7 +67,7 @@ std::optional<std::string> LookAtNewFileName(FileSystem& fs, const RunPaths& pat
 Decision DecideWithoutDataFile(FileSystem& fs, const RunPaths& paths, ReadBlock& block) {
   Decision decision;
   decision.source.Open(fs.OpenForReading(paths.backup), Satz3_00::kSize);
-  switch (CheckDataFile(decision.source, block)) {
+  switch (CheckDataFile(decision.source, block, &decision.facts)) {
     case DataFileKind::kOldRecords:
       break;
     case DataFileKind::kUnreadable:
@@ -136,7 +136,7 @@ Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose
     backup_kind = CheckDataFile(backup, block);
   }
   const bool old_backup = backup_kind == DataFileKind::kOldRecords;
-  const DataFileKind kind = CheckDataFile(data, block);
+  const DataFileKind kind = CheckDataFile(data, block, &decision.facts);
   // What IT may overrule: the format alone, never the names.
   const char* format_refusal = nullptr;
   switch (kind) {

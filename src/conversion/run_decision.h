@@ -14,6 +14,7 @@
 
 #include "data_file_names.h"
 #include "file_system.h"
+#include "format_facts.h"
 #include "read_block.h"
 #include "record_file.h"
 
@@ -50,6 +51,7 @@ struct Decision {
   bool stale_new_file = false;  // an interrupted run left quirnel.neu
   // The refusal the format check gave and IT overruled, converting anyway.
   std::string overruled;
+  FormatFacts facts;  // of the file the conversion reads
 };
 
 // Decides what a run in paths.directory does; the caller holds the run's lock.

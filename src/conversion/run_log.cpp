@@ -105,6 +105,7 @@ std::string FormatRunLogEntry(const RunLogEntry& e) {
   if (r.records_total > 0)
     line("Datensätze: " + status::GroupedDigits(r.records_done) + " von " +
          status::GroupedDigits(r.records_total));
+  for (const std::string& fact : FactLines(r.facts)) line(fact);
   line(std::string(kDataFileName) + ": " + e.data_file);
   line(std::string(kBackupFileName) + ": " + e.backup_file);
   line("Dauer: " + SecondsText(e.seconds));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "file_error.h"
+#include "format_facts.h"
 
 namespace qnl {
 
@@ -43,6 +44,7 @@ struct RunResult {
   bool cancelled = false;
   // The format check's refusal that IT overruled (qnlconv --als-alt).
   std::string format_overruled;
+  FormatFacts facts;  // of the file converted, when the run got that far
   std::uint64_t records_done = 0, records_total = 0;
 };
 

@@ -240,7 +240,7 @@ elseif(CASE STREQUAL "missing")
   run_qnlconv(1 "^Nichts geändert: quirnel.qnl ist nicht in diesem Ordner.\nOrdner: [^\n]*[/\\]missing\n$" ${arg})
 elseif(CASE STREQUAL "check")
   sample(10 ${dir}/quirnel.qnl)
-  run_qnlconv(0 "^Ordner: [^\n]*[/\\]check\nquirnel.qnb: keine\nDatensätze: 10\nNeue Datei: 0,1 MB \\(118.240 Bytes\\)\nFreier Speicherplatz: [0-9.]+,[0-9] [MG]B \\([0-9.]+ Bytes\\)\nErgebnis: würde konvertieren\n$"
+  run_qnlconv(0 "^Ordner: [^\n]*[/\\]check\nquirnel.qnb: keine\nDatensätze: 10\nFormat: 10 alte Datensätze, keiner unmöglich\nNeue Datei: 0,1 MB \\(118.240 Bytes\\)\nFreier Speicherplatz: [0-9.]+,[0-9] [MG]B \\([0-9.]+ Bytes\\)\nErgebnis: würde konvertieren\n$"
               --pruefen ${arg})
   expect_size(${dir}/quirnel.qnl 1840)
   if(EXISTS ${dir}/quirnel.qnb OR EXISTS ${dir}/quirnel-konverter.log)
@@ -260,7 +260,7 @@ elseif(CASE STREQUAL "check")
   list(LENGTH crlf_ends crlf_lines)
   # file(READ) drops the CRs; the bytes show them.
   set(eol "\r?\n")
-  if(NOT bytes MATCHES "^ef bb bf " OR NOT lines EQUAL crlf_lines OR NOT log MATCHES "^...=== [-0-9]+ [:0-9]+ [+-][0-9][0-9]:[0-9][0-9]  qnlconv [0-9.]+${eol}Programm: [^\n]*qnlconv[^\n]*${eol}System: [^\n]+ Bit [^\n]+${eol}Computer: [^\n]+, Benutzer: [^\n]*, [^\n]+${eol}Ordner: [^\n]*check${eol}Ergebnis: konvertiert${eol}Statuszeile: Datei wurde konvertiert${eol}Datensätze: 10 von 10${eol}quirnel.qnl: 118.240 Bytes${eol}quirnel.qnb: 1.840 Bytes${eol}Dauer: [0-9.]+,[0-9][0-9] s${eol}$")
+  if(NOT bytes MATCHES "^ef bb bf " OR NOT lines EQUAL crlf_lines OR NOT log MATCHES "^...=== [-0-9]+ [:0-9]+ [+-][0-9][0-9]:[0-9][0-9]  qnlconv [0-9.]+${eol}Programm: [^\n]*qnlconv[^\n]*${eol}System: [^\n]+ Bit [^\n]+${eol}Computer: [^\n]+, Benutzer: [^\n]*, [^\n]+${eol}Ordner: [^\n]*check${eol}Ergebnis: konvertiert${eol}Statuszeile: Datei wurde konvertiert${eol}Datensätze: 10 von 10${eol}Format: 10 alte Datensätze, keiner unmöglich${eol}quirnel.qnl: 118.240 Bytes${eol}quirnel.qnb: 1.840 Bytes${eol}Dauer: [0-9.]+,[0-9][0-9] s${eol}$")
     message(FATAL_ERROR "log after one run and a check (${lines} lines, ${crlf_lines} with CR LF):\n${log}")
   endif()
   # An older backup that is not a copy keeps its records under a free name, and
@@ -285,7 +285,12 @@ elseif(CASE MATCHES "^unusual-[0-9]+$")
   # Empty records and a damaged length byte: genuine old files that convert.
   sample(${CASE} ${dir}/quirnel.qnl)
   file(SIZE ${dir}/quirnel.qnl old_size)
-  run_qnlconv(0 "^Datei wurde konvertiert\n$" ${arg})
+  # The damaged record is told, as its lengths are clamped.
+  set(clamped "")
+  if(CASE STREQUAL "unusual-2")
+    set(clamped "Gekürzte Datensätze: 1 \\(erster: Nr\\. 2\\)\n")
+  endif()
+  run_qnlconv(0 "^Datei wurde konvertiert\n${clamped}$" ${arg})
   expect_size(${dir}/quirnel.qnb ${old_size})
   math(EXPR new_size "${old_size} / 184 * 11824")
   expect_size(${dir}/quirnel.qnl ${new_size})
@@ -323,7 +328,7 @@ elseif(CASE MATCHES "^past_4_gib")
     file(REMOVE_RECURSE ${dir})
     return()
   endif()
-  run_qnlconv(0 "Datensätze: 363.300\nNeue Datei: 4,0 GB \\(4.295.659.200 Bytes\\)\nFreier Speicherplatz: [0-9.]+,[0-9] [MG]B \\([0-9.]+ Bytes\\)\nErgebnis: würde konvertieren\n$"
+  run_qnlconv(0 "Datensätze: 363.300\nFormat: 363.300 alte Datensätze, keiner unmöglich\nNeue Datei: 4,0 GB \\(4.295.659.200 Bytes\\)\nFreier Speicherplatz: [0-9.]+,[0-9] [MG]B \\([0-9.]+ Bytes\\)\nErgebnis: würde konvertieren\n$"
               --pruefen ${arg})
   expect_figure_near("Freier Speicherplatz: [^(]*\\(([0-9.]+) Bytes" ${available} 1073741824
                      "free space in bytes")
