@@ -22,8 +22,9 @@ bool AllZero(const unsigned char* begin, const unsigned char* end) {
 }
 
 std::uint64_t NonZero(const unsigned char* begin, const unsigned char* end) {
-  return static_cast<std::uint64_t>(
-      std::count_if(begin, end, [](unsigned char b) { return b != 0; }));
+  std::uint32_t n = 0;  // a unit is far shorter than 2^32 bytes
+  for (const unsigned char* b = begin; b < end; ++b) n += static_cast<std::uint32_t>(*b != 0);
+  return n;
 }
 
 // What one layout makes of a file: its units (records of its size) that carry
@@ -46,8 +47,9 @@ struct Reading {
 // or a terminator what the record before held there, which is explained.
 std::uint64_t NotStale(const unsigned char* unit, const unsigned char* before, std::size_t begin,
                        std::size_t end) {
-  std::uint64_t n = 0;
-  for (std::size_t i = begin; i < end; ++i) n += unit[i] != 0 && unit[i] != before[i];
+  std::uint32_t n = 0;  // a unit is far shorter than 2^32 bytes
+  for (std::size_t i = begin; i < end; ++i)
+    n += static_cast<std::uint32_t>((unit[i] != 0) & (unit[i] != before[i]));
   return n;
 }
 
