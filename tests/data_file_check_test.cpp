@@ -336,7 +336,8 @@ TEST(CheckDataFile, ShapesThatOnceFailedAreToldByTheRule) {
   // One short name in a version-8 record, blank records of both layouts
   // behind it: both readings give a meaning to the same three characters.
   const std::string one_name = Version8File(23, [](char* record, std::size_t i) {
-    if (i == 0) std::memcpy(record, "\x03Ott", 4);
+    const char name[] = {3, 'O', 't', 't'};
+    if (i == 0) std::memcpy(record, name, sizeof name);
   });
   struct Case {
     const char* name;
