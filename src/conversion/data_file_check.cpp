@@ -54,10 +54,10 @@ std::uint64_t NotStale(const unsigned char* unit, const unsigned char* before, s
 }
 
 // Reads a unit of which the first `present` bytes are there, `before` being the
-// unit before it (zeros for the first). A length byte
-// beyond its slot, or a whole notes area without its terminator, makes the unit
-// impossible: the layout explains none of its bytes, and counts them all, its
-// zeros too, as a unit it cannot explain outweighs stale bytes it can.
+// unit before it (zeros for the first). A length byte beyond its slot, or a
+// whole notes area without its terminator, makes the unit impossible: the
+// layout explains none of its bytes and counts them all, its zeros too, as a
+// unit it cannot explain outweighs stale bytes it can.
 template <std::size_t N>
 bool Read(const unsigned char* unit, const unsigned char* before, std::size_t present,
           const std::array<Field, N>& fields, Reading& reading) {
@@ -128,9 +128,9 @@ bool Read(const unsigned char* unit, const unsigned char* before, std::size_t pr
 //  - whole version-8 records and no whole old records: version 8, unless most
 //    of them are impossible;
 //  - whole records of both (every 271,952 bytes) or of neither: the layout that
-//    gives a meaning to more of the bytes other than zero. A record of amounts
-//    is as old as one of names; where both explain the same bytes, nothing can
-//    tell them apart and the file is unsure.
+//    leaves fewer bytes unexplained. A record of amounts is as old as one of
+//    names; where both explain the same bytes, nothing can tell them apart and
+//    the file is unsure.
 // Nothing but zero bytes in whole version-8 records is blank in either layout
 // and refused as such: a conversion would give a version-8 application 64
 // times as many blank records.
@@ -190,11 +190,8 @@ DataFileKind CheckDataFile(RecordFile& file, ReadBlock& block, FormatFacts* fact
   const DataFileKind as_version8 = version8_whole && version8.impossible == 0
                                        ? DataFileKind::kVersion8
                                        : DataFileKind::kVersion8Damaged;
-  if (old_whole != version8_whole) {
-    const bool old_first = old_whole;
-    if (old_first ? old_possible : version8_possible)
-      return old_first ? DataFileKind::kOldRecords : as_version8;
-  }
+  if (old_whole && !version8_whole && old_possible) return DataFileKind::kOldRecords;
+  if (version8_whole && !old_whole && version8_possible) return as_version8;
   if (!old_possible) return version8_possible ? as_version8 : DataFileKind::kNotOldRecords;
   if (!version8_possible) return DataFileKind::kOldRecords;
   if (old.unmeant < version8.unmeant) return DataFileKind::kOldRecords;
