@@ -82,14 +82,14 @@ elseif(CASE STREQUAL "as_old")
   # tell the run after that the folder is converted.
   execute_process(COMMAND sh -c "printf '\\003Ott' >quirnel.qnl && truncate -s 271952 quirnel.qnl"
                   WORKING_DIRECTORY ${dir})
-  run_qnlconv(1 "^Nichts geändert: Format von quirnel\\.qnl nicht sicher erkannt\\.\n$" ${arg})
-  run_qnlconv(0 "\nPrüfung übergangen \\(--als-alt\\): Nichts geändert: Format[^\n]*\nErgebnis: würde konvertieren\n"
+  run_qnlconv(1 "^Nichts geändert: quirnel\\.qnl, Format nicht sicher erkannt\\.\n$" ${arg})
+  run_qnlconv(0 "\nPrüfung übergangen \\(--als-alt\\): Nichts geändert: quirnel\\.qnl, Format[^\n]*\nErgebnis: würde konvertieren\n"
               --pruefen --als-alt ${arg})
   run_qnlconv(0 "^Datei wurde konvertiert\n$" --als-alt ${arg})
   expect_size(${dir}/quirnel.qnb 271952)
   expect_size(${dir}/quirnel.qnl 17475872)
   file(READ ${dir}/quirnel-konverter.log log)
-  if(NOT log MATCHES "\nFormatprüfung übergangen \\(--als-alt\\), sie ergab: Nichts geändert: Format")
+  if(NOT log MATCHES "\nFormatprüfung übergangen \\(--als-alt\\), sie ergab: Nichts geändert: quirnel\\.qnl, Format")
     message(FATAL_ERROR "the log does not say that the check was overruled:\n${log}")
   endif()
   run_qnlconv(1 "^Nicht nötig: Bereits konvertiert, Original in quirnel\\.qnb\\.\n$" --als-alt ${arg})
