@@ -11,6 +11,7 @@
 #include <string>
 
 #include "conversion.h"
+#include "data_file_check.h"
 #include "fuzz_input.h"
 #include "generated_files.h"
 #include "recording_host.h"
@@ -126,29 +127,25 @@ void RunAndCheck(const std::uint8_t* bytes, std::size_t size, FileSystem& file_s
   }
 }
 
-// The generators' files, alone in the folder: the old one converts, the
-// version-8 one is left alone.
-void RunGenerated(std::uint32_t seed) {
-  const fs::path& directory = Directory();
-  const fs::path data_path = directory / kDataFileName;
+// The generators' files through the format check: the old one is old, the
+// whole version-8 one is not. (Whole runs on such files would cost a tenth of
+// a second each here; the runs of the other inputs check what follows.)
+void CheckGenerated(std::uint32_t seed) {
+  const fs::path path = Directory() / "generated";
+  auto kind = [&](const testing::GeneratedFile& file) {
+    testing::WriteBytes(path.string(), file.bytes);
+    RecordFile opened;
+    opened.Open(NativeFileSystem().OpenForReading(path.string()), Satz3_00::kSize);
+    ReadBlock block;
+    return CheckDataFile(opened, block);
+  };
   const testing::GeneratedFile old = testing::GeneratedOldFile(seed);
+  Require(kind(old) == DataFileKind::kOldRecords, "every file of the old generator is old",
+          old.shape + ", seed " + std::to_string(seed));
   const testing::GeneratedFile version8 = testing::GeneratedVersion8File(seed);
-  for (const testing::GeneratedFile* file : {&old, &version8}) {
-    for (const auto& entry : fs::directory_iterator(directory)) fs::remove_all(entry.path());
-    testing::WriteBytes(data_path.string(), file->bytes);
-    testing::RecordingHost host;
-    DataFileConversion conversion;
-    const Outcome outcome = conversion.Run(directory.string(), host).outcome;
-    const std::string what = file->shape + ", seed " + std::to_string(seed) + ": " + host.status;
-    if (file == &old) {
-      Require(outcome == Outcome::kConverted, "every file of the old generator converts", what);
-      Require(Read(data_path) == testing::ReferenceConversion(file->bytes),
-              "record-by-record output", what);
-    } else {
-      Require(outcome == Outcome::kNothingChanged && Read(data_path) == file->bytes,
-              "no whole version-8 file converts", what);
-    }
-  }
+  Require(kind(version8) != DataFileKind::kOldRecords, "no whole version-8 file is old",
+          version8.shape + ", seed " + std::to_string(seed));
+  fs::remove(path);
 }
 
 }  // namespace qnl::fuzz
