@@ -11,7 +11,9 @@
 #include <string>
 
 #include "conversion.h"
+#include "data_file_check.h"
 #include "fuzz_input.h"
+#include "generated_files.h"
 #include "recording_host.h"
 #include "reference_conversion.h"
 #include "scratch_directory.h"
@@ -123,6 +125,27 @@ void RunAndCheck(const std::uint8_t* bytes, std::size_t size, FileSystem& file_s
       Require(original(backup), "original in the backup", status);
       break;
   }
+}
+
+// The generators' files through the format check: the old one is old, the
+// whole version-8 one is not. (Whole runs on such files would cost a tenth of
+// a second each here; the runs of the other inputs check what follows.)
+void CheckGenerated(std::uint32_t seed) {
+  const fs::path path = Directory() / "generated";
+  auto kind = [&](const testing::GeneratedFile& file) {
+    testing::WriteBytes(path.string(), file.bytes);
+    RecordFile opened;
+    opened.Open(NativeFileSystem().OpenForReading(path.string()), Satz3_00::kSize);
+    ReadBlock block;
+    return CheckDataFile(opened, block);
+  };
+  const testing::GeneratedFile old = testing::GeneratedOldFile(seed);
+  Require(kind(old) == DataFileKind::kOldRecords, "every file of the old generator is old",
+          old.shape + ", seed " + std::to_string(seed));
+  const testing::GeneratedFile version8 = testing::GeneratedVersion8File(seed);
+  Require(kind(version8) != DataFileKind::kOldRecords, "no whole version-8 file is old",
+          version8.shape + ", seed " + std::to_string(seed));
+  fs::remove(path);
 }
 
 }  // namespace qnl::fuzz

@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
       {"empty-records-first", Input(8, 100, PlausibleOldFile(5, 6))},
       // Short texts, and bytes in every alignment gap of the version-8 file.
       {"version-8-gap-bytes", Input(11, 0x5A01, qnl::testing::ShortAddresses(12))},
+      // A first byte of 0xFF seeds the data file generators too.
+      {"generated", Input(0xFF, 31, valid)},
   };
   try {
     std::filesystem::create_directories(dir);

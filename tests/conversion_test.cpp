@@ -161,6 +161,14 @@ TEST_F(ConversionTest, ANotesControlThatThrowsMidRunRestoresTheOriginal) {
   EXPECT_FALSE(Exists(Backup()));
 }
 
+// The conversion of `file` by a converter that converted `before` first, as a
+// window's second run does: slot tails hold what the first run left there.
+std::string SecondRunConversion(const std::string& before, const std::string& file) {
+  std::string target(11824, '\0');
+  ReferenceConversion(before, target);
+  return ReferenceConversion(file, target);
+}
+
 // Each refusal leaves every file as it was.
 TEST_F(ConversionTest, RefusesInputThatIsNotAnOldDataFile) {
   const std::string old_file = PlausibleOldFile(23);
@@ -219,6 +227,18 @@ TEST_F(ConversionTest, RefusesInputThatIsNotAnOldDataFile) {
       {"empty old records converted before",
        {{kDataFileName, ReferenceConversion(empty_old)}, {kBackupFileName, empty_old}},
        status::kAlreadyConverted},
+      // Names first: the conversion of the backup, field by field, whatever
+      // tails an earlier run left behind the slots' lengths.
+      {"a 0-byte file converted before",
+       {{kDataFileName, ""}, {kBackupFileName, ""}},
+       status::kAlreadyConverted},
+      {"converted in a window's second run",
+       {{kDataFileName, SecondRunConversion(PlausibleOldFile(40, 5), testing::ShortAddresses(23))},
+        {kBackupFileName, testing::ShortAddresses(23)}},
+       status::kAlreadyConverted},
+      {"a short name in 23 version-8 records, nothing tells the layout",
+       {{kDataFileName, std::string("\x03Ott") + std::string(23 * 11824 - 4, '\0')}},
+       status::kFormatUnsure},
       {"a directory under quirnel.neu", {{kDataFileName, old_file}}, status::kNewFileNotAFile},
       {"random bytes beside an old backup",
        {{kDataFileName, std::string(5000, '\xA7')}, {kBackupFileName, old_file}},
@@ -248,6 +268,76 @@ TEST_F(ConversionTest, RefusesInputThatIsNotAnOldDataFile) {
       EXPECT_FALSE(Exists(dir / kDataFileName));
     }
   }
+}
+
+// IT's way past the format check: what it refuses converts, the original
+// whole in quirnel.qnb, and the result names the refusal; names still decide.
+TEST_F(ConversionTest, OverrulingTheFormatCheckConvertsWhatItRefused) {
+  const std::string version8 = ReferenceConversion(PlausibleOldFile(5));
+  const std::string unsure = std::string("\x03Ott") + std::string(23 * 11824 - 4, '\0');
+  struct Case {
+    const char* name;
+    std::string data;
+    const char* found;
+  } cases[] = {
+      {"unsure", unsure, status::kFormatUnsure},
+      {"version 8", version8, status::kVersion8},
+      {"version 8, damaged", version8.substr(0, 3 * 11824 + 5000), status::kVersion8Damaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    WriteBytes(dir / kDataFileName, c.data);
+    RecordingHost host;
+    DataFileConversion conversion;
+    conversion.OverruleFormatCheck();
+    EXPECT_EQ(conversion.Check(dir.path()).format_overruled, c.found);
+    const RunResult result = conversion.Run(dir.path(), host);
+    EXPECT_EQ(result.outcome, Outcome::kConverted);
+    EXPECT_EQ(result.format_overruled, c.found);
+    EXPECT_EQ(host.status, status::kConverted);
+    EXPECT_TRUE(ReadBytes(dir / kBackupFileName) == c.data);
+    EXPECT_TRUE(ReadBytes(dir / kDataFileName) == ReferenceConversion(c.data));
+    // Names tell the next run that it is converted, whatever the format.
+    const RunResult again = conversion.Run(dir.path(), host);
+    EXPECT_EQ(again.outcome, Outcome::kNothingChanged);
+    EXPECT_EQ(host.status, status::kAlreadyConverted);
+  }
+  // The conversion of the backup, by names: never converted again.
+  ScratchDirectory dir;
+  const std::string old_file = PlausibleOldFile(30);
+  Put(dir, {{kDataFileName, ReferenceConversion(old_file)}, {kBackupFileName, old_file}});
+  RecordingHost host;
+  DataFileConversion conversion;
+  conversion.OverruleFormatCheck();
+  const RunResult result = conversion.Run(dir.path(), host);
+  EXPECT_EQ(result.outcome, Outcome::kNothingChanged);
+  EXPECT_EQ(host.status, status::kAlreadyConverted);
+  EXPECT_TRUE(result.format_overruled.empty());
+  EXPECT_TRUE(ReadBytes(dir / kDataFileName) == ReferenceConversion(old_file));
+}
+
+// What the record count hides is told: clamped records and a tail that stays
+// in quirnel.qnb, in the forecast and in the result the log is written from.
+TEST_F(ConversionTest, ClampedRecordsAndATailAreTold) {
+  std::string original = PlausibleOldFile(5) + std::string(84, 'x');
+  original[184 + 26] = 99;  // Text2 of record 2
+  original[3 * 184 + 150] = 40;
+  WriteBytes(Data(), original);
+  DataFileConversion conversion;
+  const std::vector<std::string> told = {"Format: 5 alte Datensätze, 2 unmöglich",
+                                         "Gekürzte Datensätze: 2 (erster: Nr. 2)",
+                                         "Rest am Ende: 84 Bytes (bleiben in quirnel.qnb)"};
+  EXPECT_EQ(FactLines(conversion.Check(dir_.path()).facts), told);
+  const RunResult result = conversion.Run(dir_.path(), host_);
+  ASSERT_EQ(result.outcome, Outcome::kConverted);
+  EXPECT_EQ(FactLines(result.facts), told);
+  // A clean file says only its format; a refusal nothing.
+  EXPECT_EQ(FactLines(conversion.Run(dir_.path(), host_).facts), std::vector<std::string>{});
+  ScratchDirectory clean;
+  WriteBytes(clean / kDataFileName, PlausibleOldFile(1478));
+  EXPECT_EQ(FactLines(conversion.Check(clean.path()).facts),
+            std::vector<std::string>{"Format: 1.478 alte Datensätze, keiner unmöglich"});
 }
 
 TEST_F(ConversionTest, DirectoriesUnderEitherNameAreRefused) {

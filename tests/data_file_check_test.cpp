@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <random>
 
+#include "generated_files.h"
 #include "reference_conversion.h"
 #include "sample_records.h"
 #include "scratch_directory.h"
@@ -35,7 +38,8 @@ std::string Text(std::size_t size) {
 
 void PrintTo(DataFileKind kind, std::ostream* out) {
   static const char* const kNames[] = {"old records", "version 8",       "version 8, damaged",
-                                       "only zeros",  "not old records", "unreadable"};
+                                       "only zeros",  "not old records", "unsure",
+                                       "unreadable"};
   *out << kNames[static_cast<int>(kind)];
 }
 
@@ -142,7 +146,10 @@ TEST(CheckDataFile, AVersion8FileIsNeverTakenForOldRecordsDamagedOrNot) {
   } cases[] = {
       {"short addresses", addresses, DataFileKind::kVersion8},
       {"worked on in version 8", worked, DataFileKind::kVersion8},
-      {"short addresses cut short, a stale byte", stale, DataFileKind::kVersion8Damaged},
+      // Whole old records and no whole version-8 ones: the size says old, and
+      // most of the pieces are possible old records. A conversion keeps the
+      // original whole in quirnel.qnb; a wrong refusal of an old file would not.
+      {"short addresses cut short, a stale byte", stale, DataFileKind::kOldRecords},
       {"short addresses cut inside the notes", addresses.substr(0, 7 * 11824 + 3000),
        DataFileKind::kVersion8Damaged},
       {"worked on, a torn append", worked + worked.substr(0, 5000), DataFileKind::kVersion8Damaged},
@@ -235,8 +242,9 @@ TEST(CheckDataFile, AlignmentGapsAndEmptyRecordsAreNoEvidence) {
       {"a few bytes in each record, converted", few_converted, DataFileKind::kVersion8},
       {"the same, cut short", few_converted.substr(0, 20 * 11824 + 4000),
        DataFileKind::kVersion8Damaged},
-      {"empty version-8 records, one byte changed, cut short", one_byte,
-       DataFileKind::kVersion8Damaged},
+      // The byte is a possible length byte of the old layout, and behind the
+      // notes' terminator in version 8, where that layout gives it no meaning.
+      {"empty version-8 records, one byte changed, cut short", one_byte, DataFileKind::kOldRecords},
       {"empty version-8 records, one gap byte changed, cut short", one_gap_byte,
        DataFileKind::kOnlyZeros},
       // 1478 old records are 23 version-8 ones.
@@ -264,6 +272,136 @@ TEST(CheckDataFile, AlignmentGapsAndEmptyRecordsAreNoEvidence) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Check(c.bytes), c.kind);
+  }
+}
+
+std::array<unsigned char, 8> Double(double value) {
+  std::array<unsigned char, 8> bytes;
+  std::memcpy(bytes.data(), &value, 8);
+  return bytes;
+}
+
+// `records` old records, each from make(i).
+template <typename Make>
+std::string OldFile(std::size_t records, Make make) {
+  std::string file;
+  for (std::size_t i = 0; i < records; ++i) file += testing::EncodeOldRecord(make(i));
+  return file;
+}
+
+// Whole version-8 records, each blank but for what fill(record, i) sets.
+template <typename Fill>
+std::string Version8File(std::size_t records, Fill fill) {
+  std::string file(records * 11824, '\0');
+  for (std::size_t i = 0; i < records; ++i) fill(&file[i * 11824], i);
+  return file;
+}
+
+// The shapes the check once got wrong, each told by the rule: names, then the
+// size, then what each layout gives a meaning to.
+TEST(CheckDataFile, ShapesThatOnceFailedAreToldByTheRule) {
+  std::mt19937 random(31);
+  auto amount = [&random] { return Double(static_cast<double>(random() % 100000) / 100.0 + 0.01); };
+  auto names_and_amounts = [&](std::size_t i) {
+    testing::OldRecord r;
+    if (i % 2 == 0) r.text1 = "Name";
+    r.wert1 = amount();
+    return r;
+  };
+  auto amounts_only = [&](std::size_t) {
+    testing::OldRecord r;
+    r.wert1 = amount();
+    return r;
+  };
+  auto mostly_amounts = [&](std::size_t i) {
+    testing::OldRecord r;
+    r.wert1 = amount();
+    if (i % 10 == 0) r.text1 = "Meier", r.text2 = "Bonn";
+    return r;
+  };
+  testing::OldRecord three;
+  three.wert1 = Double(3.0);
+  testing::OldRecord padded;  // as a program that pads names with zeros writes them
+  padded.text1 = std::string("Name") + std::string(21, '\0');
+  padded.text2 = std::string("Ort") + std::string(22, '\0');
+  padded.wert1 = Double(12.5);
+  std::string text_at_version8_start = Empty(2956);
+  text_at_version8_start.replace(1478 * 184, 184, PlausibleOldFile(1, 11));
+  // The fuzzer's finding: the conversion of one old record whose Text5 length
+  // byte lies beyond its slot.
+  testing::OldRecord lion;
+  lion.text1 = "L\xF6we";
+  std::string lion_record = testing::EncodeOldRecord(lion);
+  lion_record[166] = 64;
+  // One short name in a version-8 record, blank records of both layouts
+  // behind it: both readings give a meaning to the same three characters.
+  const std::string one_name = Version8File(23, [](char* record, std::size_t i) {
+    const char name[] = {3, 'O', 't', 't'};
+    if (i == 0) std::memcpy(record, name, sizeof name);
+  });
+  struct Case {
+    const char* name;
+    std::string bytes;
+    DataFileKind kind;
+  } cases[] = {
+      {"130 records, a name in every other, amounts in all", OldFile(130, names_and_amounts),
+       DataFileKind::kOldRecords},
+      {"500 such records", OldFile(500, names_and_amounts), DataFileKind::kOldRecords},
+      {"1,477 such records", OldFile(1477, names_and_amounts), DataFileKind::kOldRecords},
+      {"1,478 such records, whole records of both layouts", OldFile(1478, names_and_amounts),
+       DataFileKind::kOldRecords},
+      {"amounts only, 65 records", OldFile(65, amounts_only), DataFileKind::kOldRecords},
+      {"amounts only, 2,956 records", OldFile(2956, amounts_only), DataFileKind::kOldRecords},
+      {"900 of 1,000 records amounts only", OldFile(1000, mostly_amounts),
+       DataFileKind::kOldRecords},
+      {"one amount of 3.0 among 64 blank records",
+       Empty(32) + testing::EncodeOldRecord(three) + Empty(32), DataFileKind::kOldRecords},
+      {"texts padded with zero bytes", OldFile(300, [&](std::size_t) { return padded; }),
+       DataFileKind::kOldRecords},
+      {"the only text record at the start of a version-8 record", text_at_version8_start,
+       DataFileKind::kOldRecords},
+      {"a piece of a record left at the end", OldFile(200, names_and_amounts) + "\x05Meier",
+       DataFileKind::kOldRecords},
+      {"ten version-8 records of small values",
+       Version8File(10, [](char* record, std::size_t) { std::memset(record + 11764, 1, 56); }),
+       DataFileKind::kVersion8},
+      {"version-8 notes of control characters",
+       Version8File(10,
+                    [](char* record, std::size_t i) {
+                      for (std::size_t k = 0; k < 900 + i; ++k)
+                        record[123 + k] = static_cast<char>(1 + k % 9);
+                    }),
+       DataFileKind::kVersion8},
+      {"the same, whole records of both layouts",
+       Version8File(23,
+                    [](char* record, std::size_t i) {
+                      for (std::size_t k = 0; k < 900 + i; ++k)
+                        record[123 + k] = static_cast<char>(1 + k % 9);
+                    }),
+       DataFileKind::kVersion8},
+      {"the fuzzer's finding: one converted record, Text5 beyond its slot",
+       ReferenceConversion(lion_record), DataFileKind::kVersion8},
+      {"the same, 23 records", ReferenceConversion(lion_record + Empty(22)),
+       DataFileKind::kVersion8},
+      {"one short name in 23 version-8 records", one_name, DataFileKind::kUnsure},
+      {"the same cut to 64 old records: the size says old", one_name.substr(0, 64 * 184),
+       DataFileKind::kOldRecords},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Check(c.bytes), c.kind);
+  }
+}
+
+// Files made from the two layouts, not from the check: every old one is old,
+// no version-8 one is; the robustness tier runs thousands more seeds.
+TEST(CheckDataFile, GeneratedFilesOfEveryShape) {
+  for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+    const testing::GeneratedFile old = testing::GeneratedOldFile(seed);
+    EXPECT_EQ(Check(old.bytes), DataFileKind::kOldRecords) << "seed " << seed << ": " << old.shape;
+    const testing::GeneratedFile version8 = testing::GeneratedVersion8File(seed);
+    EXPECT_NE(Check(version8.bytes), DataFileKind::kOldRecords)
+        << "seed " << seed << ": " << version8.shape;
   }
 }
 

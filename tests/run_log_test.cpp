@@ -197,6 +197,16 @@ TEST(RunLogTest, ARunWithoutItsLockAndAnExceptionSaySo) {
     const std::string log = ReadBytes(dir / kRunLogName);
     EXPECT_NE(log.find("\r\nAusnahme: control failed\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Ohne Ordnersperre"), std::string::npos) << log;
+    EXPECT_EQ(log.find("übergangen"), std::string::npos) << log;
+  }
+  {
+    SCOPED_TRACE("IT overrules the format check");
+    RunLogEntry entry;
+    entry.result.format_overruled = status::kFormatUnsure;
+    EXPECT_NE(FormatRunLogEntry(entry).find(
+                  std::string("\r\nFormatprüfung übergangen (--als-alt), sie ergab: ") +
+                  status::kFormatUnsure + "\r\n"),
+              std::string::npos);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "all_status_texts.h"
 #include "conversion.h"
 #include "data_file_names.h"
+#include "format_facts.h"
 #include "path_join.h"
 #include "progress_display.h"
 #include "recorded_run.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr char kVersion[] = "qnlconv " QNL_VERSION "\n";
 
 constexpr char kHelp[] =
-    "Aufruf: qnlconv [--pruefen] ORDNER\n"
+    "Aufruf: qnlconv [--pruefen] [--als-alt] ORDNER\n"
     "        qnlconv [--pruefen] [--bericht DATEI] [--liste DATEI] ORDNER …\n"
     "\n"
     "Konvertiert die Datendatei quirnel.qnl der Versionen 3.xx und 4.xx im\n"
@@ -42,6 +43,11 @@ constexpr char kHelp[] =
     "                  aufruft: öffnet quirnel.qnl zum Schreiben, legt eine\n"
     "                  Datei im ORDNER an und löscht sie wieder; ändert sonst\n"
     "                  nichts. Unter Windows auch /p, /pruefen, --prüfen.\n"
+    "  --als-alt       für die IT: konvertiert quirnel.qnl auch, wenn die\n"
+    "                  Prüfung sie für Version 8, beschädigt oder nicht sicher\n"
+    "                  erkannt hält; das Original bleibt als quirnel.qnb, das\n"
+    "                  Protokoll nennt, was die Prüfung ergab. Nie, wenn\n"
+    "                  quirnel.qnl die Konvertierung von quirnel.qnb ist.\n"
     "  --bericht DATEI       mehrere ORDNER nacheinander, je eine Zeile in DATEI\n"
     "                        (CSV für Excel: UTF-8, Semikolon); am Ende eine\n"
     "                        Zusammenfassung, der Rückgabewert ist der schwerste\n"
@@ -190,18 +196,20 @@ struct FolderEnd {
   std::string records;
   qnl::FileFailure cause;
   std::string run_id, kept_name;
+  qnl::FormatFacts facts;
 };
 
 // What a run would do, one fact a line.
-FolderEnd Check(const std::string& directory) {
+FolderEnd Check(const std::string& directory, bool as_old) {
   qnl::DataFileConversion conversion;
+  if (as_old) conversion.OverruleFormatCheck();
   const qnl::DataFileConversion::Forecast forecast = conversion.Check(directory);
   // Ctrl+C waits for the forecast, which is short, to let its lock and its
   // file go; then no verdict, as for a stopped run.
   if (qnl::cli::InterruptRequested()) {
     qnl::cli::Write(qnl::cli::Stream::kOutput, std::string(qnl::status::kCancelled) + "\n");
     const qnl::status::StatusKey key = qnl::status::KeyOfStatus(qnl::status::kCancelled);
-    return {key.exit_code, key.key, qnl::status::kCancelled, {}, {}, {}, {}};
+    return {key.exit_code, key.key, qnl::status::kCancelled, {}, {}, {}, {}, {}};
   }
   std::string out = "Ordner: " + qnl::cli::AbsoluteDirectory(directory) + "\n";
   const bool converts = forecast.outcome == qnl::Outcome::kConverted;
@@ -216,10 +224,13 @@ FolderEnd Check(const std::string& directory) {
   out += "quirnel.qnb: " + backup + "\n";
   if (converts) {
     out += "Datensätze: " + GroupedDigits(static_cast<std::uint64_t>(forecast.records)) + "\n";
+    for (const std::string& fact : qnl::FactLines(forecast.facts)) out += fact + "\n";
     out += "Neue Datei: " + SizeText(forecast.new_size) + "\n";
   }
   out += "Freier Speicherplatz: " +
          (forecast.free_bytes ? SizeText(*forecast.free_bytes) : "unbekannt") + "\n";
+  if (!forecast.format_overruled.empty())
+    out += "Prüfung übergangen (--als-alt): " + forecast.format_overruled + "\n";
   out += "Ergebnis: ";
   if (forecast.outcome != qnl::Outcome::kConverted)
     out += forecast.status;
@@ -243,6 +254,7 @@ FolderEnd Check(const std::string& directory) {
                    : "würde konvertieren";
     end.records = std::to_string(forecast.records);
     end.kept_name = forecast.older_kept_as;
+    end.facts = forecast.facts;
   } else {
     const qnl::status::StatusKey key = qnl::status::KeyOfStatus(forecast.status);
     end.exit_code = key.exit_code;
@@ -254,14 +266,20 @@ FolderEnd Check(const std::string& directory) {
 
 // The run in directory, as "Konvertieren" does it, and its words; the folder
 // among them unless the caller named it already.
-FolderEnd Convert(const std::string& directory, Progress progress, bool folder_named = false) {
+FolderEnd Convert(const std::string& directory, Progress progress, bool as_old,
+                  bool folder_named = false) {
   CommandLineHost host(progress);
   qnl::DataFileConversion conversion;
+  if (as_old) conversion.OverruleFormatCheck();
   const qnl::RunPlace place{directory, qnl::cli::AbsoluteDirectory(directory)};
   const qnl::RunResult result =
       qnl::RunAndRecord(conversion, qnl::NativeFileSystem(), place, host, "qnlconv " QNL_VERSION);
   host.EndProgress();
   std::string out = result.status + "\n";
+  // Told where there is something the figures hide; the format line is in the log.
+  const std::vector<std::string> facts = qnl::FactLines(result.facts);
+  if (result.outcome == qnl::Outcome::kConverted)
+    for (std::size_t i = 1; i < facts.size(); ++i) out += facts[i] + "\n";
   // The window shows the status beside its own directory; here the user may
   // have meant another one.
   if (result.ended_without_data_file && !folder_named) out += "Ordner: " + place.shown + "\n";
@@ -273,10 +291,12 @@ FolderEnd Convert(const std::string& directory, Progress progress, bool folder_n
   if (result.cause) errors += "qnlconv: Ursache: " + Describe(result.cause) + "\n";
   if (!result.exception.empty()) errors += "qnlconv: Ausnahme: " + result.exception + "\n";
   if (result.unlocked) errors += "qnlconv: Ohne Ordnersperre: " + Describe(result.unlocked) + "\n";
+  if (!result.format_overruled.empty())
+    errors += "qnlconv: Prüfung übergangen (--als-alt): " + result.format_overruled + "\n";
   if (!errors.empty()) qnl::cli::Write(qnl::cli::Stream::kErrors, errors);
   const qnl::status::StatusKey key = qnl::status::KeyOfStatus(result.status);
-  FolderEnd end{key.exit_code, key.key,       result.status,       {},
-                result.cause,  result.run_id, result.older_kept_as};
+  FolderEnd end{key.exit_code, key.key,       result.status,        {},
+                result.cause,  result.run_id, result.older_kept_as, result.facts};
   if (result.records_total > 0) end.records = std::to_string(result.records_done);
   return end;
 }
@@ -344,7 +364,7 @@ std::string ListedBytes(const std::string& name) {
 // The folders one after another, each under its own lock and with its own log
 // entry; one row each in the report, and a summary at the end. Ctrl+C stops
 // after the folder under way.
-int RunMany(const std::vector<std::string>& folders, bool check,
+int RunMany(const std::vector<std::string>& folders, bool check, bool as_old,
             const std::optional<std::string>& report_path, qnl::cli::Report::Format format,
             Progress progress) {
   using qnl::cli::Stream;
@@ -375,7 +395,7 @@ int RunMany(const std::vector<std::string>& folders, bool check,
       end.text = refusal;
       Write(Stream::kOutput, refusal + "\n");
     } else {
-      end = check ? ::Check(folder) : Convert(folder, progress, true);
+      end = check ? ::Check(folder, as_old) : Convert(folder, progress, as_old, true);
       if (check) Write(Stream::kOutput, "\n");
     }
     row.run_id = end.run_id.empty() ? qnl::NewRunId(qnl::LocalDateTime()) : end.run_id;
@@ -394,10 +414,10 @@ int RunMany(const std::vector<std::string>& folders, bool check,
       row.backup_size = ListedBytes(backup);
       if (!row.data_size.empty()) row.data_sha256 = qnl::FileSha256(fs, data);
       if (!row.backup_size.empty()) row.backup_sha256 = qnl::FileSha256(fs, backup);
-      // Bytes after the last whole old record stay in the original.
-      const std::string& old_size = check ? row.data_size : row.backup_size;
-      if (!row.records.empty() && !old_size.empty())
-        row.tail_bytes = std::to_string(std::stoull(old_size) % qnl::Satz3_00::kSize);
+      if (end.facts.known) {
+        row.tail_bytes = std::to_string(end.facts.tail);
+        row.clamped = std::to_string(end.facts.clamped);
+      }
       if (!end.kept_name.empty() && !check) {
         row.kept_name = end.kept_name;
         row.kept_sha256 = qnl::FileSha256(fs, qnl::JoinPath(folder, end.kept_name));
@@ -453,6 +473,7 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
     return 0;
   }
   bool check = false;
+  bool as_old = false;  // --als-alt: the format check is overruled
   Progress progress = show_progress ? Progress::kInPlace : Progress::kNone;
   std::vector<std::string> folders;
   std::optional<std::string> report_path, list_path;
@@ -468,6 +489,8 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
     }
     if (AsksForCheck(argument) && !check) {
       check = true;
+    } else if (lower == "--als-alt" && !as_old) {
+      as_old = true;
     } else if (lower == "--fortschritt") {
       if (!show_progress) progress = Progress::kTenths;
     } else if (takes_file && lower != "--liste" && !report_path) {
@@ -508,10 +531,10 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
       return kUsageError;
     }
     CatchInterrupt();
-    if (check) return ::Check(folders[0]).exit_code;
-    return Convert(folders[0], progress).exit_code;
+    if (check) return ::Check(folders[0], as_old).exit_code;
+    return Convert(folders[0], progress, as_old).exit_code;
   }
-  return RunMany(folders, check, report_path, format, progress);
+  return RunMany(folders, check, as_old, report_path, format, progress);
 }
 
 }  // namespace qnl::cli

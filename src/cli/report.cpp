@@ -8,6 +8,7 @@ namespace {
 
 constexpr char kColumns[] =
     "Lauf;Zeit;Ordner;Modus;Schlüssel;Rückgabewert;Meldung;Datensätze;Rest am Ende (Bytes);"
+    "Gekürzte Datensätze;"
     "quirnel.qnl (Bytes);quirnel.qnl SHA-256;quirnel.qnb (Bytes);quirnel.qnb SHA-256;"
     "Ältere .qnb;Ältere .qnb SHA-256;Systemcode;Ursache;Dauer (ms)";
 
@@ -38,12 +39,25 @@ std::string JsonString(const std::string& text) {
 }
 
 std::string CsvLine(const ReportRow& r) {
-  const std::string fields[] = {r.run_id,        r.time,        r.folder,
-                                r.mode,          r.key,         std::to_string(r.exit_code),
-                                r.text,          r.records,     r.tail_bytes,
-                                r.data_size,     r.data_sha256, r.backup_size,
-                                r.backup_sha256, r.kept_name,   r.kept_sha256,
-                                r.system_code,   r.cause,       std::to_string(r.milliseconds)};
+  const std::string fields[] = {r.run_id,
+                                r.time,
+                                r.folder,
+                                r.mode,
+                                r.key,
+                                std::to_string(r.exit_code),
+                                r.text,
+                                r.records,
+                                r.tail_bytes,
+                                r.clamped,
+                                r.data_size,
+                                r.data_sha256,
+                                r.backup_size,
+                                r.backup_sha256,
+                                r.kept_name,
+                                r.kept_sha256,
+                                r.system_code,
+                                r.cause,
+                                std::to_string(r.milliseconds)};
   std::string line;
   for (const std::string& field : fields) line += (line.empty() ? "" : ";") + CsvField(field);
   return line + "\r\n";
@@ -60,6 +74,7 @@ std::string JsonLine(const ReportRow& r) {
       {"meldung", JsonString(r.text)},
       {"datensaetze", r.records.empty() ? "null" : r.records},
       {"rest_bytes", r.tail_bytes.empty() ? "null" : r.tail_bytes},
+      {"gekuerzte_datensaetze", r.clamped.empty() ? "null" : r.clamped},
       {"qnl_bytes", r.data_size.empty() ? "null" : r.data_size},
       {"qnl_sha256", JsonString(r.data_sha256)},
       {"qnb_bytes", r.backup_size.empty() ? "null" : r.backup_size},

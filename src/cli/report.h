@@ -19,7 +19,7 @@ struct ReportRow {
   std::string key;
   int exit_code = 0;
   std::string text;
-  std::string records, tail_bytes;
+  std::string records, tail_bytes, clamped;
   std::string data_size, data_sha256, backup_size, backup_sha256;
   std::string kept_name, kept_sha256;
   std::string system_code, cause;

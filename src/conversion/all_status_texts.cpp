@@ -44,6 +44,7 @@ std::vector<NamedText> AllStatusTexts() {
       Fixed("kNoNameForOlderBackup", kNoNameForOlderBackup, "KEIN_NAME_FUER_AELTERE_QNB",
             ec::kFixable),
       Fixed("kBackupNotMovable", kBackupNotMovable, "AELTERE_QNB_NICHT_UMBENENNBAR", ec::kFixable),
+      Fixed("kFormatUnsure", kFormatUnsure, "FORMAT_UNSICHER", ec::kNotConvertible),
       Fixed("kNotOldRecords", kNotOldRecords, "FREMDES_FORMAT", ec::kNotConvertible),
       Fixed("kUnknownWithBackup", kUnknownWithBackup, "UNBEKANNTES_FORMAT", ec::kNotConvertible),
       Fixed("kBackupIsLink", kBackupIsLink, "QNB_VERWEIS", ec::kFixable),

@@ -178,7 +178,9 @@ RunResult DataFileConversion::Run(const std::string& directory, ConversionHost& 
     if (!locked) result_.unlocked = {locked.error(), kLockFileName};
     Decision decision;
     try {
-      decision = Decide(fs_, paths, read_block_, Purpose::kRun);
+      decision = Decide(fs_, paths, read_block_, Purpose::kRun, overrule_format_);
+      result_.format_overruled = decision.overruled;
+      if (decision.action != Decision::kRefuse) result_.facts = decision.facts;
     } catch (...) {  // only before anything was changed: the steps catch their own
       result_.exception = WhatWasThrown();
       decision = Decision{};
@@ -240,7 +242,7 @@ DataFileConversion::Forecast DataFileConversion::Foresee(const std::string& dire
     forecast.status = refusal;
   } else {
     try {
-      const Decision decision = Decide(fs_, paths, read_block_, purpose);
+      const Decision decision = Decide(fs_, paths, read_block_, purpose, overrule_format_);
       FileFailure refused;
       if (decision.action != Decision::kRefuse && purpose == Purpose::kRun)
         refused = TryNewFile(paths, decision.stale_new_file);
@@ -266,6 +268,8 @@ DataFileConversion::Forecast DataFileConversion::Foresee(const std::string& dire
         forecast.new_size = static_cast<std::uint64_t>(forecast.records) * Satz8_00::kSize;
         forecast.older_backup_erased = decision.has_older_backup && decision.older_same_bytes;
         forecast.older_kept_as = std::string(LeafOf(decision.older_kept_as));
+        forecast.format_overruled = decision.overruled;
+        forecast.facts = decision.facts;
       }
     } catch (...) {
       forecast.status = status::kUnexpectedBeforeChange;

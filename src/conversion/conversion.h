@@ -56,8 +56,14 @@ class DataFileConversion {
     std::int64_t records = -1;                // old records to convert, when it would
     std::uint64_t new_size = 0;               // bytes of the new data file
     std::optional<std::uint64_t> free_bytes;  // in the directory, when the system says
+    std::string format_overruled;             // the check's refusal, overruled
+    FormatFacts facts;                        // of the file it would convert
   };
   Forecast Check(const std::string& directory);
+
+  // Runs and checks from now on convert a data file the format check calls
+  // version 8, damaged or unsure (for IT, at the command line only).
+  void OverruleFormatCheck() { overrule_format_ = true; }
 
  private:
   struct RunFiles;
@@ -73,6 +79,7 @@ class DataFileConversion {
   RecordConverter converter_;  // its buffers carry over from run to run
   ReadBlock read_block_;
   RunResult result_;  // of the run under way
+  bool overrule_format_ = false;
   void NoteError(const FileFailure& failure) {
     if (!result_.cause) result_.cause = failure;
   }

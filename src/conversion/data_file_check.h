@@ -2,6 +2,7 @@
 // layouts.
 #pragma once
 
+#include "format_facts.h"
 #include "read_block.h"
 #include "record_file.h"
 
@@ -13,15 +14,23 @@ enum class DataFileKind {
   kVersion8Damaged,  // Satz8_00 records, most well formed, with damaged ones or a torn tail
   kOnlyZeros,        // nothing but zero bytes, in whole Satz8_00 records: blank in either layout
   kNotOldRecords,    // anything else: random bytes, text, a fragment alone
+  kUnsure,           // both layouts explain the file equally: nothing tells them apart
   kUnreadable,       // a read failed
 };
 
 // Reads the file, opened with the old record size, from record 0 and leaves its
-// position unspecified. A file that is not open is unreadable.
-DataFileKind CheckDataFile(RecordFile& file, ReadBlock& block);
+// position unspecified. A file that is not open is unreadable. Sets facts, when
+// given, to what the old reading found.
+DataFileKind CheckDataFile(RecordFile& file, ReadBlock& block, FormatFacts* facts = nullptr);
 
 // Both files hold the same bytes. Reads both from their first byte and leaves
 // their positions unspecified; false when either read fails.
 bool SameBytes(RecordFile& a, RecordFile& b, ReadBlock& block);
+
+// `converted`, opened with the old record size, holds the conversion of the
+// whole records of `original`, field by field as each field reads: bytes
+// behind a slot's length or a terminator and the alignment gaps are no field's.
+// Reads each file once from its first byte; false when either read fails.
+bool IsConversionOf(RecordFile& converted, RecordFile& original, ReadBlock& block);
 
 }  // namespace qnl

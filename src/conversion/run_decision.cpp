@@ -67,7 +67,7 @@ std::optional<std::string> LookAtNewFileName(FileSystem& fs, const RunPaths& pat
 Decision DecideWithoutDataFile(FileSystem& fs, const RunPaths& paths, ReadBlock& block) {
   Decision decision;
   decision.source.Open(fs.OpenForReading(paths.backup), Satz3_00::kSize);
-  switch (CheckDataFile(decision.source, block)) {
+  switch (CheckDataFile(decision.source, block, &decision.facts)) {
     case DataFileKind::kOldRecords:
       break;
     case DataFileKind::kUnreadable:
@@ -99,7 +99,8 @@ std::string FreeBackupName(FileSystem& fs, const std::string& directory) {
   return "";
 }
 
-Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose purpose) {
+Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose purpose,
+                bool overrule_format) {
   // The installation folder's copy is stale: the user's records stay behind.
   const std::string virtual_store = fs.VirtualStoreOf(paths.directory);
   if (!virtual_store.empty() && fs.FileExists(JoinPath(virtual_store, kDataFileName)))
@@ -124,25 +125,39 @@ Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose
       Satz3_00::kSize);
   if (!data.IsOpen())
     return Refuse(OpenRefusal(fs, paths.data, data.Error()), {data.Error(), kDataFileName});
-  const DataFileKind kind = CheckDataFile(data, block);
-
+  // Names first: a data file that is, field by field, the conversion of the
+  // backup is what a finished run leaves (a 0-byte file's too), also one that
+  // IT had converted past the format check.
   RecordFile backup;
   DataFileKind backup_kind = DataFileKind::kUnreadable;
   if (has_backup) {
     backup.Open(fs.OpenForReading(paths.backup), Satz3_00::kSize);
+    if (IsConversionOf(data, backup, block)) return Refuse(status::kAlreadyConverted);
     backup_kind = CheckDataFile(backup, block);
   }
   const bool old_backup = backup_kind == DataFileKind::kOldRecords;
+  const DataFileKind kind = CheckDataFile(data, block, &decision.facts);
+  // What IT may overrule: the format alone, never the names.
+  const char* format_refusal = nullptr;
   switch (kind) {
     case DataFileKind::kOldRecords:
       break;
     case DataFileKind::kVersion8:
-      if (!has_backup) return Refuse(status::kVersion8);
-      if (old_backup) return Refuse(status::kAlreadyConverted);
-      return Refuse(backup_kind == DataFileKind::kUnreadable ? status::kVersion8BackupUnreadable
-                                                             : status::kVersion8);
+      if (!has_backup)
+        format_refusal = status::kVersion8;
+      else if (old_backup)
+        format_refusal = status::kAlreadyConverted;
+      else
+        format_refusal = backup_kind == DataFileKind::kUnreadable
+                             ? status::kVersion8BackupUnreadable
+                             : status::kVersion8;
+      break;
     case DataFileKind::kVersion8Damaged:
-      return Refuse(status::kVersion8Damaged);
+      format_refusal = status::kVersion8Damaged;
+      break;
+    case DataFileKind::kUnsure:
+      format_refusal = status::kFormatUnsure;
+      break;
     case DataFileKind::kOnlyZeros:
       return Refuse(old_backup ? status::kAlreadyConverted : status::kOnlyEmptyRecords);
     case DataFileKind::kNotOldRecords:
@@ -150,6 +165,8 @@ Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose
     case DataFileKind::kUnreadable:
       return Refuse(status::kDataUnreadable, {data.Error(), kDataFileName});
   }
+  if (format_refusal && !overrule_format) return Refuse(format_refusal);
+  if (format_refusal) decision.overruled = format_refusal;
   // The rename would move what the link leads to (Wine does).
   if (fs.IsLink(paths.data)) return Refuse(status::kDataIsLink);
   if (has_backup) {

@@ -14,6 +14,7 @@
 
 #include "data_file_names.h"
 #include "file_system.h"
+#include "format_facts.h"
 #include "read_block.h"
 #include "record_file.h"
 
@@ -48,9 +49,15 @@ struct Decision {
   bool older_same_bytes = false;
   std::string older_kept_as;
   bool stale_new_file = false;  // an interrupted run left quirnel.neu
+  // The refusal the format check gave and IT overruled, converting anyway.
+  std::string overruled;
+  FormatFacts facts;  // of the file the conversion reads
 };
 
 // Decides what a run in paths.directory does; the caller holds the run's lock.
-Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose purpose);
+// With overrule_format, a data file the check calls version 8, damaged or
+// unsure is converted as an old one, unless names tell it converted.
+Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose purpose,
+                bool overrule_format = false);
 
 }  // namespace qnl

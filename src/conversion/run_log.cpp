@@ -125,12 +125,15 @@ std::string FormatRunLogEntry(const RunLogEntry& e) {
   if (r.records_total > 0)
     line("Datensätze: " + status::GroupedDigits(r.records_done) + " von " +
          status::GroupedDigits(r.records_total));
+  for (const std::string& fact : FactLines(r.facts)) line(fact);
   line(std::string(kDataFileName) + ": " + e.data_file);
   line(std::string(kBackupFileName) + ": " + e.backup_file);
   line("Dauer: " + SecondsText(e.seconds));
   if (r.cause) line("Fehler: " + Describe(r.cause));
   if (!r.exception.empty()) line("Ausnahme: " + r.exception);
   if (r.unlocked) line("Ohne Ordnersperre: " + Describe(r.unlocked));
+  if (!r.format_overruled.empty())
+    line("Formatprüfung übergangen (--als-alt), sie ergab: " + r.format_overruled);
   return text;
 }
 

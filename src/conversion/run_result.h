@@ -5,6 +5,7 @@
 #include <string>
 
 #include "file_error.h"
+#include "format_facts.h"
 
 namespace qnl {
 
@@ -45,6 +46,9 @@ struct RunResult {
   // The host asked to stop while the new file was written (Ctrl+C), and the
   // run ended with nothing changed.
   bool cancelled = false;
+  // The format check's refusal that IT overruled (qnlconv --als-alt).
+  std::string format_overruled;
+  FormatFacts facts;  // of the file converted, when the run got that far
   std::uint64_t records_done = 0, records_total = 0;
   // The name an older quirnel.qnb that was no copy of the data file now has
   // ("quirnel-1.qnb"), or "".

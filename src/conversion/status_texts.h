@@ -61,6 +61,9 @@ inline constexpr char kNoNameForOlderBackup[] =
     "Nichts geändert: Kein freier Name für ältere .qnb.";
 inline constexpr char kBackupNotMovable[] =
     "Nichts geändert: Ältere .qnb lässt sich nicht umbenennen.";
+// Both layouts explain the file's bytes alike: nothing tells which it is.
+inline constexpr char kFormatUnsure[] =
+    "Nichts geändert: quirnel.qnl, Format nicht sicher erkannt.";
 inline constexpr char kNotOldRecords[] = "Nichts geändert: quirnel.qnl stammt nicht aus 3.xx/4.xx.";
 inline constexpr char kUnknownWithBackup[] =
     "Nichts geändert: quirnel.qnl hat ein unbekanntes Format.";

@@ -54,7 +54,7 @@ endfunction()
 
 if(CASE STREQUAL "help")
   foreach(option --help -h /?)
-    run_qnlconv(0 "Aufruf: qnlconv \\[--pruefen\\] ORDNER\n.*quirnel.qnb.*Strg\\+C.*-p, --pruefen.*/p, /pruefen, --prüfen.*\\(ERRORLEVEL\\).*0 konvertiert.*1 nicht nötig.*2 fehlgeschlagen.*3 fehlgeschlagen.*4 falscher Aufruf.*5 nichts geändert.*6 nichts geändert.*7 mit Strg\\+C abgebrochen.*UTF-8.*Zaruvaduzedodo8_00.exe" ${option})
+    run_qnlconv(0 "Aufruf: qnlconv \\[--pruefen\\] \\[--als-alt\\] ORDNER\n.*quirnel.qnb.*Strg\\+C.*-p, --pruefen.*/p, /pruefen, --prüfen.*\\(ERRORLEVEL\\).*0 konvertiert.*1 nicht nötig.*2 fehlgeschlagen.*3 fehlgeschlagen.*4 falscher Aufruf.*5 nichts geändert.*6 nichts geändert.*7 mit Strg\\+C abgebrochen.*UTF-8.*Zaruvaduzedodo8_00.exe" ${option})
   endforeach()
 elseif(CASE STREQUAL "version")
   string(REPLACE "." "\\." version "${VERSION}")
@@ -76,6 +76,24 @@ elseif(CASE STREQUAL "bad_option")
   if(left)
     message(FATAL_ERROR "a refused call left ${left}")
   endif()
+elseif(CASE STREQUAL "as_old")
+  # One short name in 23 version-8 records is also one old record of it and
+  # 1,477 blank ones: the check cannot tell, IT overrules it, and the names
+  # tell the run after that the folder is converted.
+  execute_process(COMMAND sh -c "printf '\\003Ott' >quirnel.qnl && truncate -s 271952 quirnel.qnl"
+                  WORKING_DIRECTORY ${dir})
+  run_qnlconv(6 "^Nichts geändert: quirnel\\.qnl, Format nicht sicher erkannt\\.\n$" ${arg})
+  run_qnlconv(0 "\nPrüfung übergangen \\(--als-alt\\): Nichts geändert: quirnel\\.qnl, Format[^\n]*\nErgebnis: würde konvertieren\n"
+              --pruefen --als-alt ${arg})
+  run_qnlconv(0 "^Datei wurde konvertiert\n$" --als-alt ${arg})
+  expect_size(${dir}/quirnel.qnb 271952)
+  expect_size(${dir}/quirnel.qnl 17475872)
+  file(READ ${dir}/quirnel-konverter.log log)
+  if(NOT log MATCHES "\nFormatprüfung übergangen \\(--als-alt\\), sie ergab: Nichts geändert: quirnel\\.qnl, Format")
+    message(FATAL_ERROR "the log does not say that the check was overruled:\n${log}")
+  endif()
+  run_qnlconv(1 "^Nicht nötig: Bereits konvertiert, Original in quirnel\\.qnb\\.\n$" --als-alt ${arg})
+  expect_size(${dir}/quirnel.qnl 17475872)
 elseif(CASE STREQUAL "no_folder")
   # Without a folder nothing is converted, not even in the current one: the
   # short usage, a wrong call.
@@ -170,7 +188,7 @@ elseif(CASE STREQUAL "batch")
   file(SHA256 ${dir}/alt/quirnel.qnl converted)
   set(row "[0-9]+-[0-9]+-[0-9a-f]+;[-0-9]+T[:0-9]+[+-][:0-9]+;[^;\n]*")
   if(NOT head STREQUAL "efbbbf" OR NOT kept STREQUAL original
-     OR NOT csv MATCHES "^...Lauf;Zeit;Ordner;Modus;Schlüssel;Rückgabewert;Meldung;Datensätze;[^\n]*\n${row}alt;Konvertierung;KONVERTIERT;0;Datei wurde konvertiert;10;0;118240;${converted};1840;${original};;;;;[0-9]+\r?\n${row}konvertiert;Konvertierung;NICHT_NOETIG_KONVERTIERT;1;[^\n]*\n${row}leer;Konvertierung;KEINE_DATENDATEI;6;[^\n]*\n${row}gibtsnicht;Konvertierung;ORDNER_FEHLT;4;[^\n]*\n$"
+     OR NOT csv MATCHES "^...Lauf;Zeit;Ordner;Modus;Schlüssel;Rückgabewert;Meldung;Datensätze;[^\n]*\n${row}alt;Konvertierung;KONVERTIERT;0;Datei wurde konvertiert;10;0;0;118240;${converted};1840;${original};;;;;[0-9]+\r?\n${row}konvertiert;Konvertierung;NICHT_NOETIG_KONVERTIERT;1;[^\n]*\n${row}leer;Konvertierung;KEINE_DATENDATEI;6;[^\n]*\n${row}gibtsnicht;Konvertierung;ORDNER_FEHLT;4;[^\n]*\n$"
      OR EXISTS ${dir}/bericht.csv.neu)
     message(FATAL_ERROR "the report:\n${csv}")
   endif()
@@ -333,7 +351,7 @@ elseif(CASE STREQUAL "missing")
   run_qnlconv(6 "^Nichts geändert: quirnel.qnl ist nicht in diesem Ordner.\nOrdner: [^\n]*[/\\]missing\n$" ${arg})
 elseif(CASE STREQUAL "check")
   sample(10 ${dir}/quirnel.qnl)
-  run_qnlconv(0 "^Ordner: [^\n]*[/\\]check\nquirnel.qnb: keine\nDatensätze: 10\nNeue Datei: 0,1 MB \\(118.240 Bytes\\)\nFreier Speicherplatz: [0-9.]+,[0-9] [MG]B \\([0-9.]+ Bytes\\)\nErgebnis: würde konvertieren\n$"
+  run_qnlconv(0 "^Ordner: [^\n]*[/\\]check\nquirnel.qnb: keine\nDatensätze: 10\nFormat: 10 alte Datensätze, keiner unmöglich\nNeue Datei: 0,1 MB \\(118.240 Bytes\\)\nFreier Speicherplatz: [0-9.]+,[0-9] [MG]B \\([0-9.]+ Bytes\\)\nErgebnis: würde konvertieren\n$"
               --pruefen ${arg})
   expect_size(${dir}/quirnel.qnl 1840)
   if(EXISTS ${dir}/quirnel.qnb OR EXISTS ${dir}/quirnel-konverter.log)
@@ -353,7 +371,7 @@ elseif(CASE STREQUAL "check")
   list(LENGTH crlf_ends crlf_lines)
   # file(READ) drops the CRs; the bytes show them.
   set(eol "\r?\n")
-  if(NOT bytes MATCHES "^ef bb bf " OR NOT lines EQUAL crlf_lines OR NOT log MATCHES "^...=== [-0-9]+ [:0-9]+ [+-][0-9][0-9]:[0-9][0-9]  qnlconv [0-9.]+${eol}Lauf: [0-9]+-[0-9]+-[0-9a-f]+${eol}Programm: [^\n]*qnlconv[^\n]*${eol}System: [^\n]+ Bit [^\n]+${eol}Computer: [^\n]+, Benutzer: [^\n]*, [^\n]+${eol}Ordner: [^\n]*check${eol}Ergebnis: konvertiert${eol}Statuszeile: Datei wurde konvertiert${eol}Schlüssel: KONVERTIERT, Rückgabewert 0${eol}Datensätze: 10 von 10${eol}quirnel.qnl: 118.240 Bytes${eol}quirnel.qnb: 1.840 Bytes${eol}Dauer: [0-9.]+,[0-9][0-9] s${eol}$")
+  if(NOT bytes MATCHES "^ef bb bf " OR NOT lines EQUAL crlf_lines OR NOT log MATCHES "^...=== [-0-9]+ [:0-9]+ [+-][0-9][0-9]:[0-9][0-9]  qnlconv [0-9.]+${eol}Lauf: [0-9]+-[0-9]+-[0-9a-f]+${eol}Programm: [^\n]*qnlconv[^\n]*${eol}System: [^\n]+ Bit [^\n]+${eol}Computer: [^\n]+, Benutzer: [^\n]*, [^\n]+${eol}Ordner: [^\n]*check${eol}Ergebnis: konvertiert${eol}Statuszeile: Datei wurde konvertiert${eol}Schlüssel: KONVERTIERT, Rückgabewert 0${eol}Datensätze: 10 von 10${eol}Format: 10 alte Datensätze, keiner unmöglich${eol}quirnel.qnl: 118.240 Bytes${eol}quirnel.qnb: 1.840 Bytes${eol}Dauer: [0-9.]+,[0-9][0-9] s${eol}$")
     message(FATAL_ERROR "log after one run and a check (${lines} lines, ${crlf_lines} with CR LF):\n${log}")
   endif()
   # An older backup that is not a copy keeps its records under a free name, and
@@ -378,7 +396,12 @@ elseif(CASE MATCHES "^unusual-[0-9]+$")
   # Empty records and a damaged length byte: genuine old files that convert.
   sample(${CASE} ${dir}/quirnel.qnl)
   file(SIZE ${dir}/quirnel.qnl old_size)
-  run_qnlconv(0 "^Datei wurde konvertiert\n$" ${arg})
+  # The damaged record is told, as its lengths are clamped.
+  set(clamped "")
+  if(CASE STREQUAL "unusual-2")
+    set(clamped "Gekürzte Datensätze: 1 \\(erster: Nr\\. 2\\)\n")
+  endif()
+  run_qnlconv(0 "^Datei wurde konvertiert\n${clamped}$" ${arg})
   expect_size(${dir}/quirnel.qnb ${old_size})
   math(EXPR new_size "${old_size} / 184 * 11824")
   expect_size(${dir}/quirnel.qnl ${new_size})
@@ -416,7 +439,7 @@ elseif(CASE MATCHES "^past_4_gib")
     file(REMOVE_RECURSE ${dir})
     return()
   endif()
-  run_qnlconv(0 "Datensätze: 363.300\nNeue Datei: 4,0 GB \\(4.295.659.200 Bytes\\)\nFreier Speicherplatz: [0-9.]+,[0-9] [MG]B \\([0-9.]+ Bytes\\)\nErgebnis: würde konvertieren\n$"
+  run_qnlconv(0 "Datensätze: 363.300\nFormat: 363.300 alte Datensätze, keiner unmöglich\nNeue Datei: 4,0 GB \\(4.295.659.200 Bytes\\)\nFreier Speicherplatz: [0-9.]+,[0-9] [MG]B \\([0-9.]+ Bytes\\)\nErgebnis: würde konvertieren\n$"
               --pruefen ${arg})
   expect_figure_near("Freier Speicherplatz: [^(]*\\(([0-9.]+) Bytes" ${available} 1073741824
                      "free space in bytes")
