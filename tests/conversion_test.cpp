@@ -17,6 +17,7 @@
 #include "reference_conversion.h"
 #include "sample_records.h"
 #include "scratch_directory.h"
+#include "sha256.h"
 #include "status_texts.h"
 
 namespace qnl {
@@ -332,6 +333,10 @@ TEST_F(ConversionTest, ClampedRecordsAndATailAreTold) {
   const RunResult result = conversion.Run(dir_.path(), host_);
   ASSERT_EQ(result.outcome, Outcome::kConverted);
   EXPECT_EQ(FactLines(result.facts), told);
+  // The log's checksum of the original takes every byte, the tail too.
+  Sha256 whole;
+  whole.Update(original.data(), original.size());
+  EXPECT_EQ(result.original_sha256, whole.HexDigest());
   // A clean file says only its format; a refusal nothing.
   EXPECT_EQ(FactLines(conversion.Run(dir_.path(), host_).facts), std::vector<std::string>{});
   ScratchDirectory clean;
@@ -395,7 +400,10 @@ TEST_F(ConversionTest, AnInterruptedRunIsConvertedAgainFromTheUntouchedBackup) {
   WriteBytes(dir / kDataFileName, original);
   WriteBytes(dir / kNewFileName, converted.substr(0, 5000));
   RecordingHost host;
-  EXPECT_EQ(DataFileConversion().Run(dir.path(), host).outcome, Outcome::kConverted);
+  const RunResult after_stale = DataFileConversion().Run(dir.path(), host);
+  EXPECT_EQ(after_stale.outcome, Outcome::kConverted);
+  EXPECT_EQ(after_stale.removed, std::vector<std::string>{kNewFileName});
+  EXPECT_EQ(after_stale.original_sha256, FileSha256(NativeFileSystem(), dir / kBackupFileName));
   EXPECT_TRUE(Files(dir) == (FileState{{kDataFileName, converted}, {kBackupFileName, original}}));
 }
 
