@@ -399,10 +399,14 @@ TEST_F(ConversionTest, AnInterruptedRunIsConvertedAgainFromTheUntouchedBackup) {
   ScratchDirectory dir;
   WriteBytes(dir / kDataFileName, original);
   WriteBytes(dir / kNewFileName, converted.substr(0, 5000));
+  // The lock file a killed run left, which nobody holds: taken over, and told.
+  WriteBytes(dir / kLockFileName, "");
   RecordingHost host;
   const RunResult after_stale = DataFileConversion().Run(dir.path(), host);
   EXPECT_EQ(after_stale.outcome, Outcome::kConverted);
-  EXPECT_EQ(after_stale.removed, std::vector<std::string>{kNewFileName});
+  EXPECT_EQ(after_stale.removed, (std::vector<std::string>{kLockFileName, kNewFileName}));
+  EXPECT_FALSE(testing::Exists(dir / kLockFileName));
+  EXPECT_EQ(DataFileConversion().Run(dir.path(), host).removed, std::vector<std::string>{});
   EXPECT_EQ(after_stale.original_sha256, FileSha256(NativeFileSystem(), dir / kBackupFileName));
   EXPECT_TRUE(Files(dir) == (FileState{{kDataFileName, converted}, {kBackupFileName, original}}));
 }

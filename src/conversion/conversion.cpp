@@ -171,6 +171,7 @@ RunResult DataFileConversion::Run(const std::string& directory, ConversionHost& 
   // file system without locks) the run goes on unguarded, and the result says
   // so.
   LockedDirectory locked = Lock(directory, LockPurpose::kRun, result_.held_by);
+  if (locked && (*locked)->FoundLeftover()) result_.removed.emplace_back(kLockFileName);
   const char* refusal = LockRefusal(locked, result_.held_by);
   if (refusal) {
     NoteError(locked.error(), kLockFileName);
