@@ -98,10 +98,13 @@ bool WriteNew(FileSystem& fs, const std::string& path, const std::string& text) 
 }  // namespace
 
 std::string NewRunId(const std::string& started) {
+  // The date's eight digits, a dash, the time's six.
   std::string id;
-  for (char c : started.substr(0, 19))
-    if (c >= '0' && c <= '9') id += c;
-  if (id.size() == 14) id.insert(8, "-");
+  for (char c : started.substr(0, 19)) {
+    if (c < '0' || c > '9') continue;
+    if (id.size() == 8) id += '-';
+    id += c;
+  }
   char tail[8];
   std::snprintf(tail, sizeof tail, "-%06x",
                 static_cast<unsigned>(std::random_device{}() & 0xFFFFFF));
