@@ -59,7 +59,10 @@ std::string CsvLine(const ReportRow& r) {
                                 r.cause,
                                 std::to_string(r.milliseconds)};
   std::string line;
-  for (const std::string& field : fields) line += (line.empty() ? "" : ";") + CsvField(field);
+  for (const std::string& field : fields) {
+    if (!line.empty()) line += ';';
+    line += CsvField(field);
+  }
   return line + "\r\n";
 }
 
