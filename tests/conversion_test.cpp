@@ -17,6 +17,7 @@
 #include "reference_conversion.h"
 #include "sample_records.h"
 #include "scratch_directory.h"
+#include "sha256.h"
 #include "status_texts.h"
 
 namespace qnl {
@@ -332,6 +333,10 @@ TEST_F(ConversionTest, ClampedRecordsAndATailAreTold) {
   const RunResult result = conversion.Run(dir_.path(), host_);
   ASSERT_EQ(result.outcome, Outcome::kConverted);
   EXPECT_EQ(FactLines(result.facts), told);
+  // The log's checksum of the original takes every byte, the tail too.
+  Sha256 whole;
+  whole.Update(original.data(), original.size());
+  EXPECT_EQ(result.original_sha256, whole.HexDigest());
   // A clean file says only its format; a refusal nothing.
   EXPECT_EQ(FactLines(conversion.Run(dir_.path(), host_).facts), std::vector<std::string>{});
   ScratchDirectory clean;
@@ -394,8 +399,15 @@ TEST_F(ConversionTest, AnInterruptedRunIsConvertedAgainFromTheUntouchedBackup) {
   ScratchDirectory dir;
   WriteBytes(dir / kDataFileName, original);
   WriteBytes(dir / kNewFileName, converted.substr(0, 5000));
+  // The lock file a killed run left, which nobody holds: taken over, and told.
+  WriteBytes(dir / kLockFileName, "");
   RecordingHost host;
-  EXPECT_EQ(DataFileConversion().Run(dir.path(), host).outcome, Outcome::kConverted);
+  const RunResult after_stale = DataFileConversion().Run(dir.path(), host);
+  EXPECT_EQ(after_stale.outcome, Outcome::kConverted);
+  EXPECT_EQ(after_stale.removed, (std::vector<std::string>{kLockFileName, kNewFileName}));
+  EXPECT_FALSE(testing::Exists(dir / kLockFileName));
+  EXPECT_EQ(DataFileConversion().Run(dir.path(), host).removed, std::vector<std::string>{});
+  EXPECT_EQ(after_stale.original_sha256, FileSha256(NativeFileSystem(), dir / kBackupFileName));
   EXPECT_TRUE(Files(dir) == (FileState{{kDataFileName, converted}, {kBackupFileName, original}}));
 }
 

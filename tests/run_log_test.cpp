@@ -229,6 +229,10 @@ TEST(RunLogTest, ABlockReadsAsAPersonWritesIt) {
   entry.result.records_total = 2000000;
   entry.data_file = "23.648.000.000 Bytes";
   entry.backup_file = "nicht lesbar";
+  entry.result.original_sha256 = std::string(64, 'a');
+  entry.result.older_kept_as = "quirnel-1.qnb";
+  entry.older_kept_sha256 = std::string(64, 'b');
+  entry.result.removed = {"quirnel.neu"};
   entry.seconds = 3725.004;
   EXPECT_EQ(FormatRunLogEntry(entry),
             "=== 2026-12-15 14:07:52 +01:00  qnlconv 1.0.0\r\n"
@@ -243,7 +247,14 @@ TEST(RunLogTest, ABlockReadsAsAPersonWritesIt) {
             "Datensätze: 1.234.567 von 2.000.000\r\n"
             "quirnel.qnl: 23.648.000.000 Bytes\r\n"
             "quirnel.qnb: nicht lesbar\r\n"
-            "Dauer: 3.725,00 s\r\n");
+            "Original SHA-256: " +
+                std::string(64, 'a') +
+                "\r\n"
+                "Ältere .qnb: quirnel-1.qnb, SHA-256: " +
+                std::string(64, 'b') +
+                "\r\n"
+                "Entfernt: quirnel.neu (übrig von früher)\r\n"
+                "Dauer: 3.725,00 s\r\n");
 
   const struct {
     Outcome outcome;

@@ -197,6 +197,7 @@ struct FolderEnd {
   qnl::FileFailure cause;
   std::string run_id, kept_name;
   qnl::FormatFacts facts;
+  std::string original_sha256;  // where the run read the original whole
 };
 
 // What a run would do, one fact a line.
@@ -209,7 +210,7 @@ FolderEnd Check(const std::string& directory, bool as_old) {
   if (qnl::cli::InterruptRequested()) {
     qnl::cli::Write(qnl::cli::Stream::kOutput, std::string(qnl::status::kCancelled) + "\n");
     const qnl::status::StatusKey key = qnl::status::KeyOfStatus(qnl::status::kCancelled);
-    return {key.exit_code, key.key, qnl::status::kCancelled, {}, {}, {}, {}, {}};
+    return {key.exit_code, key.key, qnl::status::kCancelled, {}, {}, {}, {}, {}, {}};
   }
   std::string out = "Ordner: " + qnl::cli::AbsoluteDirectory(directory) + "\n";
   const bool converts = forecast.outcome == qnl::Outcome::kConverted;
@@ -295,8 +296,9 @@ FolderEnd Convert(const std::string& directory, Progress progress, bool as_old,
     errors += "qnlconv: Prüfung übergangen (--als-alt): " + result.format_overruled + "\n";
   if (!errors.empty()) qnl::cli::Write(qnl::cli::Stream::kErrors, errors);
   const qnl::status::StatusKey key = qnl::status::KeyOfStatus(result.status);
-  FolderEnd end{key.exit_code, key.key,       result.status,        {},
-                result.cause,  result.run_id, result.older_kept_as, result.facts};
+  FolderEnd end{key.exit_code,         key.key,       result.status,        {},
+                result.cause,          result.run_id, result.older_kept_as, result.facts,
+                result.original_sha256};
   if (result.records_total > 0) end.records = std::to_string(result.records_done);
   return end;
 }
@@ -413,7 +415,11 @@ int RunMany(const std::vector<std::string>& folders, bool check, bool as_old,
       row.data_size = ListedBytes(data);
       row.backup_size = ListedBytes(backup);
       if (!row.data_size.empty()) row.data_sha256 = qnl::FileSha256(fs, data);
-      if (!row.backup_size.empty()) row.backup_sha256 = qnl::FileSha256(fs, backup);
+      // A run that converted read its original whole, now quirnel.qnb.
+      if (end.exit_code == qnl::exit_code::kConverted && !end.original_sha256.empty())
+        row.backup_sha256 = end.original_sha256;
+      else if (!row.backup_size.empty())
+        row.backup_sha256 = qnl::FileSha256(fs, backup);
       if (end.facts.known) {
         row.tail_bytes = std::to_string(end.facts.tail);
         row.clamped = std::to_string(end.facts.clamped);

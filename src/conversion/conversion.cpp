@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "conversion_stream.h"
+#include "sha256.h"
 #include "path_join.h"
 #include "status_texts.h"
 #include "system_info.h"
@@ -170,6 +171,7 @@ RunResult DataFileConversion::Run(const std::string& directory, ConversionHost& 
   // file system without locks) the run goes on unguarded, and the result says
   // so.
   LockedDirectory locked = Lock(directory, LockPurpose::kRun, result_.held_by);
+  if (locked && (*locked)->FoundLeftover()) result_.removed.emplace_back(kLockFileName);
   const char* refusal = LockRefusal(locked, result_.held_by);
   if (refusal) {
     NoteError(locked.error(), kLockFileName);
@@ -287,8 +289,9 @@ const char* DataFileConversion::WriteNewFile(const RunPaths& paths, RunFiles& fi
                                              ConversionHost& host) {
   // Should it stay, or anything else lie under the name, the creation fails.
   if (files.stale_new_file) files.stale_erased = !fs_.Erase(paths.new_file);
+  if (files.stale_erased) result_.removed.emplace_back(kNewFileName);
   const std::string probe = JoinPath(paths.directory, kProbeFileName);
-  if (fs_.NameTaken(probe)) IgnoreFailure(fs_.Erase(probe));
+  if (fs_.NameTaken(probe) && !fs_.Erase(probe)) result_.removed.emplace_back(kProbeFileName);
   files.new_file.Open(fs_.CreateNew(paths.new_file), Satz8_00::kSize);
   files.created = files.new_file.IsOpen();
   if (!files.created) return WriteReason(files.new_file.Error());
@@ -296,20 +299,35 @@ const char* DataFileConversion::WriteNewFile(const RunPaths& paths, RunFiles& fi
 
   const auto total = static_cast<std::uint64_t>(files.source.SizeInRecords());
   std::uint64_t done = 0;
-  const bool complete = StreamConversion(files.source, read_block_, converter_, host,
-                                         [&](const unsigned char* records, std::size_t count) {
-                                           if (host.CancelRequested()) {
-                                             result_.cancelled = true;
-                                             return false;
-                                           }
-                                           files.new_file.AppendRecords(records, count);
-                                           done += count;
-                                           host.ShowProgress(done, total);
-                                           return !files.new_file.Failed();
-                                         });
+  // The original is read whole anyway: its checksum comes with it, for the log.
+  Sha256 original;
+  const bool complete = StreamConversion(
+      files.source, read_block_, converter_, host,
+      [&](const unsigned char* records, std::size_t count) {
+        if (host.CancelRequested()) {
+          result_.cancelled = true;
+          return false;
+        }
+        files.new_file.AppendRecords(records, count);
+        done += count;
+        host.ShowProgress(done, total);
+        return !files.new_file.Failed();
+      },
+      &original);
   if (result_.cancelled) return status::kCancelled;
   if (!complete)
     return files.new_file.Failed() ? WriteReason(files.new_file.Error()) : status::kReasonRead;
+  // The bytes after the last whole record, which stay in the original.
+  const std::uint64_t whole = total * Satz3_00::kSize;
+  const auto size = static_cast<std::uint64_t>(files.source.SizeInBytes());
+  if (size > whole) {
+    unsigned char tail[Satz3_00::kSize];
+    const std::size_t got = files.source.ReadBytesAt(whole, tail, size - whole);
+    original.Update(tail, got);
+    if (got == size - whole) result_.original_sha256 = original.HexDigest();
+  } else {
+    result_.original_sha256 = original.HexDigest();
+  }
   files.new_file.Sync();
   if (files.new_file.Failed()) return WriteReason(files.new_file.Error());
   return nullptr;

@@ -8,6 +8,7 @@
 #include "read_block.h"
 #include "record_converter.h"
 #include "record_file.h"
+#include "sha256.h"
 
 namespace qnl {
 
@@ -19,8 +20,9 @@ inline constexpr std::size_t kBatchRecords = 88;
 using BatchSink = std::function<bool(const unsigned char* records, std::size_t count)>;
 
 // Converts every whole record of source, from its position to its end, and hands
-// them to sink in order. Returns false when the sink stopped it or a read failed.
+// them to sink in order; digest, where given, takes every byte read. Returns
+// false when the sink stopped it or a read failed.
 bool StreamConversion(RecordFile& source, ReadBlock& block, RecordConverter& converter,
-                      NotesStager& notes, const BatchSink& sink);
+                      NotesStager& notes, const BatchSink& sink, Sha256* digest = nullptr);
 
 }  // namespace qnl

@@ -73,6 +73,9 @@ class DirectoryLock {
   // Leaves the lock file's name at the release: a file this lock found and
   // that is not the program's own.
   virtual void Keep() {}
+  // The lock file was there and nobody held it: a run ended without taking it
+  // away (a crash, a kill, a power cut), and this lock took it over.
+  virtual bool FoundLeftover() const { return false; }
 };
 
 // A lock that either was taken or failed.

@@ -180,12 +180,14 @@ FileResult<std::unique_ptr<PosixFile>> OpenPlain(const std::string& name, int fl
 // meanwhile finds the name gone once it gets the lock.
 class PosixDirectoryLock final : public DirectoryLock {
  public:
-  PosixDirectoryLock(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  PosixDirectoryLock(int fd, std::string name, bool leftover)
+      : fd_(fd), name_(std::move(name)), leftover_(leftover) {}
   ~PosixDirectoryLock() override {
     if (!kept_) IgnoreFailure(UnlinkIfStillNamed(fd_, name_));
     ::close(fd_);
   }
   void Keep() override { kept_ = true; }
+  bool FoundLeftover() const override { return leftover_; }
   FileError Tell(const std::string& holder) override {
     const std::string text = "\n" + holder;
     if (::ftruncate(fd_, 0) != 0) return Failure(FileOp::kWrite);
@@ -197,6 +199,7 @@ class PosixDirectoryLock final : public DirectoryLock {
  private:
   int fd_;
   std::string name_;
+  bool leftover_;
   bool kept_ = false;
 };
 
@@ -354,6 +357,7 @@ class PosixFileSystem final : public FileSystem {
   LockedDirectory LockDirectory(const std::string& directory) override {
     const std::string name = JoinPath(directory, kLockFileName);
     constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    bool replaced_leftover = false;
     for (int attempt = 0; attempt < 10; ++attempt) {
       int fd = ::open(name.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
       const bool created = fd >= 0;
@@ -373,6 +377,7 @@ class PosixFileSystem final : public FileSystem {
           if (error != EACCES && error != EPERM) return FileError{FileOp::kLock, error};
           const FileError replaced = RemoveUnheldLockFile(name);
           if (replaced) return replaced;
+          replaced_leftover = true;
           continue;
         }
       }
@@ -390,7 +395,8 @@ class PosixFileSystem final : public FileSystem {
         ::close(fd);
         return FileError{FileOp::kLock, error};
       }
-      if (StillNamed(fd, name)) return std::make_unique<PosixDirectoryLock>(fd, name);
+      if (StillNamed(fd, name))
+        return std::make_unique<PosixDirectoryLock>(fd, name, replaced_leftover || !created);
       ::close(fd);
     }
     return FileError{FileOp::kLock, EWOULDBLOCK};

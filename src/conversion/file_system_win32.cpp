@@ -300,12 +300,13 @@ DWORD MarkForDeletion(HANDLE h) {
 // locks nothing.
 class Win32DirectoryLock final : public DirectoryLock {
  public:
-  explicit Win32DirectoryLock(HANDLE file) : file_(file) {}
+  Win32DirectoryLock(HANDLE file, bool leftover) : file_(file), leftover_(leftover) {}
   ~Win32DirectoryLock() override {
     // Tried twice; a name that stays locks nothing, the next run takes it over.
     if (!kept_ && MarkForDeletion(file_.get()) != ERROR_SUCCESS) MarkForDeletion(file_.get());
   }
   void Keep() override { kept_ = true; }
+  bool FoundLeftover() const override { return leftover_; }
   FileError Tell(const std::string& holder) override {
     const std::string text = "\n" + holder;
     LARGE_INTEGER start{};
@@ -320,6 +321,7 @@ class Win32DirectoryLock final : public DirectoryLock {
 
  private:
   OwnedHandle file_;
+  bool leftover_;
   bool kept_ = false;
 };
 
@@ -482,6 +484,7 @@ class Win32FileSystem final : public FileSystem {
     constexpr DWORD kAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
     constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
     constexpr FileError kHeld{FileOp::kLock, ERROR_SHARING_VIOLATION};
+    bool replaced_leftover = false;
     for (int attempt = 0; attempt < 10; ++attempt) {
       OwnedHandle h(::CreateFileW(path.c_str(), kAccess, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                   kFlags, nullptr));
@@ -503,7 +506,8 @@ class Win32FileSystem final : public FileSystem {
           if (error == ERROR_FILE_NOT_FOUND) continue;
           if (error != ERROR_ACCESS_DENIED) return kHeld;
           const DWORD removed = RemoveUnheldLockFile(path);
-          if (removed == ERROR_SUCCESS) continue;
+          replaced_leftover = removed == ERROR_SUCCESS;
+          if (replaced_leftover) continue;
           return FileError{FileOp::kLock, static_cast<int>(removed)};
         }
       }
@@ -521,7 +525,7 @@ class Win32FileSystem final : public FileSystem {
       BY_HANDLE_FILE_INFORMATION held, named;
       if (::GetFileInformationByHandle(h.get(), &held) && IdentifyNoFollow(path, named) &&
           SameIdentity(held, named)) {
-        return std::make_unique<Win32DirectoryLock>(h.release());
+        return std::make_unique<Win32DirectoryLock>(h.release(), replaced_leftover || !created);
       }
     }
     return FileError{FileOp::kLock, ERROR_LOCK_VIOLATION};

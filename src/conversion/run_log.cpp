@@ -12,6 +12,7 @@
 #include "all_status_texts.h"
 #include "data_file_names.h"
 #include "path_join.h"
+#include "sha256.h"
 #include "status_texts.h"
 #include "system_info.h"
 
@@ -131,6 +132,11 @@ std::string FormatRunLogEntry(const RunLogEntry& e) {
   for (const std::string& fact : FactLines(r.facts)) line(fact);
   line(std::string(kDataFileName) + ": " + e.data_file);
   line(std::string(kBackupFileName) + ": " + e.backup_file);
+  if (!r.original_sha256.empty()) line("Original SHA-256: " + r.original_sha256);
+  if (!r.older_kept_as.empty())
+    line("Ältere .qnb: " + r.older_kept_as +
+         (e.older_kept_sha256.empty() ? "" : ", SHA-256: " + e.older_kept_sha256));
+  for (const std::string& name : r.removed) line("Entfernt: " + name + " (übrig von früher)");
   line("Dauer: " + SecondsText(e.seconds));
   if (r.cause) line("Fehler: " + Describe(r.cause));
   if (!r.exception.empty()) line("Ausnahme: " + r.exception);
@@ -211,6 +217,8 @@ bool RunLog::Write(const RunResult& result) noexcept {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     entry_.data_file = SizeText(fs_, JoinPath(directory_, kDataFileName));
     entry_.backup_file = SizeText(fs_, JoinPath(directory_, kBackupFileName));
+    if (!result.older_kept_as.empty())
+      entry_.older_kept_sha256 = FileSha256(fs_, JoinPath(directory_, result.older_kept_as));
     // Cut only under the folder's lock. One whose holder tells nothing is
     // another run's log being written: waited for, for at most 2 s, since an
     // entry appended to a log that is being cut would go with the old file.

@@ -31,6 +31,7 @@ struct RunLogEntry {
   // After the run: "2.208 Bytes", "keine Datei", or "nicht lesbar" for a name
   // whose size the system would not tell.
   std::string data_file = "keine Datei", backup_file = "keine Datei";
+  std::string older_kept_sha256;  // of result.older_kept_as, where it could be read
   double seconds = 0;
 };
 

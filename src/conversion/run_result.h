@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "file_error.h"
 #include "format_facts.h"
@@ -55,6 +56,10 @@ struct RunResult {
   std::string older_kept_as;
   // The run's id in the support log, "" where no log block was made for it.
   std::string run_id;
+  // The SHA-256 of the original, every byte, when the run read it whole.
+  std::string original_sha256;
+  // Leftovers of earlier runs that this run removed ("quirnel.neu").
+  std::vector<std::string> removed;
 };
 
 }  // namespace qnl

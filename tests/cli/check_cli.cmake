@@ -357,6 +357,7 @@ elseif(CASE STREQUAL "check")
   if(EXISTS ${dir}/quirnel.qnb OR EXISTS ${dir}/quirnel-konverter.log)
     message(FATAL_ERROR "the check left a backup or a log")
   endif()
+  file(SHA256 ${dir}/quirnel.qnl original_sum)
   run_qnlconv(0 "^Datei wurde konvertiert\n$" ${arg})
   run_qnlconv(1 "quirnel.qnb: vorhanden\n.*Ergebnis: Nicht nötig: Bereits konvertiert" ${arg} -p)
   # The run left its record for support, the check none: UTF-8 with a byte
@@ -371,7 +372,7 @@ elseif(CASE STREQUAL "check")
   list(LENGTH crlf_ends crlf_lines)
   # file(READ) drops the CRs; the bytes show them.
   set(eol "\r?\n")
-  if(NOT bytes MATCHES "^ef bb bf " OR NOT lines EQUAL crlf_lines OR NOT log MATCHES "^...=== [-0-9]+ [:0-9]+ [+-][0-9][0-9]:[0-9][0-9]  qnlconv [0-9.]+${eol}Lauf: [0-9]+-[0-9]+-[0-9a-f]+${eol}Programm: [^\n]*qnlconv[^\n]*${eol}System: [^\n]+ Bit [^\n]+${eol}Computer: [^\n]+, Benutzer: [^\n]*, [^\n]+${eol}Ordner: [^\n]*check${eol}Ergebnis: konvertiert${eol}Statuszeile: Datei wurde konvertiert${eol}Schlüssel: KONVERTIERT, Rückgabewert 0${eol}Datensätze: 10 von 10${eol}Format: 10 alte Datensätze, keiner unmöglich${eol}quirnel.qnl: 118.240 Bytes${eol}quirnel.qnb: 1.840 Bytes${eol}Dauer: [0-9.]+,[0-9][0-9] s${eol}$")
+  if(NOT bytes MATCHES "^ef bb bf " OR NOT lines EQUAL crlf_lines OR NOT log MATCHES "^...=== [-0-9]+ [:0-9]+ [+-][0-9][0-9]:[0-9][0-9]  qnlconv [0-9.]+${eol}Lauf: [0-9]+-[0-9]+-[0-9a-f]+${eol}Programm: [^\n]*qnlconv[^\n]*${eol}System: [^\n]+ Bit [^\n]+${eol}Computer: [^\n]+, Benutzer: [^\n]*, [^\n]+${eol}Ordner: [^\n]*check${eol}Ergebnis: konvertiert${eol}Statuszeile: Datei wurde konvertiert${eol}Schlüssel: KONVERTIERT, Rückgabewert 0${eol}Datensätze: 10 von 10${eol}Format: 10 alte Datensätze, keiner unmöglich${eol}quirnel.qnl: 118.240 Bytes${eol}quirnel.qnb: 1.840 Bytes${eol}Original SHA-256: ${original_sum}${eol}Dauer: [0-9.]+,[0-9][0-9] s${eol}$")
     message(FATAL_ERROR "log after one run and a check (${lines} lines, ${crlf_lines} with CR LF):\n${log}")
   endif()
   # An older backup that is not a copy keeps its records under a free name, and
