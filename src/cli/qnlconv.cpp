@@ -390,9 +390,11 @@ int RunMany(const std::vector<std::string>& folders, bool check, bool as_old,
     row.time = IsoTime(qnl::LocalDateTime());
     row.folder = qnl::cli::AbsoluteDirectory(folder);
     row.mode = check ? "Prüfung" : "Konvertierung";
-    Write(Stream::kOutput, "Ordner: " + row.folder + "\n");
+    const std::string refusal = NotAFolder(folder);
+    // The check names its folder itself.
+    if (!check || !refusal.empty()) Write(Stream::kOutput, "Ordner: " + row.folder + "\n");
     FolderEnd end;
-    if (const std::string refusal = NotAFolder(folder); !refusal.empty()) {
+    if (!refusal.empty()) {
       end.key = "ORDNER_FEHLT";
       end.text = refusal;
       Write(Stream::kOutput, refusal + "\n");

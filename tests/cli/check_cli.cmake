@@ -194,7 +194,7 @@ elseif(CASE STREQUAL "batch")
   endif()
   # The check over the same folders, as JSON lines; it writes no log.
   file(SHA256 ${dir}/alt/quirnel-konverter.log log_before)
-  run_qnlconv(1 "Zusammenfassung: 0 konvertiert, 2 nicht nötig, 0 behebbar, 0 nicht konvertierbar, 0 fehlgeschlagen\n$"
+  run_qnlconv(1 "^Ordner: [^\n]*alt\nquirnel.qnb: vorhanden\n.*\n\nOrdner: [^\n]*konvertiert\nquirnel.qnb: vorhanden\n.*Zusammenfassung: 0 konvertiert, 2 nicht nötig, 0 behebbar, 0 nicht konvertierbar, 0 fehlgeschlagen\n$"
               --pruefen --bericht-json ${arg}/bericht.json ${arg}/alt ${arg}/konvertiert)
   file(READ ${dir}/bericht.json json)
   file(SHA256 ${dir}/alt/quirnel-konverter.log log_after)
