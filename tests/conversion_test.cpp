@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <functional>
@@ -316,6 +317,49 @@ TEST_F(ConversionTest, OverrulingTheFormatCheckConvertsWhatItRefused) {
   EXPECT_EQ(host.status, status::kAlreadyConverted);
   EXPECT_TRUE(result.format_overruled.empty());
   EXPECT_TRUE(ReadBytes(dir / kDataFileName) == ReferenceConversion(old_file));
+}
+
+// Regression (found by the fuzzer): our conversion, torn at a whole number of
+// old records and with a bit flipped, beside its original, read as old records
+// by its size and was converted again. That it begins as the conversion of the
+// backup beside it tells it apart; blank records that convert to zeros do not.
+TEST_F(ConversionTest, ATornConversionBesideItsOriginalIsDamagedVersion8) {
+  // Twelve records of a short name each, as a seed of the fuzzer's had them.
+  std::string original;
+  for (const char* name : {"Gro", "Bjorn", "Wolf", "Ida", "Ott", "Uta"}) {
+    std::string record(184, '\0');
+    record[0] = static_cast<char>(std::strlen(name));
+    record.replace(1, record[0], name);
+    original += record + record;
+  }
+  // 353 old records, 5 whole version-8 ones and a part of the sixth.
+  std::string torn = ReferenceConversion(original).substr(0, 353 * 184);
+  torn[torn.size() / 2] ^= 0x01;
+  const std::string blank_start = std::string(64 * 184, '\0') + PlausibleOldFile(6);
+  const struct {
+    const char* name;
+    std::string data, backup;
+    const char* status;
+  } cases[] = {
+      {"a torn conversion", torn, original, status::kVersion8Damaged},
+      {"blank records ahead of an old file, a blank one ahead of the backup", blank_start,
+       std::string(184, '\0') + PlausibleOldFile(3), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    Put(dir, {{kDataFileName, c.data}, {kBackupFileName, c.backup}});
+    RecordingHost host;
+    DataFileConversion conversion;
+    const RunResult result = conversion.Run(dir.path(), host);
+    if (c.status != nullptr) {
+      EXPECT_EQ(result.outcome, Outcome::kNothingChanged);
+      EXPECT_EQ(host.status, c.status);
+      EXPECT_TRUE(Files(dir) == (FileState{{kDataFileName, c.data}, {kBackupFileName, c.backup}}));
+    } else {
+      EXPECT_EQ(result.outcome, Outcome::kConverted) << host.status;
+    }
+  }
 }
 
 // What the record count hides is told: clamped records and a tail that stays

@@ -259,4 +259,32 @@ bool IsConversionOf(RecordFile& converted, RecordFile& original, ReadBlock& bloc
   return complete && same && !converted.Failed();
 }
 
+bool BeginsAsConversionOf(RecordFile& data, RecordFile& original, ReadBlock& block) {
+  if (!data.IsOpen() || !original.IsOpen()) return false;
+  const auto whole = static_cast<std::uint64_t>(data.SizeInBytes()) / S8::kSize;
+  original.Rewind();
+  auto converter = std::make_unique<RecordConverter>();
+  TextControlStager notes;
+  std::vector<unsigned char> read(kBatchRecords * S8::kSize);
+  std::uint64_t at = 0;  // records compared
+  bool evidence = false;
+  StreamConversion(
+      original, block, *converter, notes, [&](const unsigned char* records, std::size_t count) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, whole - at));
+        if (n == 0 || data.ReadBytesAt(at * S8::kSize, read.data(), n * S8::kSize) != n * S8::kSize)
+          return false;
+        for (std::size_t i = 0; i < n; ++i) {
+          const unsigned char* record = records + i * S8::kSize;
+          if (!SameFields(record, read.data() + i * S8::kSize)) return false;
+          // A blank record converts to zeros, which blank old records
+          // also are: no evidence.
+          evidence = evidence || std::any_of(record, record + S8::kSize,
+                                             [](unsigned char c) { return c != 0; });
+        }
+        at += n;
+        return n == count;
+      });
+  return evidence && !data.Failed();
+}
+
 }  // namespace qnl

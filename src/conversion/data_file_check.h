@@ -33,4 +33,11 @@ bool SameBytes(RecordFile& a, RecordFile& b, ReadBlock& block);
 // Reads each file once from its first byte; false when either read fails.
 bool IsConversionOf(RecordFile& converted, RecordFile& original, ReadBlock& block);
 
+// `data`'s first whole version-8 records, up to the first that differs, are
+// the conversion of the first records of `original`, field by field, and one
+// of them at least holds more than zeros: the start of a conversion of
+// `original` that was torn or damaged after it. Leaves `original`'s position
+// unspecified.
+bool BeginsAsConversionOf(RecordFile& data, RecordFile& original, ReadBlock& block);
+
 }  // namespace qnl

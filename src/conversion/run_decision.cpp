@@ -136,7 +136,12 @@ Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose
     backup_kind = CheckDataFile(backup, block);
   }
   const bool old_backup = backup_kind == DataFileKind::kOldRecords;
-  const DataFileKind kind = CheckDataFile(data, block, &decision.facts);
+  DataFileKind kind = CheckDataFile(data, block, &decision.facts);
+  // Names again: a data file that begins as the conversion of the backup
+  // beside it is that conversion, damaged, whatever its size says.
+  if ((kind == DataFileKind::kOldRecords || kind == DataFileKind::kUnsure) && has_backup &&
+      BeginsAsConversionOf(data, backup, block))
+    kind = DataFileKind::kVersion8Damaged;
   // What IT may overrule: the format alone, never the names.
   const char* format_refusal = nullptr;
   switch (kind) {
