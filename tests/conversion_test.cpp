@@ -336,6 +336,7 @@ TEST_F(ConversionTest, ATornConversionBesideItsOriginalIsDamagedVersion8) {
   std::string torn = ReferenceConversion(original).substr(0, 353 * 184);
   torn[torn.size() / 2] ^= 0x01;
   const std::string blank_start = std::string(64 * 184, '\0') + PlausibleOldFile(6);
+  const std::string sparse = original.substr(0, 184) + std::string(129 * 184, '\0');
   const struct {
     const char* name;
     std::string data, backup;
@@ -344,6 +345,9 @@ TEST_F(ConversionTest, ATornConversionBesideItsOriginalIsDamagedVersion8) {
       {"a torn conversion", torn, original, status::kVersion8Damaged},
       {"blank records ahead of an old file, a blank one ahead of the backup", blank_start,
        std::string(184, '\0') + PlausibleOldFile(3), nullptr},
+      // One name, then blank records: the conversion of its first record is
+      // its own first 64 records, and the user's copy of it lies beside it.
+      {"a sparse old file beside a copy of itself", sparse, sparse, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

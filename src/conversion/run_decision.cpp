@@ -138,9 +138,10 @@ Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose
   const bool old_backup = backup_kind == DataFileKind::kOldRecords;
   DataFileKind kind = CheckDataFile(data, block, &decision.facts);
   // Names again: a data file that begins as the conversion of the backup
-  // beside it is that conversion, damaged, whatever its size says.
+  // beside it is that conversion, damaged, whatever its size says; never a
+  // copy of the backup, whose sparse first records can read like one.
   if ((kind == DataFileKind::kOldRecords || kind == DataFileKind::kUnsure) && has_backup &&
-      BeginsAsConversionOf(data, backup, block))
+      BeginsAsConversionOf(data, backup, block) && !SameBytes(data, backup, block))
     kind = DataFileKind::kVersion8Damaged;
   // What IT may overrule: the format alone, never the names.
   const char* format_refusal = nullptr;
