@@ -11,6 +11,10 @@ endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/test_script.cmake)
 
+# A log that a data folder refuses goes to the user's XDG state folder: here
+# one of the test's own, never the home of whoever runs the tests.
+set(ENV{XDG_STATE_HOME} ${dir}/state)
+
 function(run_qnlconv expected_code expected_output)
   expect_exit(${expected_code} "${expected_output}" ${EMULATOR} ${QNLCONV} ${ARGN})
   set(out "${out}" PARENT_SCOPE)
@@ -293,6 +297,12 @@ elseif(CASE STREQUAL "other_user")
   if(NOT code EQUAL 0)
     skip("nobody cannot start ${QNLCONV}")
   endif()
+  # A folder nobody may write keeps no log: the run's goes to nobody's own
+  # state folder, and stderr says where; where that is refused too, it says so.
+  set(state ${dir}/state)
+  file(MAKE_DIRECTORY ${state})
+  execute_process(COMMAND chmod 777 ${state})
+  set(fallback_log ${state}/quirnel-konverter/quirnel-konverter.log)
   # folder mode, data file mode, what check and run say
   set(rows
       "755|644|Nichts geändert: Keine Schreibrechte im Ordner\\."
@@ -313,6 +323,14 @@ elseif(CASE STREQUAL "other_user")
       expect_exit(5 "\nErgebnis: ${said}\n$" ${as_nobody} ${QNLCONV} --pruefen ${where})
       expect_exit(5 "^${said}\n$" ${as_nobody} ${QNLCONV} ${where})
       expect_size(${where}/quirnel.qnl 1840)
+      if(folder_mode STREQUAL "755")
+        string(FIND "${err}" "qnlconv: Protokoll: im Datenordner nicht möglich, steht in ${fallback_log}\n" told)
+        file(READ ${fallback_log} fallback)
+        string(FIND "${fallback}" "\nOrdner: ${where}" logged)
+        if(told EQUAL -1 OR logged EQUAL -1 OR EXISTS ${where}/quirnel-konverter.log)
+          message(FATAL_ERROR "${where}: the log not told or not in ${fallback_log}\nerrors: ${err}")
+        endif()
+      endif()
     else()
       expect_exit(0 "\nErgebnis: würde konvertieren\n$" ${as_nobody} ${QNLCONV} --pruefen ${where})
       file(GLOB left RELATIVE ${where} ${where}/*)
@@ -322,6 +340,15 @@ elseif(CASE STREQUAL "other_user")
       expect_exit(0 "^Datei wurde konvertiert\n$" ${as_nobody} ${QNLCONV} ${where})
     endif()
   endforeach()
+  # A state folder nobody may write either: the log is lost, and said to be.
+  file(REMOVE_RECURSE ${state}/quirnel-konverter)
+  execute_process(COMMAND chmod 755 ${state})
+  set(where ${dir}/755-644)
+  expect_exit(5 "^Nichts geändert: Keine Schreibrechte im Ordner\\.\n$" ${as_nobody} ${QNLCONV} ${where})
+  string(FIND "${err}" "qnlconv: Protokoll: nicht geschrieben, weder im Datenordner noch in ${fallback_log}\n" told)
+  if(told EQUAL -1)
+    message(FATAL_ERROR "a log refused everywhere was not told\nerrors: ${err}")
+  endif()
   file(REMOVE_RECURSE ${dir})
 elseif(CASE STREQUAL "folder_not_writable")
   # A folder nobody may write in, root and Wine included: the data file opens

@@ -42,6 +42,7 @@ function(expect_exit want_code want_output)
                         "want output matching: ${want_output}\nerrors: ${err}")
   endif()
   set(out "${output}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
 endfunction()
 
 function(expect_size file bytes)
