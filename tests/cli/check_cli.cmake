@@ -13,7 +13,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/../support/test_script.cmake)
 
 # A log that a data folder refuses goes to the user's XDG state folder: here
 # one of the test's own, never the home of whoever runs the tests.
-set(ENV{XDG_STATE_HOME} ${dir}/state)
+# Beside the case's folder, which a case may make immutable.
+set(state ${WORK}/${CASE}-state)
+file(REMOVE_RECURSE ${state})
+set(ENV{XDG_STATE_HOME} ${state})
 
 function(run_qnlconv expected_code expected_output)
   expect_exit(${expected_code} "${expected_output}" ${EMULATOR} ${QNLCONV} ${ARGN})
@@ -37,8 +40,9 @@ function(expect_refused_while_immutable target said)
   execute_process(COMMAND ${EMULATOR} ${QNLCONV} --pruefen ${arg} RESULT_VARIABLE check_code
                   OUTPUT_VARIABLE check_out)
   execute_process(COMMAND ${EMULATOR} ${QNLCONV} ${arg} RESULT_VARIABLE run_code
-                  OUTPUT_VARIABLE run_out)
+                  OUTPUT_VARIABLE run_out ERROR_VARIABLE run_err)
   execute_process(COMMAND chattr -i ${target})
+  set(err "${run_err}" PARENT_SCOPE)
   if(NOT check_code EQUAL 5 OR NOT check_out MATCHES "\nErgebnis: ${said}\n$"
      OR NOT run_code EQUAL 5 OR NOT run_out MATCHES "^${said}\n$")
     message(FATAL_ERROR "check: exit ${check_code}\n${check_out}\nrun: exit ${run_code}\n${run_out}")
@@ -299,7 +303,6 @@ elseif(CASE STREQUAL "other_user")
   endif()
   # A folder nobody may write keeps no log: the run's goes to nobody's own
   # state folder, and stderr says where; where that is refused too, it says so.
-  set(state ${dir}/state)
   file(MAKE_DIRECTORY ${state})
   execute_process(COMMAND chmod 777 ${state})
   set(fallback_log ${state}/quirnel-konverter/quirnel-konverter.log)
@@ -360,6 +363,16 @@ elseif(CASE STREQUAL "folder_not_writable")
   endif()
   expect_refused_while_immutable(${dir} "Nichts geändert: Keine Schreibrechte im Ordner\\.")
   expect_size(${dir}/quirnel.qnl 1840)
+  # The log goes to the user's own folder (under Wine the prefix's
+  # %LOCALAPPDATA%\Quirnel-Konverter), and stderr says where.
+  if(EMULATOR)
+    set(fallback_log "\\\\Quirnel-Konverter\\\\quirnel-konverter\\.log")
+  else()
+    set(fallback_log "${state}/quirnel-konverter/quirnel-konverter\\.log")
+  endif()
+  if(NOT err MATCHES "qnlconv: Protokoll: im Datenordner nicht möglich, steht in [^\n]*${fallback_log}\r?\n")
+    message(FATAL_ERROR "the log's place not told\nerrors: ${err}")
+  endif()
 elseif(CASE STREQUAL "read_only_attribute")
   # A data file without write bits carries the read-only attribute (Wine reads
   # it from the bits); immutable, it stops root and Wine too. The check says
