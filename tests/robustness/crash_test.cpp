@@ -2,10 +2,12 @@
 // a file of 20,000 records. After each kill the original bytes must lie intact
 // under one of the two names, quirnel.qnl must hold the original or the whole
 // conversion, never a part, and a rerun must convert them or refuse.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "conversion.h"
 #include "qnlconv_process.h"
@@ -20,6 +23,7 @@
 #include "robustness.h"
 #include "sample_records.h"
 #include "scratch_directory.h"
+#include "second_user.h"
 #include "status_texts.h"
 
 namespace qnl::testing {
@@ -134,6 +138,79 @@ TEST(CrashConsistency, KilledAtTenMomentsLosesNothing) {
   }
   // Most kills must land inside the run, or the test proves little.
   EXPECT_GE(landed * 10, tried * 8);
+}
+
+// Regression: the lock file of a killed run or forecast kept every other user
+// out for good ("Es läuft schon eine Konvertierung."), mode 0644 under the
+// usual umask. Killed while it holds the folder's lock, by one user; the next
+// run of the other converts, in a folder both may write, and leaves no lock.
+TEST(CrashConsistency, AfterAKillTheOtherUsersRunConverts) {
+  User nobody;
+  if (const std::string why = WhyNoSecondUser(nobody); !why.empty()) GTEST_SKIP() << why;
+  const std::string original = PlausibleOldFile(kRecords);
+  const std::string converted = ReferenceConversion(original);
+  const struct {
+    const char* name;
+    User first, second;
+    bool forecast;
+  } cases[] = {
+      {"root's run killed, nobody's run next", kRoot, nobody, false},
+      {"root's forecast killed, nobody's run next", kRoot, nobody, true},
+      {"nobody's run killed, root's run next", nobody, kRoot, false},
+      {"nobody's forecast killed, root's run next", nobody, kRoot, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    const std::string lock = dir / kLockFileName;
+    ::chmod(dir.path().c_str(), 0777);
+    bool killed = false;
+    // A forecast is short: started again until the kill lands while it holds
+    // the lock.
+    for (int attempt = 0; attempt < 20 && !killed; ++attempt) {
+      WriteBytes(dir / kDataFileName, original);
+      ::chmod((dir / kDataFileName).c_str(), 0666);
+      const pid_t pid = StartQnlconv(
+          dir.path(), RunAs{c.first.uid, c.first.gid, c.forecast ? "--pruefen" : nullptr});
+      ASSERT_GT(pid, 0);
+      for (;;) {
+        int status;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+          ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 125) << "no second user";
+          break;
+        }
+        const bool now = c.forecast ? fs::exists(lock)
+                                    : fs::exists(dir / kNewFileName) &&
+                                          SizeOf(dir / kNewFileName) >= converted.size() / 3;
+        if (now) {
+          ::kill(pid, SIGKILL);
+          killed = Wait(pid).signal == SIGKILL;
+          break;
+        }
+      }
+      if (!killed) fs::remove(fs::u8path(dir / kBackupFileName));
+    }
+    ASSERT_TRUE(killed) << "no kill landed while the lock was held";
+    struct stat left {};
+    ASSERT_EQ(::stat(lock.c_str(), &left), 0) << "the kill left no lock file to take over";
+    EXPECT_EQ(left.st_uid, c.first.uid);
+    if (c.forecast) {
+      // Its probe leaves no name, killed or not.
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator(fs::u8path(dir.path())))
+        names.push_back(entry.path().filename().string());
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, (std::vector<std::string>{kLockFileName, kDataFileName}));
+    }
+
+    const Exit next = RunQnlconv(dir.path(), RunAs{c.second.uid, c.second.gid});
+    EXPECT_EQ(next.code, 0) << next.output << next.errors;
+    EXPECT_TRUE(next.output.starts_with(status::kConverted)) << next.output;
+    EXPECT_TRUE(Holds(dir / kDataFileName, converted));
+    EXPECT_TRUE(Holds(dir / kBackupFileName, original));
+    EXPECT_FALSE(fs::exists(lock)) << "the taken-over lock outlived its run";
+    EXPECT_FALSE(fs::exists(dir / kNewFileName));
+  }
 }
 
 // Regression: a second qnlconv in the same directory truncated the first one's
