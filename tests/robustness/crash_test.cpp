@@ -143,7 +143,8 @@ TEST(CrashConsistency, KilledAtTenMomentsLosesNothing) {
 // Regression: the lock file of a killed run or forecast kept every other user
 // out for good ("Es läuft schon eine Konvertierung."), mode 0644 under the
 // usual umask. Killed while it holds the folder's lock, by one user; the next
-// run of the other converts, in a folder both may write, and leaves no lock.
+// forecast of the other foretells the conversion, and its next run converts,
+// in a folder both may write, and leaves no lock.
 TEST(CrashConsistency, AfterAKillTheOtherUsersRunConverts) {
   User nobody;
   if (const std::string why = WhyNoSecondUser(nobody); !why.empty()) GTEST_SKIP() << why;
@@ -170,6 +171,9 @@ TEST(CrashConsistency, AfterAKillTheOtherUsersRunConverts) {
     for (int attempt = 0; attempt < 20 && !killed; ++attempt) {
       WriteBytes(dir / kDataFileName, original);
       ::chmod((dir / kDataFileName).c_str(), 0666);
+      // Beside a stale new file a leftover probe once turned every later
+      // forecast into "Schreibfehler".
+      if (c.forecast) WriteBytes(dir / kNewFileName, std::string(500, 'n'));
       const pid_t pid = StartQnlconv(
           dir.path(), RunAs{c.first.uid, c.first.gid, c.forecast ? "--pruefen" : nullptr});
       ASSERT_GT(pid, 0);
@@ -200,7 +204,12 @@ TEST(CrashConsistency, AfterAKillTheOtherUsersRunConverts) {
       for (const auto& entry : fs::directory_iterator(fs::u8path(dir.path())))
         names.push_back(entry.path().filename().string());
       std::sort(names.begin(), names.end());
-      EXPECT_EQ(names, (std::vector<std::string>{kLockFileName, kDataFileName}));
+      EXPECT_EQ(names, (std::vector<std::string>{kLockFileName, kNewFileName, kDataFileName}));
+      // The other user's forecast foretells the conversion.
+      const Exit check = RunQnlconv(dir.path(), RunAs{c.second.uid, c.second.gid, "--pruefen"});
+      EXPECT_EQ(check.code, 0) << check.output << check.errors;
+      EXPECT_NE(check.output.find("\nErgebnis: würde konvertieren\n"), std::string::npos)
+          << check.output;
     }
 
     const Exit next = RunQnlconv(dir.path(), RunAs{c.second.uid, c.second.gid});
