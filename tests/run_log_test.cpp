@@ -487,6 +487,17 @@ TEST(RunLogTest, KeepsTheLastBlocksWithinItsLimit) {
   EXPECT_EQ(log.find("=== run 0\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.substr(log.size() - block(39).size()), block(39));
   EXPECT_FALSE(Exists(path + ".neu"));
+
+  // Regression: runs that found the lock taken appended past the limit, and
+  // the next cut, reading only the tail, dropped the mark.
+  for (int n = 40; n < 60; ++n)
+    ASSERT_TRUE(AppendToRunLog(NativeFileSystem(), path, block(n), false, kLimit));
+  ASSERT_GT(ReadBytes(path).size(), 2 * kLimit);
+  ASSERT_TRUE(AppendToRunLog(NativeFileSystem(), path, block(60), true, kLimit));
+  const std::string cut = ReadBytes(path);
+  EXPECT_LE(cut.size(), kLimit);
+  EXPECT_EQ(cut.rfind(std::string(kByteOrderMark) + "=== run ", 0), 0u) << cut;
+  EXPECT_EQ(cut.substr(cut.size() - block(60).size()), block(60));
 }
 
 // Regression: a cut killed between its erase and its rename left the history

@@ -69,6 +69,16 @@ bool ReadTail(FileHandle& file, std::uint64_t size, std::size_t limit, std::stri
   return true;
 }
 
+// Whether the file starts with the byte order mark, read apart from the tail:
+// a log that entries without the lock grew past its limit keeps its mark
+// through the next cut.
+bool StartsWithMark(FileHandle& file) {
+  char head[3] = {};
+  std::size_t got = 0;
+  return !file.ReadAt(0, head, sizeof head, got) && got == sizeof head &&
+         std::string(head, sizeof head) == kByteOrderMark;
+}
+
 // The last blocks of text that fit in limit bytes; at least the last block.
 // A byte order mark at its start stays there.
 std::string LastBlocks(const std::string& text, std::size_t limit) {
@@ -179,7 +189,8 @@ bool AppendToRunLog(FileSystem& fs, const std::string& path, const std::string& 
   if (fs.NameTaken(cut)) {
     if (FileError e = fs.Erase(cut)) return false;
   }
-  if (!WriteNew(fs, cut, LastBlocks(tail + appended, limit))) {
+  const std::string mark = *size > limit && StartsWithMark(log) ? kByteOrderMark : "";
+  if (!WriteNew(fs, cut, LastBlocks(mark + tail + appended, limit))) {
     if (fs.NameTaken(cut)) IgnoreFailure(fs.Erase(cut));
     return false;
   }
