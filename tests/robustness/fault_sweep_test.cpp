@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "fault_rows.h"
@@ -120,16 +121,18 @@ Result RunIn(const Start& start, FaultyFileSystem& fs, Acting as = {}) {
   };
   DataFileConversion conversion(fs);
 #ifndef _WIN32
+  std::optional<ActingAs> acting;
   if (as.second) {
     ShareWithASecondUser(dir);
-    const ActingAs acting(*as.second);
-    EXPECT_TRUE(acting.ok());
-    result.outcome = conversion.Run(dir.path(), result.host).outcome;
-  } else {
-    result.outcome = conversion.Run(dir.path(), result.host).outcome;
+    acting.emplace(*as.second);
+    EXPECT_TRUE(acting->ok());
   }
 #else
+  (void)as;
+#endif
   result.outcome = conversion.Run(dir.path(), result.host).outcome;
+#ifndef _WIN32
+  acting.reset();
 #endif
   fs.after_rename = nullptr;
   result.data = Describe(dir / kDataFileName);
@@ -144,7 +147,8 @@ Result RunIn(const Start& start, FaultyFileSystem& fs, Acting as = {}) {
     // The killed run's lock may stay where the fault kept this run from
     // taking it; the next run of the same user takes it over.
     result.others.erase(kLockFileName);
-    const ActingAs acting(*as.second);
+    const ActingAs again(*as.second);
+    EXPECT_TRUE(again.ok());
     RecordingHost host;
     result.rerun = DataFileConversion().Run(dir.path(), host).outcome;
     result.rerun_status = host.status;
