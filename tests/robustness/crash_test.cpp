@@ -18,13 +18,16 @@
 #include <vector>
 
 #include "conversion.h"
+#include "lock_holder.h"
 #include "qnlconv_process.h"
 #include "reference_conversion.h"
 #include "robustness.h"
+#include "run_log.h"
 #include "sample_records.h"
 #include "scratch_directory.h"
 #include "second_user.h"
 #include "status_texts.h"
+#include "system_info.h"
 
 namespace qnl::testing {
 namespace {
@@ -255,6 +258,44 @@ TEST(ConcurrentRuns, TwoRunsStartedTogetherConvertOnce) {
   }
   std::printf("the second run found the first one running in %d of 30 rounds\n",
               refused_as_running);
+}
+
+// A run kept out by another says who holds the lock, on stderr and in the
+// log ("Sperre:"), in the holder's words from the lock file; the status line
+// keeps its short form.
+TEST(ConcurrentRuns, AHeldLockIsNamedOnStderrAndInTheLog) {
+  ScratchDirectory dir;
+  WriteBytes(dir / kDataFileName, PlausibleOldFile(5));
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    LockedDirectory held = NativeFileSystem().LockDirectory(dir.path());
+    const bool told =
+        held && !(*held)->Tell(LockFileText({"BUERO-2", "Meier", LockPurpose::kRun,
+                                             LocalDateTime().substr(0, 11) + "10:41:07 +01:00"}));
+    (void)!::write(ready[1], told ? "y" : "n", 1);
+    char go = 0;
+    (void)!::read(done[0], &go, 1);
+    ::_exit(0);
+  }
+  char told = 0;
+  (void)!::read(ready[0], &told, 1);
+  ASSERT_EQ(told, 'y');
+  const Exit run = RunQnlconv(dir.path());
+  (void)!::write(done[1], "g", 1);
+  Wait(holder);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  const std::string held_by =
+      "Nichts geändert: Auf BUERO-2 (Meier) läuft seit 10:41 eine Konvertierung.";
+  EXPECT_EQ(run.code, 5);
+  EXPECT_EQ(run.output, std::string(status::kAnotherRun) + "\n");
+  EXPECT_NE(run.errors.find("qnlconv: " + held_by + "\n"), std::string::npos) << run.errors;
+  EXPECT_NE(ReadBytes(dir / kRunLogName).find("\r\nSperre: " + held_by + "\r\n"),
+            std::string::npos);
+  EXPECT_EQ(ReadBytes(dir / kDataFileName), PlausibleOldFile(5));
 }
 
 }  // namespace
