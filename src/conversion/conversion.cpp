@@ -32,24 +32,6 @@
 namespace qnl {
 namespace {
 
-// Why the lock keeps the run out, or nullptr. A second run would take the
-// first one's files for an interrupted run; a link or folder under the lock
-// file's name is not the run's to open.
-const char* LockRefusal(const LockedDirectory& locked, const std::string& held_by) {
-  switch (KindOf(locked.error())) {
-    case FileErrorKind::kInUse:
-      return held_by.ends_with(" eine Prüfung.") ? status::kAnotherCheck : status::kAnotherRun;
-    case FileErrorKind::kNotPlainFile:
-      return status::kLockNotAFile;
-    default:
-      return nullptr;
-  }
-}
-
-const char* WriteReason(const FileError& error) {
-  return KindOf(error) == FileErrorKind::kDiskFull ? status::kReasonDiskFull : status::kReasonWrite;
-}
-
 // Gives a file back its earlier name, when that is free; true when it did.
 bool PutBack(FileSystem& fs, const std::string& from, const std::string& to) {
   if (fs.NameTaken(to)) return false;
@@ -208,79 +190,6 @@ RunResult DataFileConversion::Run(const std::string& directory, ConversionHost& 
   result_.outcome = outcome;
   host.DisableConvert();
   return std::exchange(result_, {});
-}
-
-// The name tells first: where it is taken, no run finishes an interrupted one,
-// and the check's passes over the data file, on a file server too, are saved.
-// Asked when the window starts: it writes nothing.
-bool DataFileConversion::FindsInterruptedRun(const std::string& directory) {
-  if (fs_.NameTaken(PathsIn(directory).data)) return false;
-  return Foresee(directory, Purpose::kLook).finishes_interrupted_run;
-}
-
-DataFileConversion::Forecast DataFileConversion::Check(const std::string& directory) {
-  return Foresee(directory, Purpose::kRun);
-}
-
-// The run creates quirnel.neu; the forecast creates a file as the run would
-// and leaves no name (FileSystem::CreateProbe): under quirnel.neu while that
-// is free, else under a free name of its own, so that nothing planted or left
-// there changes the verdict.
-FileFailure DataFileConversion::TryNewFile(const RunPaths& paths, bool new_name_taken) {
-  std::string leaf = new_name_taken ? kProbeFileName : kNewFileName;
-  for (int n = 2; new_name_taken && n <= 9 && fs_.NameTaken(JoinPath(paths.directory, leaf)); ++n)
-    leaf = "quirnel-pruefung-" + std::to_string(n) + ".neu";
-  if (FileError created = fs_.CreateProbe(JoinPath(paths.directory, leaf))) return {created, leaf};
-  return {};
-}
-
-DataFileConversion::Forecast DataFileConversion::Foresee(const std::string& directory,
-                                                         Purpose purpose) {
-  const RunPaths paths = PathsIn(directory);
-  Forecast forecast;
-  LockedDirectory locked = Lock(directory, LockPurpose::kCheck, forecast.held_by);
-  const char* refusal = LockRefusal(locked, forecast.held_by);
-  if (refusal) {
-    forecast.status = refusal;
-  } else {
-    try {
-      const Decision decision = Decide(fs_, paths, read_block_, purpose, overrule_format_);
-      FileFailure refused;
-      if (decision.action != Decision::kRefuse && purpose == Purpose::kRun)
-        refused = TryNewFile(paths, decision.stale_new_file);
-      if (decision.action == Decision::kRefuse) {
-        forecast.status = decision.status;
-        forecast.cause = decision.error;
-      } else if (refused) {
-        // As the run says it: a folder that takes no new file is a matter of
-        // rights; anything else would fail its first write.
-        const char* reason = WriteReason(refused.error);
-        if (KindOf(refused.error) == FileErrorKind::kAccessDenied ||
-            refused.error.op == FileOp::kErase)
-          forecast.status = status::kNoWriteRights;
-        else if (decision.action == Decision::kResume)
-          forecast.status = status::FailedResumed(reason);
-        else
-          forecast.status = status::FailedRestored(reason);
-        forecast.cause = refused;
-      } else {
-        forecast.outcome = Outcome::kConverted;
-        forecast.finishes_interrupted_run = decision.action == Decision::kResume;
-        forecast.records = decision.records;
-        forecast.new_size = static_cast<std::uint64_t>(forecast.records) * Satz8_00::kSize;
-        forecast.older_backup_erased = decision.has_older_backup && decision.older_same_bytes;
-        forecast.older_kept_as = std::string(LeafOf(decision.older_kept_as));
-        forecast.format_overruled = decision.overruled;
-        forecast.facts = decision.facts;
-      }
-    } catch (...) {
-      forecast.status = status::kUnexpectedBeforeChange;
-    }
-  }
-  forecast.has_backup = fs_.FileExists(paths.backup);
-  if (const FileResult<std::uint64_t> space = fs_.FreeSpace(directory))
-    forecast.free_bytes = *space;
-  return forecast;
 }
 
 // Steps 2 and 3: the conversion of files.source, complete and synced under

@@ -9,7 +9,8 @@
 //                    interrupted one, is still in the backup), or is back under
 //                    its own name, or, should even that fail, the status names
 //                    the file that holds it.
-// What the run decides from is in run_decision.h, its steps in conversion.cpp.
+// What the run decides from is in run_decision.h, its steps in conversion.cpp,
+// its forecast in forecast.cpp.
 #pragma once
 
 #include <cstdint>
