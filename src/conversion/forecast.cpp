@@ -4,6 +4,7 @@
 #include "conversion.h"
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "path_join.h"
@@ -74,8 +75,12 @@ DataFileConversion::Forecast DataFileConversion::Foresee(const std::string& dire
         forecast.format_overruled = decision.overruled;
         forecast.facts = decision.facts;
       }
+    } catch (const std::exception& e) {
+      forecast.status = status::kUnexpectedBeforeChange;
+      forecast.exception = e.what();
     } catch (...) {
       forecast.status = status::kUnexpectedBeforeChange;
+      forecast.exception = "unbekannte Ausnahme";
     }
   }
   forecast.has_backup = fs_.FileExists(paths.backup);
