@@ -168,8 +168,8 @@ RunResult DataFileConversion::Run(const std::string& directory, ConversionHost& 
   result.held_by = std::move(held_by);
   if (locked && (*locked)->FoundLeftover())
     result.removed.insert(result.removed.begin(), kLockFileName);
-  // Asked only after a run that did not convert: a converted one has left the
-  // new file, and a clean run makes no call more than it needs.
+  // Only a run that did not convert can end without a data file: a converted
+  // one has just named its new file quirnel.qnl, and is spared the look.
   result.ended_without_data_file =
       result.outcome != Outcome::kConverted && !refusal && !fs_.FileExists(paths.data);
   host.SetStatus(result.status);

@@ -12,9 +12,10 @@
 
 namespace qnl {
 
-// The name tells first: where it is taken, no run finishes an interrupted one,
-// and the check's passes over the data file, on a file server too, are saved.
-// Asked when the window starts: it writes nothing.
+// A run finishes an interrupted one only where quirnel.qnl is missing. So a
+// taken name answers at once, and the forecast's reading of the whole data
+// file, slow on a file server, is spared. The window asks this when it starts;
+// the forecast then opens the files for reading only.
 bool DataFileConversion::FindsInterruptedRun(const std::string& directory) {
   if (fs_.NameTaken(PathsIn(directory).data)) return false;
   return Foresee(directory, Purpose::kLook).finishes_interrupted_run;
