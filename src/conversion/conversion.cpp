@@ -36,9 +36,7 @@ namespace {
 
 // Gives a file back its earlier name, when that is free; true when it did.
 bool PutBack(FileSystem& fs, const std::string& from, const std::string& to) {
-  if (fs.NameTaken(to)) return false;
-  if (FileError e = fs.RenameTo(from, to)) return false;
-  return true;
+  return !fs.NameTaken(to) && !fs.RenameTo(from, to);
 }
 
 // What the exception being handled said, for the log.
