@@ -194,16 +194,13 @@ FileResult<std::unique_ptr<PosixFile>> OpenPlain(const std::string& name, int fl
   return std::make_unique<PosixFile>(std::move(fd), name);
 }
 
-// The lock file, its first byte locked with an open file description lock: a
-// POSIX record lock that a second open in this process conflicts with too, and
-// that closing another descriptor of the file does not drop. Record locks
-// reach Wine (its byte-range locks are record locks on the host) and, over NFS,
-// the server. The name goes before the lock, so that whoever opened the file
-// meanwhile finds the name gone once it gets the lock.
+// A lock LockDirectory took: the lock file's descriptor, until the release.
 class PosixDirectoryLock final : public DirectoryLock {
  public:
   PosixDirectoryLock(OwnedFd fd, std::string name, bool leftover)
       : fd_(std::move(fd)), name_(std::move(name)), leftover_(leftover) {}
+  // The name goes before the lock, so that whoever opened the file meanwhile
+  // finds the name gone once it gets the lock.
   ~PosixDirectoryLock() override {
     if (!kept_) IgnoreFailure(UnlinkIfStillNamed(fd_.get(), name_));
   }
@@ -345,11 +342,6 @@ class PosixFileSystem final : public FileSystem {
     return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
   }
 
-  // A holder that ends removes the name; one that opened the file just before
-  // then locks a file without a name, and tries again. Held means that a
-  // process holds the record lock, never that the file exists: a lock file
-  // that will not open for writing (another user's, or read-only) is looked at
-  // through a read-only descriptor, and, when nobody holds it, replaced.
   FileError CreateProbe(const std::string& name) override {
     const std::string folder = FolderAndLeaf(name).first;
     OwnedFd unnamed = OpenUninterrupted(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
@@ -361,6 +353,16 @@ class PosixFileSystem final : public FileSystem {
     return UnlinkIfStillNamed(named.get(), name);
   }
 
+  // The lock file, its first byte locked with an open file description lock:
+  // a POSIX record lock that a second open in this process conflicts with too,
+  // and that closing another descriptor of the file does not drop. Record
+  // locks reach Wine (its byte-range locks are record locks on the host) and,
+  // over NFS, the server.
+  // A holder that ends removes the name; one that opened the file just before
+  // then locks a file without a name, and tries again. Held means that a
+  // process holds the record lock, never that the file exists: a lock file
+  // that will not open for writing (another user's, or read-only) is looked at
+  // through a read-only descriptor, and, when nobody holds it, replaced.
   LockedDirectory LockDirectory(const std::string& directory) override {
     const std::string name = JoinPath(directory, kLockFileName);
     constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
