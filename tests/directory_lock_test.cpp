@@ -1,10 +1,12 @@
 // The run's lock: the lock file in the data folder.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "conversion.h"
 #include "file_system.h"
@@ -64,6 +66,39 @@ TEST(DirectoryLock, OneHolderAtATimeAndALeftLockFileLocksNothing) {
     LockedDirectory again = NativeFileSystem().LockDirectory(dir.path());
     EXPECT_TRUE(again) << again.error().code;
   }
+}
+
+// Regression: a run that opened the lock file just as its holder ended found
+// the file without a name (no links left) and took that for a name in the way
+// ("Systemcode 31"), so that a run's log went uncut beside another's end. Runs
+// that take and release the lock together now each find it held or take it,
+// one at a time.
+TEST(DirectoryLock, RunsEndingTogetherFindTheLockHeldOrFree) {
+  ScratchDirectory dir;
+  std::atomic<int> holders{0}, most{0}, other_errors{0}, last_error{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t)
+    threads.emplace_back([&] {
+      for (int n = 0; n < 300; ++n) {
+        LockedDirectory locked = NativeFileSystem().LockDirectory(dir.path());
+        if (!locked) {
+          if (KindOf(locked.error()) != FileErrorKind::kInUse) {
+            ++other_errors;
+            last_error = locked.error().code;
+          }
+          continue;
+        }
+        const int now = ++holders;
+        int seen = most;
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+        }
+        --holders;
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(other_errors, 0) << "last system code " << last_error;
+  EXPECT_EQ(most, 1) << "two holders at once";
+  EXPECT_FALSE(Exists(dir / kLockFileName));
 }
 
 // The lock file tells who holds it, and a run kept out says so; a lock file

@@ -221,6 +221,11 @@ class PosixDirectoryLock final : public DirectoryLock {
   bool kept_ = false;
 };
 
+nlink_t LinkCount(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 ? st.st_nlink : 1;
+}
+
 // Both the descriptor and the name reach the same file.
 bool StillNamed(int fd, const std::string& name) {
   struct stat held, named;
@@ -390,7 +395,11 @@ class PosixFileSystem final : public FileSystem {
           continue;
         }
       }
-      if (const int refused = NotPlain(fd.get())) return FileError{FileOp::kLock, refused};
+      if (const int refused = NotPlain(fd.get())) {
+        // A holder that ended meanwhile took the name away: no links left.
+        if (refused == EMLINK && LinkCount(fd.get()) == 0) continue;
+        return FileError{FileOp::kLock, refused};
+      }
       if (const int error = LockFirstByte(fd.get(), F_WRLCK)) {
         if (error == EACCES || error == EAGAIN) return FileError{FileOp::kLock, EWOULDBLOCK};
         // A file system without record locks: the file made just now goes.
