@@ -81,9 +81,9 @@ TEST(TakenBackFolder, WhileTheMarkerLiesThereNothingChanges) {
     const char* status;  // nullptr: as without a marker
   } markers[] = {
       {"a plain file", Marker::kPlainFile, status::kTakenBack},
-      {"a directory", Marker::kDirectory, status::kTakenBackMarkerNotAFile},
-      {"a link to a file", Marker::kLinkToAFile, status::kTakenBackMarkerNotAFile},
-      {"a dangling link", Marker::kDanglingLink, status::kTakenBackMarkerNotAFile},
+      {"a directory", Marker::kDirectory, status::kMarkerNotAFile},
+      {"a link to a file", Marker::kLinkToAFile, status::kMarkerNotAFile},
+      {"a dangling link", Marker::kDanglingLink, status::kMarkerNotAFile},
       {"absent", Marker::kAbsent, nullptr},
   };
   for (const Folder& folder : folders) {
@@ -115,8 +115,8 @@ TEST(TakenBackFolder, WhileTheMarkerLiesThereNothingChanges) {
       EXPECT_TRUE(ReadBytes(dir / kKept) == converted) << "the kept version 8 is never touched";
       if (m.status) {
         const status::StatusKey key = status::KeyOfStatus(m.status);
-        EXPECT_EQ(key.key,
-                  m.marker == Marker::kPlainFile ? "ZURUECKGENOMMEN" : "ZURUECK_KEINE_DATEI");
+        EXPECT_EQ(key.key, m.marker == Marker::kPlainFile ? "GESPERRT_ZURUECKGENOMMEN"
+                                                          : "ZURUECK_KEINE_DATEI");
         EXPECT_EQ(key.exit_code, exit_code::kFixable);
       }
     }

@@ -59,7 +59,7 @@ inline constexpr char kBackupUnreadable[] =
 // zurückgenommen" would not fit the status line at full size.
 inline constexpr char kTakenBack[] = "Nichts geändert: Zurückgenommen (quirnel.zurueck).";
 // A folder, a link or a file with a second name under the marker's name.
-inline constexpr char kTakenBackMarkerNotAFile[] =
+inline constexpr char kMarkerNotAFile[] =
     "Nichts geändert: quirnel.zurueck ist keine normale Datei.";
 // Something other than a stale new file of an interrupted run is in its way.
 inline constexpr char kNewFileNotAFile[] = "Nichts geändert: quirnel.neu ist keine normale Datei.";

@@ -9,7 +9,7 @@ namespace qnl {
 const char* TakenBackRefusal(FileSystem& fs, const std::string& directory) {
   const std::string marker = JoinPath(directory, kTakenBackMarkerName);
   if (!fs.NameTaken(marker)) return nullptr;
-  return fs.IsPlainFile(marker) ? status::kTakenBack : status::kTakenBackMarkerNotAFile;
+  return fs.IsPlainFile(marker) ? status::kTakenBack : status::kMarkerNotAFile;
 }
 
 std::vector<KeptVersion8> KeptVersion8Files(FileSystem& fs, const std::string& directory) {

@@ -366,7 +366,7 @@ elseif(CASE STREQUAL "taken_back")
     message(FATAL_ERROR "a run beside the marker made a backup")
   endif()
   file(READ ${dir}/quirnel-konverter.log log)
-  if(NOT log MATCHES "Schlüssel: ZURUECKGENOMMEN, Rückgabewert 5")
+  if(NOT log MATCHES "Schlüssel: GESPERRT_ZURUECKGENOMMEN, Rückgabewert 5")
     message(FATAL_ERROR "the log does not name the take-back:\n${log}")
   endif()
   # A folder under the marker's name is in the way as under any other name.
