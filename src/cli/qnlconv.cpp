@@ -40,10 +40,11 @@ constexpr char kHelp[] =
     "\n"
     "  -p, --pruefen   nur prüfen: zeigt, was eine Konvertierung tun würde\n"
     "                  (Datensätze, Größe der neuen Datei, freier Speicherplatz,\n"
-    "                  quirnel.qnb, Ergebnis), mit den Rechten dessen, der es\n"
-    "                  aufruft: öffnet quirnel.qnl zum Schreiben, legt eine\n"
-    "                  Datei im ORDNER an und löscht sie wieder; ändert sonst\n"
-    "                  nichts. Unter Windows auch /p, /pruefen, --prüfen.\n"
+    "                  quirnel.qnb, quirnel-v8-*.qnl daneben, Ergebnis), mit den\n"
+    "                  Rechten dessen, der es aufruft: öffnet quirnel.qnl zum\n"
+    "                  Schreiben, legt eine Datei im ORDNER an und löscht sie\n"
+    "                  wieder; ändert sonst nichts.\n"
+    "                  Unter Windows auch /p, /pruefen, --prüfen.\n"
     "  --als-alt       für die IT: konvertiert quirnel.qnl auch, wenn die\n"
     "                  Prüfung sie für Version 8, beschädigt oder nicht sicher\n"
     "                  erkannt hält; das Original bleibt als quirnel.qnb, das\n"
@@ -67,7 +68,8 @@ constexpr char kHelp[] =
     "  4 falscher Aufruf (nichts geändert: kein ORDNER, ein Ordner, den es nicht\n"
     "    gibt, eine Datei statt eines Ordners, eine unbekannte Angabe)\n"
     "  5 nichts geändert, vor Ort behebbar (Datei offen, andere Konvertierung,\n"
-    "    Rechte, Speicherplatz, VirtualStore, ein Verweis oder Name im Weg)\n"
+    "    Rechte, Speicherplatz, VirtualStore, ein Verweis oder Name im Weg,\n"
+    "    zurückgenommen: quirnel.zurueck)\n"
     "  6 nichts geändert, die Datei lässt sich so nicht konvertieren (keine\n"
     "    quirnel.qnl, fremdes oder beschädigtes Format)\n"
     "  7 mit Strg+C abgebrochen, nichts geändert\n"
@@ -224,6 +226,12 @@ FolderEnd Check(const std::string& directory, bool as_old) {
   else if (converts && !forecast.older_kept_as.empty())
     backup += ", bleibt als " + forecast.older_kept_as + " erhalten";
   out += "quirnel.qnb: " + backup + "\n";
+  // What a take-back kept; the office may want it again.
+  std::string kept;
+  for (const qnl::KeptVersion8& file : forecast.version8_kept)
+    kept += (kept.empty() ? "" : "; ") + file.name + ", " +
+            (file.size ? SizeText(*file.size) : "keine normale Datei");
+  if (!kept.empty()) out += "Version 8 daneben: " + kept + "\n";
   if (converts) {
     out += "Datensätze: " + GroupedDigits(static_cast<std::uint64_t>(forecast.records)) + "\n";
     for (const std::string& fact : qnl::FactLines(forecast.facts)) out += fact + "\n";

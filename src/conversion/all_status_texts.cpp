@@ -41,6 +41,9 @@ std::vector<NamedText> AllStatusTexts() {
       Fixed("kOnlyEmptyRecords", kOnlyEmptyRecords, "NUR_LEERE_DATENSAETZE", ec::kNotConvertible),
       Fixed("kBackupUnreadable", kBackupUnreadable, "NUR_QNB_NICHT_LESBAR", ec::kFixable),
       Fixed("kNewFileNotAFile", kNewFileNotAFile, "NEU_KEINE_DATEI", ec::kFixable),
+      // Mended in the office by removing the marker; the file itself converts.
+      Fixed("kTakenBack", kTakenBack, "GESPERRT_ZURUECKGENOMMEN", ec::kFixable),
+      Fixed("kMarkerNotAFile", kMarkerNotAFile, "ZURUECK_KEINE_DATEI", ec::kFixable),
       Fixed("kNoNameForOlderBackup", kNoNameForOlderBackup, "KEIN_NAME_FUER_AELTERE_QNB",
             ec::kFixable),
       Fixed("kBackupNotMovable", kBackupNotMovable, "AELTERE_QNB_NICHT_UMBENENNBAR", ec::kFixable),

@@ -11,5 +11,9 @@ inline constexpr char kNewFileName[] = "quirnel.neu";
 // The forecast's file while quirnel.neu is taken. It leaves no name now; one
 // an older version's killed forecast left is the next run's to erase.
 inline constexpr char kProbeFileName[] = "quirnel-pruefung.neu";
+// Left by a take-back: while it lies in the folder, no run converts there.
+inline constexpr char kTakenBackMarkerName[] = "quirnel.zurueck";
+// A take-back keeps the version-8 file as quirnel-v8-JJJJMMTT-HHMMSS.qnl.
+inline constexpr char kVersion8KeptPrefix[] = "quirnel-v8-";
 
 }  // namespace qnl

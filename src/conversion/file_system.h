@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "file_error.h"
 
@@ -158,6 +159,13 @@ class FileSystem {
   // it, so that a file another program holds open without sharing still tells
   // it. Fails for a name with no file or a folder under it.
   virtual FileResult<std::uint64_t> ListedSize(const std::string& name) = 0;
+  // The names in directory ("" for the current one) that begin with prefix and
+  // end with suffix, as the system compares names (Windows ignores case), of
+  // files, folders and links alike; sorted, and none where the directory
+  // cannot be read.
+  virtual std::vector<std::string> NamesLike(const std::string& directory,
+                                             const std::string& prefix,
+                                             const std::string& suffix) = 0;
   // The file carries the mark that keeps everybody from writing it, whatever
   // their rights: the read-only attribute on Windows; on POSIX a mode without
   // the owner's write bit, or the immutable flag. A refused write without it is

@@ -562,6 +562,27 @@ class Win32FileSystem final : public FileSystem {
     return (std::uint64_t{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
   }
 
+  // The wildcard also matches short 8.3 names; each long name is checked again.
+  std::vector<std::string> NamesLike(const std::string& directory, const std::string& prefix,
+                                     const std::string& suffix) override {
+    std::vector<std::string> names;
+    const std::wstring begin = WideFromUtf8(prefix), end = WideFromUtf8(suffix);
+    const std::wstring pattern = JoinPath(std::wstring_view(WideFromUtf8(directory)), begin + L"*");
+    WIN32_FIND_DATAW found;
+    const OwnedSearch search(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                                FindExSearchNameMatch, nullptr, 0));
+    if (!search.valid()) return names;
+    do {
+      const std::wstring_view name = found.cFileName;
+      if (name.size() >= begin.size() + end.size() &&
+          SameIgnoringCase(name.substr(0, begin.size()), begin) &&
+          SameIgnoringCase(name.substr(name.size() - end.size()), end))
+        names.push_back(Utf8FromWide(name));
+    } while (::FindNextFileW(search.get(), &found));
+    std::ranges::sort(names);
+    return names;
+  }
+
   bool IsReadOnly(const std::string& name) override {
     const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(name).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);

@@ -7,6 +7,8 @@
 //                                                      (the stale quirnel.neu goes)
 //   no quirnel.qnl, quirnel.qnb old (quirnel.neu or not)  finish from the backup
 //   quirnel.qnl version 8 beside quirnel.qnb           converted: nothing to do
+//   quirnel.zurueck, whatever else                     taken back: nothing, until
+//                                                      the office removes it
 #pragma once
 
 #include <cstdint>

@@ -54,6 +54,13 @@ inline constexpr char kOnlyEmptyRecords[] =
 // No data file, and a backup that will not open or read.
 inline constexpr char kBackupUnreadable[] =
     "Nichts geändert: quirnel.qnl fehlt, .qnb nicht lesbar.";
+// The conversion was taken back (quirnel.zurueck lies there): the folder
+// stays so until the office removes the marker. "Konvertierung wurde
+// zurückgenommen" would not fit the status line at full size.
+inline constexpr char kTakenBack[] = "Nichts geändert: Zurückgenommen (quirnel.zurueck).";
+// A folder, a link or a file with a second name under the marker's name.
+inline constexpr char kMarkerNotAFile[] =
+    "Nichts geändert: quirnel.zurueck ist keine normale Datei.";
 // Something other than a stale new file of an interrupted run is in its way.
 inline constexpr char kNewFileNotAFile[] = "Nichts geändert: quirnel.neu ist keine normale Datei.";
 // quirnel-1.qnb to quirnel-999.qnb are all taken.

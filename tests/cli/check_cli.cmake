@@ -387,6 +387,37 @@ elseif(CASE STREQUAL "read_only_attribute")
   expect_refused_while_immutable(${dir}/quirnel.qnl
                                  "Nichts geändert: quirnel.qnl ist schreibgeschützt\\.")
   expect_size(${dir}/quirnel.qnl 1840)
+elseif(CASE STREQUAL "taken_back")
+  # Taken back by hand as the guide says, the marker included: the check and
+  # the run change nothing (5, mended there by removing the marker) and the
+  # check names the kept version-8 file; without the marker it converts again.
+  sample(10 ${dir}/quirnel.qnl)
+  run_qnlconv(0 "^Datei wurde konvertiert\n$" ${arg})
+  set(kept ${dir}/quirnel-v8-20261218-064500.qnl)
+  file(RENAME ${dir}/quirnel.qnl ${kept})
+  file(RENAME ${dir}/quirnel.qnb ${dir}/quirnel.qnl)
+  file(WRITE ${dir}/quirnel.zurueck "")
+  set(said "Nichts geändert: Zurückgenommen \\(quirnel\\.zurueck\\)\\.")
+  run_qnlconv(5 "\nquirnel\\.qnb: keine\nVersion 8 daneben: quirnel-v8-20261218-064500\\.qnl, 0,1 MB \\(118\\.240 Bytes\\)\n.*\nErgebnis: ${said}\n$"
+              --pruefen ${arg})
+  run_qnlconv(5 "^${said}\n$" ${arg})
+  expect_size(${dir}/quirnel.qnl 1840)
+  expect_size(${kept} 118240)
+  if(EXISTS ${dir}/quirnel.qnb)
+    message(FATAL_ERROR "a run beside the marker made a backup")
+  endif()
+  file(READ ${dir}/quirnel-konverter.log log)
+  if(NOT log MATCHES "Schlüssel: GESPERRT_ZURUECKGENOMMEN, Rückgabewert 5")
+    message(FATAL_ERROR "the log does not name the take-back:\n${log}")
+  endif()
+  # A folder under the marker's name is in the way as under any other name.
+  file(REMOVE ${dir}/quirnel.zurueck)
+  file(MAKE_DIRECTORY ${dir}/quirnel.zurueck)
+  run_qnlconv(5 "^Nichts geändert: quirnel\\.zurueck ist keine normale Datei\\.\n$" ${arg})
+  file(REMOVE_RECURSE ${dir}/quirnel.zurueck)
+  run_qnlconv(0 "^Datei wurde konvertiert\n$" ${arg})
+  expect_size(${dir}/quirnel.qnb 1840)
+  expect_size(${kept} 118240)
 elseif(CASE STREQUAL "missing")
   # The folder searched, absolute, whatever the separator.
   run_qnlconv(6 "^Nichts geändert: quirnel.qnl ist nicht in diesem Ordner.\nOrdner: [^\n]*[/\\]missing\n$" ${arg})
