@@ -12,4 +12,10 @@ inline constexpr char kNewFileName[] = "quirnel.neu";
 // an older version's killed forecast left is the next run's to erase.
 inline constexpr char kProbeFileName[] = "quirnel-pruefung.neu";
 
+// What a take-back leaves: the marker that keeps the folder taken back, and
+// the start of the dated name the version-8 file keeps
+// (quirnel-v8-JJJJMMTT-HHMMSS.qnl).
+inline constexpr char kTakenBackMarkerName[] = "quirnel.zurueck";
+inline constexpr char kVersion8NamePrefix[] = "quirnel-v8-";
+
 }  // namespace qnl

@@ -65,6 +65,10 @@ std::optional<std::string> LookAtNewFileName(FileSystem& fs, const RunPaths& pat
 
 // No data file, a backup: finish the interrupted run from it, reading it only.
 Decision DecideWithoutDataFile(FileSystem& fs, const RunPaths& paths, ReadBlock& block) {
+  // A take-back stopped halfway: the backup is the original it gives back, and
+  // the version-8 file lies under its dated name (take_back.h).
+  if (fs.NameTaken(JoinPath(paths.directory, kTakenBackMarkerName)))
+    return Refuse(status::kHalfTakenBack);
   Decision decision;
   decision.source.Open(fs.OpenForReading(paths.backup), Satz3_00::kSize);
   switch (CheckDataFile(decision.source, block, &decision.facts)) {
