@@ -12,8 +12,10 @@ namespace {
 
 // Between fork and exec only async-signal-safe calls. The child gets SIGPIPE
 // at its default, as from a shell, whatever the test runner ignores.
-pid_t Start(const std::string& dir, rlim_t file_size_limit, int output_fd, int errors_fd = -1) {
-  const char* argv[] = {QNL_QNLCONV, dir.c_str(), nullptr};
+pid_t Start(const std::string& dir, rlim_t file_size_limit, int output_fd, int errors_fd = -1,
+            const char* option = nullptr) {
+  const char* argv[] = {QNL_QNLCONV, option ? option : dir.c_str(), option ? dir.c_str() : nullptr,
+                        nullptr};
   pid_t pid = ::fork();
   if (pid != 0) return pid;
   struct rlimit limit = {file_size_limit, file_size_limit};
@@ -37,9 +39,9 @@ Exit Wait(pid_t pid) {
   return exit;
 }
 
-pid_t StartQnlconv(const std::string& dir) {
+pid_t StartQnlconv(const std::string& dir, const char* option) {
   int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  pid_t pid = Start(dir, RLIM_INFINITY, null);
+  pid_t pid = Start(dir, RLIM_INFINITY, null, -1, option);
   ::close(null);
   return pid;
 }
@@ -67,11 +69,11 @@ std::string ReadAll(int fd) {
   return text;
 }
 
-Exit RunQnlconv(const std::string& dir, rlim_t file_size_limit) {
+Exit RunQnlconv(const std::string& dir, rlim_t file_size_limit, const char* option) {
   int output_fds[2], errors_fds[2];
   if (::pipe2(output_fds, O_CLOEXEC) != 0) return {};
   if (::pipe2(errors_fds, O_CLOEXEC) != 0) return {};
-  pid_t pid = Start(dir, file_size_limit, output_fds[1], errors_fds[1]);
+  pid_t pid = Start(dir, file_size_limit, output_fds[1], errors_fds[1], option);
   ::close(output_fds[1]);
   ::close(errors_fds[1]);
   // The few lines qnlconv writes fit in either pipe: one read after the other.
