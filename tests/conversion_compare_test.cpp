@@ -22,6 +22,16 @@ using namespace testing;
 
 constexpr std::size_t kRecord = Satz8_00::kSize;
 
+// One byte of a file set or flipped (replace, not operator[]: GCC's -O2
+// takes a lambda's string for a short one).
+std::string Set(const std::string& f, std::size_t at, char c) {
+  std::string changed = f;
+  return changed.replace(at, 1, 1, c);
+}
+std::string Flip(const std::string& f, std::size_t at, unsigned char mask) {
+  return Set(f, at, static_cast<char>(f.at(at) ^ mask));
+}
+
 TEST(Compare, CountsWhatChangedSinceTheConversion) {
   // 200 old records and a tail of 40 bytes that stays in the original.
   const std::string original = PlausibleOldFile(200, 7) + std::string(40, 'x');
@@ -30,44 +40,43 @@ TEST(Compare, CountsWhatChangedSinceTheConversion) {
   const std::string other = ReferenceConversion(PlausibleOldFile(3, 99));
   struct Case {
     const char* name;
-    std::function<std::string(std::string)> change;
+    std::function<std::string(const std::string&)> change;
     Comparison::Verdict verdict;
     std::uint64_t different, first, added, missing;
   } cases[] = {
-      {"untouched", [](std::string f) { return f; }, Comparison::kSame, 0, 0, 0, 0},
+      {"untouched", [](const std::string& f) { return f; }, Comparison::kSame, 0, 0, 0, 0},
       // Behind the notes' terminator and in the four bytes before the values:
       // no field's bytes, where a window's second run leaves its tails.
       {"bytes that carry no meaning",
-       [](std::string f) {
-         f[5 * kRecord + Satz8_00::Memo.end() - 1] = 'z';
-         f[6 * kRecord + Satz8_00::Memo.end() + 1] = 'z';
-         return f;
+       [](const std::string& f) {
+         return Set(Set(f, 5 * kRecord + Satz8_00::Memo.end() - 1, 'z'),
+                    6 * kRecord + Satz8_00::Memo.end() + 1, 'z');
        },
        Comparison::kSame, 0, 0, 0, 0},
       {"a record changed",
-       [](std::string f) {
-         f[16 * kRecord + Satz8_00::Text1.offset + 1] ^= 0x20;
-         return f;
+       [](const std::string& f) {
+         return Flip(f, 16 * kRecord + Satz8_00::Text1.offset + 1, 0x20);
        },
        Comparison::kChanged, 1, 17, 0, 0},
       {"two values changed, a name behind its length changed too",
-       [](std::string f) {
-         f[40 * kRecord + Satz8_00::Wert1.offset] ^= 1;
-         f[199 * kRecord + Satz8_00::Wert5.offset + 7] ^= 1;
-         f[41 * kRecord + Satz8_00::Text2.offset] = 40;  // a longer name reads other characters
-         return f;
+       [](const std::string& f) {
+         const std::string values = Flip(Flip(f, 40 * kRecord + Satz8_00::Wert1.offset, 1),
+                                         199 * kRecord + Satz8_00::Wert5.offset + 7, 1);
+         // A longer name reads other characters.
+         return Set(values, 41 * kRecord + Satz8_00::Text2.offset, 40);
        },
        Comparison::kChanged, 3, 41, 0, 0},
-      {"records added", [&](std::string f) { return f + other; }, Comparison::kChanged, 0, 0, 3, 0},
-      {"records missing", [](std::string f) { return f.substr(0, 150 * kRecord); },
+      {"records added", [&](const std::string& f) { return f + other; }, Comparison::kChanged, 0, 0,
+       3, 0},
+      {"records missing", [](const std::string& f) { return f.substr(0, 150 * kRecord); },
        Comparison::kChanged, 0, 0, 0, 50},
-      {"a torn tail", [](std::string f) { return f.substr(0, 150 * kRecord + 5000); },
+      {"a torn tail", [](const std::string& f) { return f.substr(0, 150 * kRecord + 5000); },
        Comparison::kChanged, 1, 151, 0, 49},
-      {"a record added, torn", [&](std::string f) { return f + other.substr(0, 700); },
+      {"a record added, torn", [&](const std::string& f) { return f + other.substr(0, 700); },
        Comparison::kChanged, 0, 0, 1, 0},
       {"changed, added and the first record gone",
-       [&](std::string f) { return f.substr(kRecord) + other; }, Comparison::kChanged, 200, 1, 2,
-       0},
+       [&](const std::string& f) { return f.substr(kRecord) + other; }, Comparison::kChanged, 200,
+       1, 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -147,7 +147,7 @@ TEST(CrashConsistency, AKilledTakeBackIsFinishedByTheNext) {
   auto version8_name = [](const std::string& dir) {
     for (const auto& entry : fs::directory_iterator(fs::u8path(dir))) {
       const std::string leaf = entry.path().filename().string();
-      if (leaf.starts_with(kVersion8NamePrefix)) return dir + "/" + leaf;
+      if (leaf.starts_with(kVersion8NamePrefix)) return (fs::u8path(dir) / leaf).string();
     }
     return std::string();
   };
