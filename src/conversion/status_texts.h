@@ -237,7 +237,6 @@ inline constexpr char kTakeBackBegun[] =
     "Fehlgeschlagen (Umbenennen). Weiter mit qnlconv --zuruecknehmen.";
 // The run finds a take-back stopped halfway: quirnel.qnb is the original it
 // gives back, not an interrupted conversion's.
-inline constexpr char kHalfTakenBack[] =
-    "Nichts geändert: quirnel.zurueck, Zurücknehmen nicht fertig.";
+inline constexpr char kHalfTakenBack[] = "Nichts geändert: Zurücknehmen ist nicht fertig.";
 
 }  // namespace qnl::status
