@@ -150,9 +150,9 @@ TEST(TakeBack, ARunLeavesATakeBackStoppedHalfwayAlone) {
   EXPECT_EQ(after, half);
 }
 
-#ifndef _WIN32
 // Nothing under the marker's or the version-8 file's name is followed or
 // moved: a link or a folder there is refused, and what it leads to stays.
+// Links are made on POSIX only (Wine's own are host links, planted_names).
 TEST(TakeBack, FollowsNoNamePlantedUnderItsOwn) {
   namespace fs = std::filesystem;
   const std::string original = PlausibleOldFile(8, 6);
@@ -192,6 +192,9 @@ TEST(TakeBack, FollowsNoNamePlantedUnderItsOwn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+#ifdef _WIN32
+    if (!c.folder) continue;
+#endif
     ScratchDirectory dir, elsewhere;
     Put(dir, c.files);
     WriteBytes(elsewhere / "target", "someone else's");
@@ -205,7 +208,6 @@ TEST(TakeBack, FollowsNoNamePlantedUnderItsOwn) {
     EXPECT_EQ(ReadBytes(elsewhere / "target"), "someone else's");
   }
 }
-#endif
 
 }  // namespace
 }  // namespace qnl
