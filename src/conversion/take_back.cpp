@@ -174,6 +174,7 @@ TakeBackResult& TakingBack::Begin() {
     return Refuse(status::kTakeBackBackupUnreadable, {backup.Error(), kBackupFileName});
   ReadBlock block;
   result_.comparison = CompareFiles(data_, backup, block);
+  backup.Close();  // read: the renames need no handle of it
   const Comparison& c = result_.comparison;
   result_.version8_sha256 = c.data_sha256;
   result_.original_sha256 = c.backup_sha256;
