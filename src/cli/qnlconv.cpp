@@ -3,7 +3,9 @@
 // With --pruefen it tells what such a run would do and changes nothing; with
 // --vergleichen it compares quirnel.qnl with the conversion of quirnel.qnb,
 // and with --zuruecknehmen it gives the folder its original back.
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -549,9 +551,18 @@ int RunMany(const std::vector<std::string>& folders, Mode mode, bool as_old, boo
   if (report && !report->Finish())
     Write(Stream::kErrors,
           "qnlconv: Bericht „" + *report_path + "“ lässt sich nicht abschließen.\n");
-  std::string summary = "Zusammenfassung: " + std::to_string(counts[0]) + " konvertiert, " +
-                        std::to_string(counts[1]) + " nicht nötig, " + std::to_string(counts[5]) +
-                        " behebbar, " + std::to_string(counts[6]) + " nicht konvertierbar, " +
+  // The words of each mode for exit codes 0, 1, 5 and 6.
+  const char* words[4] = {" konvertiert, ", " nicht nötig, ", " behebbar, ",
+                          " nicht konvertierbar, "};
+  if (mode == Mode::kCompare) {
+    const char* compared[4] = {" gleich, ", " geändert, ", " behebbar, ", " nicht vergleichbar, "};
+    std::copy(std::begin(compared), std::end(compared), words);
+  } else if (mode == Mode::kTakeBack) {
+    words[0] = " zurückgenommen, ";
+  }
+  std::string summary = "Zusammenfassung: " + std::to_string(counts[0]) + words[0] +
+                        std::to_string(counts[1]) + words[1] + std::to_string(counts[5]) +
+                        words[2] + std::to_string(counts[6]) + words[3] +
                         std::to_string(counts[2] + counts[3]) + " fehlgeschlagen";
   if (counts[4] > 0) summary += ", " + std::to_string(counts[4]) + " kein Ordner";
   if (counts[7] > 0) summary += ", abgebrochen";

@@ -402,7 +402,7 @@ elseif(CASE STREQUAL "compare")
                   WORKING_DIRECTORY ${dir})
   run_qnlconv(1 "^Vergleich: seit der Konvertierung geändert: 1 Datensätze anders \\(erster: Nr\\. 4\\), 2 neu, 0 fehlen\\.\n"
               --VERGLEICHEN ${arg})
-  run_qnlconv(1 "^Ordner: [^\n]*\nVergleich: seit der Konvertierung geändert: 1 Datensätze anders"
+  run_qnlconv(1 "^Ordner: [^\n]*\nVergleich: seit der Konvertierung geändert: 1 Datensätze anders[^\n]*\nquirnel[^\n]*\nquirnel[^\n]*\nZusammenfassung: 0 gleich, 1 geändert, 0 behebbar, 0 nicht vergleichbar, 0 fehlgeschlagen\n$"
               --vergleichen --bericht ${arg}/bericht.csv ${arg})
   file(READ ${dir}/bericht.csv report)
   file(SHA256 ${dir}/quirnel.qnl data_sum)
