@@ -117,8 +117,13 @@ TakeBackResult& TakingBack::FromMarker() {
   const bool has_data = fs_.FileExists(paths_.data), has_backup = fs_.FileExists(paths_.backup);
   const bool data_taken = fs_.NameTaken(paths_.data), backup_taken = fs_.NameTaken(paths_.backup);
   if (has_data && !backup_taken) {
-    // Also what the guide's way by hand leaves. Synced once more: a call that
-    // failed at its last sync may have left the renames unsure.
+    // Also what the guide's way by hand leaves, with a marker that names
+    // nothing; one that names a file is believed only with the file there.
+    if (!marker.version8_name.empty() &&
+        !fs_.IsPlainFile(JoinPath(paths_.directory, marker.version8_name)))
+      return Refuse(status::kMarkerMismatch);
+    // Synced once more: a call that failed at its last sync may have left the
+    // renames unsure.
     IgnoreFailure(fs_.SyncDirectory(paths_.directory));
     return Refuse(status::kAlreadyTakenBack);
   }
