@@ -452,10 +452,18 @@ elseif(CASE STREQUAL "take_back")
               --zuruecknehmen ${changed_arg})
   expect_size(${changed}/quirnel.qnl 141888)
   run_qnlconv_refused("gehen nicht zusammen" --trotz-aenderungen ${changed_arg})
-  run_qnlconv(0 "^Zurückgenommen\\. " --zuruecknehmen --trotz-aenderungen ${changed_arg})
+  run_qnlconv(0 "^Ordner: [^\n]*\nZurückgenommen\\. [^\n]*\nZusammenfassung: 1 zurückgenommen, "
+              --zuruecknehmen --trotz-aenderungen --bericht-json ${arg}/bericht.json ${changed_arg})
   file(GLOB kept ${changed}/quirnel-v8-*.qnl)
   expect_size(${kept} 141888)
   expect_size(${changed}/quirnel.qnl 1840)
+  file(SHA256 ${kept} kept_sum)
+  get_filename_component(kept_name ${kept} NAME)
+  file(READ ${dir}/bericht.json report)
+  if(NOT report MATCHES "\"modus\":\"Zurücknahme\",\"schluessel\":\"ZURUECKGENOMMEN\",\"rueckgabewert\":0,.*\"datensaetze\":10,.*\"qnl_bytes\":1840,.*\"qnb_bytes\":null,.*\"aeltere_qnb\":\"${kept_name}\",\"aeltere_qnb_sha256\":\"${kept_sum}\"")
+    message(FATAL_ERROR "the report's row:\n${report}")
+  endif()
+  file(REMOVE ${dir}/bericht.json)
 
   # Halfway, as a power loss leaves it: the run refuses, the next
   # --zuruecknehmen finishes; a folder under the marker's name is refused.
