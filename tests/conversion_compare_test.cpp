@@ -15,6 +15,12 @@
 #include "scratch_directory.h"
 #include "status_texts.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "wide_text.h"
+#endif
+
 namespace qnl {
 namespace {
 
@@ -139,6 +145,25 @@ TEST(Compare, SaysWhyItIsNotPossible) {
     EXPECT_EQ(Snapshot(dir), before);
   }
 }
+
+#ifdef _WIN32
+// The comparison keeps no program out: version 8, or the old program at
+// another workstation, may hold quirnel.qnl open for writing meanwhile.
+TEST(Compare, ReadsBesideAProgramThatWritesTheFile) {
+  const std::string original = PlausibleOldFile(20, 8);
+  ScratchDirectory dir;
+  Put(dir, {{kDataFileName, ReferenceConversion(original)}, {kBackupFileName, original}});
+  const HANDLE writer =
+      ::CreateFileW(WideFromUtf8(dir / kDataFileName).c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  ReadBlock block;
+  const Comparison got = CompareWithConversion(NativeFileSystem(), dir.path(), block);
+  ::CloseHandle(writer);
+  EXPECT_EQ(got.verdict, Comparison::kSame) << got.status;
+}
+#endif
 
 }  // namespace
 }  // namespace qnl

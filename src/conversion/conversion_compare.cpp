@@ -29,7 +29,7 @@ const char* OpenToCompare(FileSystem& fs, const std::string& name, const char* m
                           const char* not_a_file, const char* unreadable, std::size_t record_size,
                           RecordFile& file) {
   if (!fs.FileExists(name)) return fs.NameTaken(name) ? not_a_file : missing;
-  file.Open(fs.OpenForReading(name), record_size);
+  file.Open(fs.OpenSharedForReading(name), record_size);
   return file.IsOpen() ? nullptr : unreadable;
 }
 

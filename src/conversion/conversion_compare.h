@@ -1,7 +1,8 @@
 // qnlconv --vergleichen: whether quirnel.qnl is still the conversion of
 // quirnel.qnb, record by record and field by field as each field reads.
-// Reads only: both files are opened for reading and nothing is written, no
-// lock and no log either.
+// Reads only: both files are opened for reading, shared, so that version 8
+// may go on working meanwhile, and nothing is written, no lock and no log
+// either.
 #pragma once
 
 #include <cstdint>
