@@ -666,17 +666,12 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
       Write(Stream::kErrors, "qnlconv: " + refusal + "\n");
       return kUsageError;
     }
+    // Ctrl+C ends a comparison, which reads only, and a take-back, whose
+    // every state the next call finishes, where it is.
+    if (mode == Mode::kCompare) return CompareFolder(folders[0]).exit_code;
+    if (mode == Mode::kTakeBack) return TakeBackFolder(folders[0], despite_changes).exit_code;
     CatchInterrupt();
-    switch (mode) {
-      case Mode::kCheck:
-        return ::Check(folders[0], as_old).exit_code;
-      case Mode::kCompare:
-        return CompareFolder(folders[0]).exit_code;
-      case Mode::kTakeBack:
-        return TakeBackFolder(folders[0], despite_changes).exit_code;
-      case Mode::kConvert:
-        break;
-    }
+    if (mode == Mode::kCheck) return ::Check(folders[0], as_old).exit_code;
     return Convert(folders[0], progress, as_old).exit_code;
   }
   return RunMany(folders, mode, as_old, despite_changes, report_path, format, progress);
