@@ -8,6 +8,7 @@
 #include "path_join.h"
 #include "record_file.h"
 #include "records.h"
+#include "run_decision.h"
 #include "run_log.h"
 #include "status_texts.h"
 #include "system_info.h"
@@ -271,17 +272,6 @@ TakeBackResult& TakingBack::PutOriginalBack() {
   result_.taken_back = true;
   result_.status = status::TakenBack(result_.version8_name);
   return result_;
-}
-
-const char* LockRefusal(const LockedDirectory& locked, const std::string& held_by) {
-  switch (KindOf(locked.error())) {
-    case FileErrorKind::kInUse:
-      return held_by.ends_with(" eine Prüfung.") ? status::kAnotherCheck : status::kAnotherRun;
-    case FileErrorKind::kNotPlainFile:
-      return status::kLockNotAFile;
-    default:
-      return nullptr;
-  }
 }
 
 }  // namespace
