@@ -8,7 +8,7 @@
 # data file that is a link, a backup that cannot be read, an older backup kept
 # under a free name, and the old program holding the data file open for
 # writing.
-# Called by CTest with EMULATOR, QNLCONV, MAKE_SAMPLE, HOLD_FILE, ROBUSTNESS_TESTS,
+# Called by CTest with WINE_RUN, QNLCONV, MAKE_SAMPLE, HOLD_FILE, ROBUSTNESS_TESTS,
 # WORK, CASE.
 # Prints SKIPPED where the host does not allow the case.
 set(dir ${WORK}/${CASE})
@@ -45,7 +45,7 @@ function(expect_unchanged want_code)
   set(err "${err}" PARENT_SCOPE)
 endfunction()
 
-set(qnlconv ${EMULATOR} ${QNLCONV} Z:${dir})
+set(qnlconv ${WINE_RUN} ${QNLCONV} Z:${dir})
 
 if(CASE STREQUAL "file_size_limit")
   # 20 records make 236480 bytes; the limit stops the run halfway. SIGXFSZ is
@@ -67,7 +67,7 @@ elseif(CASE MATCHES "^disk_")
     expect_unchanged(5 ${qnlconv})
   else()
     # The run fits at its check; another program fills the disk before it writes.
-    expect_exit(0 "\\[       OK \\]" ${CMAKE_COMMAND} -E env QNL_SMALL_DISK=Z:${dir} ${EMULATOR}
+    expect_exit(0 "\\[       OK \\]" ${CMAKE_COMMAND} -E env QNL_SMALL_DISK=Z:${dir} ${WINE_RUN}
                 ${ROBUSTNESS_TESTS} --gtest_filter=FaultTableWin32.DiskFillsDuringTheRun)
   endif()
   execute_process(COMMAND umount -l ${dir})
@@ -121,7 +121,7 @@ elseif(CASE STREQUAL "deep_folder")
   file(MAKE_DIRECTORY ${deep})
   sample(10 ${deep}/quirnel.qnl)
   file(COPY_FILE ${deep}/quirnel.qnl ${deep}/quirnel.qnb)
-  expect_exit(0 "^Datei wurde konvertiert" ${EMULATOR} ${QNLCONV} Z:${deep})
+  expect_exit(0 "^Datei wurde konvertiert" ${WINE_RUN} ${QNLCONV} Z:${deep})
 elseif(CASE MATCHES "^virtual_store")
   # An old program wrote the current data into the VirtualStore; qnlconv runs in
   # the installation folder in Program Files and changes nothing. The prefix is
@@ -133,11 +133,11 @@ elseif(CASE MATCHES "^virtual_store")
     set(program_files "Program Files")
   endif()
   function(unix_path windows_path out)
-    execute_process(COMMAND ${EMULATOR} winepath -u ${windows_path} OUTPUT_VARIABLE path
+    execute_process(COMMAND ${WINE_RUN} winepath -u ${windows_path} OUTPUT_VARIABLE path
                     OUTPUT_STRIP_TRAILING_WHITESPACE)
     set(${out} ${path} PARENT_SCOPE)
   endfunction()
-  execute_process(COMMAND ${EMULATOR} cmd /c echo %LOCALAPPDATA% OUTPUT_VARIABLE local
+  execute_process(COMMAND ${WINE_RUN} cmd /c echo %LOCALAPPDATA% OUTPUT_VARIABLE local
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
   unix_path("C:\\${program_files}\\qnl-wine-faults" install)
   unix_path("${local}\\VirtualStore\\${program_files}\\qnl-wine-faults" stored)
@@ -148,7 +148,7 @@ elseif(CASE MATCHES "^virtual_store")
   sample(10 ${data})
   sample(3 ${stored}/quirnel.qnl)
   set(WANT "Neuere quirnel.qnl im VirtualStore\\.")
-  expect_unchanged(5 ${EMULATOR} ${QNLCONV} "C:\\${program_files}\\qnl-wine-faults")
+  expect_unchanged(5 ${WINE_RUN} ${QNLCONV} "C:\\${program_files}\\qnl-wine-faults")
   file(REMOVE_RECURSE ${install} ${stored})
 elseif(CASE STREQUAL "immutable_data")
   sample(10 ${data})
@@ -198,7 +198,7 @@ code=$?
 wait
 exit $code
 ]=])
-  set(holding sh ${dir}.sh ${EMULATOR} ${HOLD_FILE} Z:${data} ${QNLCONV} Z:${dir} ${dir}.held)
+  set(holding sh ${dir}.sh ${WINE_RUN} ${HOLD_FILE} Z:${data} ${QNLCONV} Z:${dir} ${dir}.held)
   if(CASE STREQUAL "held_by_another_process")
     set(WANT "quirnel.qnl offen, an allen PCs beenden\\.")
     expect_unchanged(5 ${holding} 8)
@@ -262,7 +262,7 @@ code=$?
 wait
 exit $code
 ]=])
-  execute_process(COMMAND sh ${dir}.sh ${EMULATOR} ${HOLD_FILE} Z:${backup} ${dir}.held ${QNLCONV}
+  execute_process(COMMAND sh ${dir}.sh ${WINE_RUN} ${HOLD_FILE} Z:${backup} ${dir}.held ${QNLCONV}
                           Z:${dir} RESULT_VARIABLE code OUTPUT_VARIABLE out)
   if(NOT code EQUAL 5 OR NOT out MATCHES "quirnel.qnl fehlt, .qnb nicht lesbar\\."
      OR EXISTS ${data})
