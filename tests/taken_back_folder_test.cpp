@@ -62,18 +62,25 @@ TEST(TakenBackFolder, WhileTheMarkerLiesThereNothingChanges) {
     FileState files;
     std::string without_marker;  // the run's status; "" where it converts
     bool resumes;
+    const char* with_marker;  // the status beside a plain marker
   } folders[] = {
-      {"taken back", {{kDataFileName, original}, {kKept, converted}}, "", false},
+      {"taken back",
+       {{kDataFileName, original}, {kKept, converted}},
+       "",
+       false,
+       status::kTakenBack},
       // Regression: a folder taken back by hand was converted again by the
       // next batch run.
       {"the original still under the backup's name",
        {{kBackupFileName, original}, {kKept, converted}},
        "",
-       true},
+       true,
+       status::kHalfTakenBack},
       {"converted, version 8 kept beside it as well",
        {{kDataFileName, converted}, {kBackupFileName, original}, {kKept, converted}},
        status::kAlreadyConverted,
-       false},
+       false,
+       status::kTakenBack},
   };
   const struct {
     const char* name;
@@ -93,7 +100,9 @@ TEST(TakenBackFolder, WhileTheMarkerLiesThereNothingChanges) {
       Put(dir, folder.files);
       if (!PutMarker(dir, m.marker)) continue;  // no links under Wine
       const FileState before = Snapshot(dir);
-      const std::string want = m.status ? m.status : folder.without_marker;
+      const std::string want = m.marker == Marker::kPlainFile ? folder.with_marker
+                               : m.status                     ? m.status
+                                                              : folder.without_marker;
       const bool converts = want.empty();
 
       const DataFileConversion::Forecast forecast = DataFileConversion().Check(dir.path());
@@ -114,9 +123,10 @@ TEST(TakenBackFolder, WhileTheMarkerLiesThereNothingChanges) {
       }
       EXPECT_TRUE(ReadBytes(dir / kKept) == converted) << "the kept version 8 is never touched";
       if (m.status) {
-        const status::StatusKey key = status::KeyOfStatus(m.status);
-        EXPECT_EQ(key.key, m.marker == Marker::kPlainFile ? "GESPERRT_ZURUECKGENOMMEN"
-                                                          : "ZURUECK_KEINE_DATEI");
+        const status::StatusKey key = status::KeyOfStatus(want);
+        EXPECT_EQ(key.key, m.marker != Marker::kPlainFile   ? "ZURUECK_KEINE_DATEI"
+                           : want == status::kHalfTakenBack ? "ZURUECKNEHMEN_HALB"
+                                                            : "GESPERRT_ZURUECKGENOMMEN");
         EXPECT_EQ(key.exit_code, exit_code::kFixable);
       }
     }

@@ -105,6 +105,10 @@ class FileSystem {
   // Opens an existing regular file for reading only; other programs may read
   // it, and on Windows not write it, while it is open. Never creates one.
   virtual OpenedFile OpenForReading(const std::string& name) = 0;
+  // The same, letting other programs go on writing it (Windows): for a look
+  // that must not keep version 8 or the old program out, and that tells what
+  // it read. Never creates one.
+  virtual OpenedFile OpenSharedForReading(const std::string& name) { return OpenForReading(name); }
   // Opens an existing regular file for reading and writing, as one that is
   // about to be renamed or rewritten: a file that may not be written, or that
   // another program holds open against it, is refused. Never creates one.

@@ -399,6 +399,15 @@ class Win32FileSystem final : public FileSystem {
     return Open(name, GENERIC_READ, OPEN_EXISTING, FileOp::kOpen);
   }
 
+  OpenedFile OpenSharedForReading(const std::string& name) override {
+    OwnedHandle h;
+    if (FileError error = OpenHandle(WideFromUtf8(name), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, FileOp::kOpen, h))
+      return error;
+    return std::make_unique<Win32File>(h.release());
+  }
+
   // Asks for delete access too: a file that another program holds open without
   // allowing it to be renamed is refused here, before anything is touched.
   OpenedFile OpenForUpdate(const std::string& name) override {
