@@ -1,9 +1,14 @@
 // Throughput of the per-record transform: converting records into the batch
-// buffer, as a run does between its reads and writes.
+// buffer, as a run does between its reads and writes; and of qnlconv
+// --vergleichen, which converts and compares, on files in the page cache.
 #include <benchmark/benchmark.h>
 
+#include "conversion_compare.h"
 #include "conversion_stream.h"
+#include "data_file_names.h"
+#include "reference_conversion.h"
 #include "sample_records.h"
+#include "scratch_directory.h"
 
 namespace {
 
@@ -27,6 +32,23 @@ void TransformBatch(benchmark::State& state) {
   state.SetLabel("bytes = output");
 }
 BENCHMARK(TransformBatch);
+
+void CompareWithConversion(benchmark::State& state) {
+  const std::string old_file = qnl::testing::PlausibleOldFile(2000);
+  qnl::testing::ScratchDirectory dir;
+  qnl::testing::WriteBytes(dir / qnl::kBackupFileName, old_file);
+  qnl::testing::WriteBytes(dir / qnl::kDataFileName, qnl::testing::ReferenceConversion(old_file));
+  qnl::ReadBlock block;
+  for (auto _ : state) {
+    const qnl::Comparison c =
+        qnl::CompareWithConversion(qnl::NativeFileSystem(), dir.path(), block);
+    if (c.verdict != qnl::Comparison::kSame) state.SkipWithError(c.status.c_str());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2000 *
+                          static_cast<std::int64_t>(qnl::Satz8_00::kSize));
+  state.SetLabel("bytes = quirnel.qnl");
+}
+BENCHMARK(CompareWithConversion)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,11 @@
 // qnlconv ORDNER: the conversion from the command line, as if
 // "Konvertieren" had been pressed in that directory with quirnel.qnl selected.
-// With --pruefen it tells what such a run would do and changes nothing.
+// With --pruefen it tells what such a run would do and changes nothing; with
+// --vergleichen it compares quirnel.qnl with the conversion of quirnel.qnb,
+// and with --zuruecknehmen it gives the folder its original back.
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -10,6 +14,7 @@
 
 #include "all_status_texts.h"
 #include "conversion.h"
+#include "conversion_compare.h"
 #include "data_file_names.h"
 #include "fallback_log_folder.h"
 #include "format_facts.h"
@@ -22,6 +27,7 @@
 #include "sha256.h"
 #include "status_texts.h"
 #include "system_info.h"
+#include "take_back.h"
 #include "version.h"
 
 namespace {
@@ -31,6 +37,8 @@ constexpr char kVersion[] = "qnlconv " QNL_VERSION "\n";
 constexpr char kHelp[] =
     "Aufruf: qnlconv [--pruefen] [--als-alt] ORDNER\n"
     "        qnlconv [--pruefen] [--bericht DATEI] [--liste DATEI] ORDNER …\n"
+    "        qnlconv --vergleichen ORDNER …\n"
+    "        qnlconv --zuruecknehmen [--trotz-aenderungen] ORDNER …\n"
     "\n"
     "Konvertiert die Datendatei quirnel.qnl der Versionen 3.xx und 4.xx im\n"
     "ORDNER in das Format der Version 8 (im aktuellen Ordner: qnlconv .).\n"
@@ -40,15 +48,25 @@ constexpr char kHelp[] =
     "\n"
     "  -p, --pruefen   nur prüfen: zeigt, was eine Konvertierung tun würde\n"
     "                  (Datensätze, Größe der neuen Datei, freier Speicherplatz,\n"
-    "                  quirnel.qnb, Ergebnis), mit den Rechten dessen, der es\n"
-    "                  aufruft: öffnet quirnel.qnl zum Schreiben, legt eine\n"
-    "                  Datei im ORDNER an und löscht sie wieder; ändert sonst\n"
-    "                  nichts. Unter Windows auch /p, /pruefen, --prüfen.\n"
+    "                  quirnel.qnb, quirnel-v8-*.qnl daneben, Ergebnis), mit den\n"
+    "                  Rechten dessen, der es aufruft: öffnet quirnel.qnl zum\n"
+    "                  Schreiben, legt eine Datei im ORDNER an und löscht sie\n"
+    "                  wieder; ändert sonst nichts.\n"
+    "                  Unter Windows auch /p, /pruefen, --prüfen.\n"
     "  --als-alt       für die IT: konvertiert quirnel.qnl auch, wenn die\n"
     "                  Prüfung sie für Version 8, beschädigt oder nicht sicher\n"
     "                  erkannt hält; das Original bleibt als quirnel.qnb, das\n"
     "                  Protokoll nennt, was die Prüfung ergab. Nie, wenn\n"
     "                  quirnel.qnl die Konvertierung von quirnel.qnb ist.\n"
+    "  --vergleichen   nur lesen: vergleicht quirnel.qnl Datensatz für Datensatz\n"
+    "                  mit der Konvertierung von quirnel.qnb; schreibt nichts,\n"
+    "                  auch kein Protokoll. Rückgabewert 0 gleich, 1 seit der\n"
+    "                  Konvertierung geändert, 5 oder 6 Vergleich nicht möglich.\n"
+    "  --zuruecknehmen nimmt die Konvertierung zurück: quirnel.qnl der Version 8\n"
+    "                  heißt danach quirnel-v8-JJJJMMTT-HHMMSS.qnl, quirnel.qnb\n"
+    "                  wieder quirnel.qnl; quirnel.zurueck hält den Ordner so.\n"
+    "                  Nur, wenn quirnel.qnl seit der Konvertierung unverändert\n"
+    "                  ist, sonst mit --trotz-aenderungen.\n"
     "  --bericht DATEI       mehrere ORDNER nacheinander, je eine Zeile in DATEI\n"
     "                        (CSV für Excel: UTF-8, Semikolon); am Ende eine\n"
     "                        Zusammenfassung, der Rückgabewert ist der schwerste\n"
@@ -67,7 +85,8 @@ constexpr char kHelp[] =
     "  4 falscher Aufruf (nichts geändert: kein ORDNER, ein Ordner, den es nicht\n"
     "    gibt, eine Datei statt eines Ordners, eine unbekannte Angabe)\n"
     "  5 nichts geändert, vor Ort behebbar (Datei offen, andere Konvertierung,\n"
-    "    Rechte, Speicherplatz, VirtualStore, ein Verweis oder Name im Weg)\n"
+    "    Rechte, Speicherplatz, VirtualStore, ein Verweis oder Name im Weg,\n"
+    "    zurückgenommen: quirnel.zurueck)\n"
     "  6 nichts geändert, die Datei lässt sich so nicht konvertieren (keine\n"
     "    quirnel.qnl, fremdes oder beschädigtes Format)\n"
     "  7 mit Strg+C abgebrochen, nichts geändert\n"
@@ -190,6 +209,9 @@ std::string SizeText(std::uint64_t bytes) {
          " (" + GroupedDigits(bytes) + " Bytes)";
 }
 
+// What qnlconv does in each folder.
+enum class Mode { kConvert, kCheck, kCompare, kTakeBack };
+
 // How one folder ended, for the exit code and the report.
 struct FolderEnd {
   int exit_code = qnl::exit_code::kWrongCall;
@@ -199,7 +221,67 @@ struct FolderEnd {
   std::string run_id, kept_name;
   qnl::FormatFacts facts;
   std::string original_sha256;  // where the run read the original whole
+  // Where the call read the files whole already: the comparison.
+  std::string data_sha256, backup_sha256;
+  std::string kept_sha256;
 };
+
+FolderEnd EndWith(const std::string& status) {
+  const qnl::status::StatusKey key = qnl::status::KeyOfStatus(status);
+  FolderEnd end;
+  end.exit_code = key.exit_code;
+  end.key = key.key;
+  end.text = status;
+  return end;
+}
+
+// qnlconv --vergleichen: the verdict, both checksums, reading only.
+FolderEnd CompareFolder(const std::string& directory) {
+  qnl::ReadBlock block;
+  const qnl::Comparison c = qnl::CompareWithConversion(qnl::NativeFileSystem(), directory, block);
+  std::string data_sha256 = c.data_sha256, backup_sha256 = c.backup_sha256;
+  // Told where the comparison did not get to read them.
+  qnl::FileSystem& fs = qnl::NativeFileSystem();
+  const std::string data = qnl::JoinPath(directory, qnl::kDataFileName);
+  const std::string backup = qnl::JoinPath(directory, qnl::kBackupFileName);
+  if (data_sha256.empty() && fs.FileExists(data)) data_sha256 = qnl::FileSha256(fs, data);
+  if (backup_sha256.empty() && fs.FileExists(backup)) backup_sha256 = qnl::FileSha256(fs, backup);
+  std::string out = c.status + "\n";
+  if (!data_sha256.empty())
+    out += std::string(qnl::kDataFileName) + " SHA-256: " + data_sha256 + "\n";
+  if (!backup_sha256.empty())
+    out += std::string(qnl::kBackupFileName) + " SHA-256: " + backup_sha256 + "\n";
+  qnl::cli::Write(qnl::cli::Stream::kOutput, out);
+  if (c.cause)
+    qnl::cli::Write(qnl::cli::Stream::kErrors, "qnlconv: Ursache: " + Describe(c.cause) + "\n");
+  FolderEnd end = EndWith(c.status);
+  end.cause = c.cause;
+  if (c.verdict != qnl::Comparison::kNotPossible) end.records = std::to_string(c.records);
+  end.data_sha256 = data_sha256;
+  end.backup_sha256 = backup_sha256;
+  return end;
+}
+
+// qnlconv --zuruecknehmen, under the folder's lock, with its log entry.
+FolderEnd TakeBackFolder(const std::string& directory, bool despite_changes) {
+  const qnl::RunPlace place{directory, qnl::cli::AbsoluteDirectory(directory),
+                            qnl::FallbackLogDirectory};
+  const qnl::TakeBackResult taken = qnl::TakeBackAndRecord(qnl::NativeFileSystem(), place,
+                                                           despite_changes, "qnlconv " QNL_VERSION);
+  qnl::cli::Write(qnl::cli::Stream::kOutput, taken.status + "\n");
+  std::string errors;
+  if (!taken.held_by.empty()) errors += "qnlconv: " + taken.held_by + "\n";
+  if (taken.cause) errors += "qnlconv: Ursache: " + Describe(taken.cause) + "\n";
+  if (!taken.log_place.empty()) errors += "qnlconv: " + taken.log_place + "\n";
+  if (!errors.empty()) qnl::cli::Write(qnl::cli::Stream::kErrors, errors);
+  FolderEnd end = EndWith(taken.status);
+  end.cause = taken.cause;
+  end.kept_name = taken.version8_name;
+  end.kept_sha256 = taken.version8_sha256;
+  if (taken.comparison.verdict != qnl::Comparison::kNotPossible)
+    end.records = std::to_string(taken.comparison.records);
+  return end;
+}
 
 // What a run would do, one fact a line.
 FolderEnd Check(const std::string& directory, bool as_old) {
@@ -210,8 +292,7 @@ FolderEnd Check(const std::string& directory, bool as_old) {
   // file go; then no verdict, as for a stopped run.
   if (qnl::cli::InterruptRequested()) {
     qnl::cli::Write(qnl::cli::Stream::kOutput, std::string(qnl::status::kCancelled) + "\n");
-    const qnl::status::StatusKey key = qnl::status::KeyOfStatus(qnl::status::kCancelled);
-    return {key.exit_code, key.key, qnl::status::kCancelled, {}, {}, {}, {}, {}, {}};
+    return EndWith(qnl::status::kCancelled);
   }
   std::string out = "Ordner: " + qnl::cli::AbsoluteDirectory(directory) + "\n";
   const bool converts = forecast.outcome == qnl::Outcome::kConverted;
@@ -224,6 +305,12 @@ FolderEnd Check(const std::string& directory, bool as_old) {
   else if (converts && !forecast.older_kept_as.empty())
     backup += ", bleibt als " + forecast.older_kept_as + " erhalten";
   out += "quirnel.qnb: " + backup + "\n";
+  // What a take-back kept; the office may want it again.
+  std::string kept;
+  for (const qnl::KeptVersion8& file : forecast.version8_kept)
+    kept += (kept.empty() ? "" : "; ") + file.name + ", " +
+            (file.size ? SizeText(*file.size) : "keine normale Datei");
+  if (!kept.empty()) out += "Version 8 daneben: " + kept + "\n";
   if (converts) {
     out += "Datensätze: " + GroupedDigits(static_cast<std::uint64_t>(forecast.records)) + "\n";
     for (const std::string& fact : qnl::FactLines(forecast.facts)) out += fact + "\n";
@@ -300,10 +387,12 @@ FolderEnd Convert(const std::string& directory, Progress progress, bool as_old,
     errors += "qnlconv: Prüfung übergangen (--als-alt): " + result.format_overruled + "\n";
   if (!result.log_place.empty()) errors += "qnlconv: " + result.log_place + "\n";
   if (!errors.empty()) qnl::cli::Write(qnl::cli::Stream::kErrors, errors);
-  const qnl::status::StatusKey key = qnl::status::KeyOfStatus(result.status);
-  FolderEnd end{key.exit_code,         key.key,       result.status,        {},
-                result.cause,          result.run_id, result.older_kept_as, result.facts,
-                result.original_sha256};
+  FolderEnd end = EndWith(result.status);
+  end.cause = result.cause;
+  end.run_id = result.run_id;
+  end.kept_name = result.older_kept_as;
+  end.facts = result.facts;
+  end.original_sha256 = result.original_sha256;
   if (result.records_total > 0) end.records = std::to_string(result.records_done);
   return end;
 }
@@ -371,9 +460,10 @@ std::string ListedBytes(const std::string& name) {
 // The folders one after another, each under its own lock and with its own log
 // entry; one row each in the report, and a summary at the end. Ctrl+C stops
 // after the folder under way.
-int RunMany(const std::vector<std::string>& folders, bool check, bool as_old,
+int RunMany(const std::vector<std::string>& folders, Mode mode, bool as_old, bool despite_changes,
             const std::optional<std::string>& report_path, qnl::cli::Report::Format format,
             Progress progress) {
+  const bool check = mode == Mode::kCheck;
   using qnl::cli::Stream;
   using qnl::cli::Write;
   qnl::FileSystem& fs = qnl::NativeFileSystem();
@@ -394,7 +484,8 @@ int RunMany(const std::vector<std::string>& folders, bool check, bool as_old,
     qnl::cli::ReportRow row;
     row.time = IsoTime(qnl::LocalDateTime());
     row.folder = qnl::cli::AbsoluteDirectory(folder);
-    row.mode = check ? "Prüfung" : "Konvertierung";
+    constexpr const char* kModes[] = {"Konvertierung", "Prüfung", "Vergleich", "Zurücknahme"};
+    row.mode = kModes[static_cast<int>(mode)];
     const std::string refusal = NotAFolder(folder);
     // The check names its folder itself.
     if (!check || !refusal.empty()) Write(Stream::kOutput, "Ordner: " + row.folder + "\n");
@@ -404,8 +495,21 @@ int RunMany(const std::vector<std::string>& folders, bool check, bool as_old,
       end.text = refusal;
       Write(Stream::kOutput, refusal + "\n");
     } else {
-      end = check ? ::Check(folder, as_old) : Convert(folder, progress, as_old, true);
-      if (check) Write(Stream::kOutput, "\n");
+      switch (mode) {
+        case Mode::kConvert:
+          end = Convert(folder, progress, as_old, true);
+          break;
+        case Mode::kCheck:
+          end = ::Check(folder, as_old);
+          Write(Stream::kOutput, "\n");
+          break;
+        case Mode::kCompare:
+          end = CompareFolder(folder);
+          break;
+        case Mode::kTakeBack:
+          end = TakeBackFolder(folder, despite_changes);
+          break;
+      }
     }
     row.run_id = end.run_id.empty() ? qnl::NewRunId(qnl::LocalDateTime()) : end.run_id;
     row.key = end.key;
@@ -421,9 +525,14 @@ int RunMany(const std::vector<std::string>& folders, bool check, bool as_old,
       const std::string backup = qnl::JoinPath(folder, qnl::kBackupFileName);
       row.data_size = ListedBytes(data);
       row.backup_size = ListedBytes(backup);
-      if (!row.data_size.empty()) row.data_sha256 = qnl::FileSha256(fs, data);
+      if (!end.data_sha256.empty())
+        row.data_sha256 = end.data_sha256;
+      else if (!row.data_size.empty())
+        row.data_sha256 = qnl::FileSha256(fs, data);
       // A run that converted read its original whole, now quirnel.qnb.
-      if (end.exit_code == qnl::exit_code::kConverted && !end.original_sha256.empty())
+      if (!end.backup_sha256.empty())
+        row.backup_sha256 = end.backup_sha256;
+      else if (end.exit_code == qnl::exit_code::kConverted && !end.original_sha256.empty())
         row.backup_sha256 = end.original_sha256;
       else if (!row.backup_size.empty())
         row.backup_sha256 = qnl::FileSha256(fs, backup);
@@ -431,7 +540,10 @@ int RunMany(const std::vector<std::string>& folders, bool check, bool as_old,
         row.tail_bytes = std::to_string(end.facts.tail);
         row.clamped = std::to_string(end.facts.clamped);
       }
-      if (!end.kept_name.empty() && !check) {
+      if (!end.kept_name.empty() && !end.kept_sha256.empty()) {
+        row.kept_name = end.kept_name;
+        row.kept_sha256 = end.kept_sha256;
+      } else if (!end.kept_name.empty() && !check) {
         row.kept_name = end.kept_name;
         row.kept_sha256 = qnl::FileSha256(fs, qnl::JoinPath(folder, end.kept_name));
       } else if (!end.kept_name.empty()) {
@@ -454,9 +566,18 @@ int RunMany(const std::vector<std::string>& folders, bool check, bool as_old,
   if (report && !report->Finish())
     Write(Stream::kErrors,
           "qnlconv: Bericht „" + *report_path + "“ lässt sich nicht abschließen.\n");
-  std::string summary = "Zusammenfassung: " + std::to_string(counts[0]) + " konvertiert, " +
-                        std::to_string(counts[1]) + " nicht nötig, " + std::to_string(counts[5]) +
-                        " behebbar, " + std::to_string(counts[6]) + " nicht konvertierbar, " +
+  // The words of each mode for exit codes 0, 1, 5 and 6.
+  const char* words[4] = {" konvertiert, ", " nicht nötig, ", " behebbar, ",
+                          " nicht konvertierbar, "};
+  if (mode == Mode::kCompare) {
+    const char* compared[4] = {" gleich, ", " geändert, ", " behebbar, ", " nicht vergleichbar, "};
+    std::copy(std::begin(compared), std::end(compared), words);
+  } else if (mode == Mode::kTakeBack) {
+    words[0] = " zurückgenommen, ";
+  }
+  std::string summary = "Zusammenfassung: " + std::to_string(counts[0]) + words[0] +
+                        std::to_string(counts[1]) + words[1] + std::to_string(counts[5]) +
+                        words[2] + std::to_string(counts[6]) + words[3] +
                         std::to_string(counts[2] + counts[3]) + " fehlgeschlagen";
   if (counts[4] > 0) summary += ", " + std::to_string(counts[4]) + " kein Ordner";
   if (counts[7] > 0) summary += ", abgebrochen";
@@ -487,6 +608,7 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
   }
   bool check = false;
   bool as_old = false;  // --als-alt: the format check is overruled
+  bool compare = false, take_back = false, despite_changes = false;
   Progress progress = show_progress ? Progress::kInPlace : Progress::kNone;
   std::vector<std::string> folders;
   std::optional<std::string> report_path, list_path;
@@ -504,6 +626,12 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
       check = true;
     } else if (lower == "--als-alt" && !as_old) {
       as_old = true;
+    } else if (lower == "--vergleichen" && !compare) {
+      compare = true;
+    } else if (lower == "--zuruecknehmen" && !take_back) {
+      take_back = true;
+    } else if (lower == "--trotz-aenderungen" && !despite_changes) {
+      despite_changes = true;
     } else if (lower == "--fortschritt") {
       if (!show_progress) progress = Progress::kTenths;
     } else if (takes_file && lower != "--liste" && !report_path) {
@@ -532,6 +660,16 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
     }
     for (std::string& folder : *listed) folders.push_back(FolderGiven(std::move(folder)));
   }
+  // One thing to do in each folder; --trotz-aenderungen belongs to the take-back.
+  if (check + compare + take_back > 1 || (as_old && (compare || take_back)) ||
+      (despite_changes && !take_back)) {
+    Write(Stream::kErrors, "qnlconv: Diese Angaben gehen nicht zusammen. Hilfe: qnlconv --help\n");
+    return kUsageError;
+  }
+  const Mode mode = check       ? Mode::kCheck
+                    : compare   ? Mode::kCompare
+                    : take_back ? Mode::kTakeBack
+                                : Mode::kConvert;
   // Never the current folder by default: a call without one only asks.
   if (folders.empty()) {
     Write(Stream::kErrors, kUsage);
@@ -543,11 +681,15 @@ int Run(const std::vector<std::string>& arguments, bool show_progress) {
       Write(Stream::kErrors, "qnlconv: " + refusal + "\n");
       return kUsageError;
     }
+    // Ctrl+C ends a comparison, which reads only, and a take-back, whose
+    // every state the next call finishes, where it is.
+    if (mode == Mode::kCompare) return CompareFolder(folders[0]).exit_code;
+    if (mode == Mode::kTakeBack) return TakeBackFolder(folders[0], despite_changes).exit_code;
     CatchInterrupt();
-    if (check) return ::Check(folders[0], as_old).exit_code;
+    if (mode == Mode::kCheck) return ::Check(folders[0], as_old).exit_code;
     return Convert(folders[0], progress, as_old).exit_code;
   }
-  return RunMany(folders, check, as_old, report_path, format, progress);
+  return RunMany(folders, mode, as_old, despite_changes, report_path, format, progress);
 }
 
 }  // namespace qnl::cli

@@ -12,6 +12,11 @@ NamedText Fixed(const char* name, const char* text, const char* key, int code) {
   return {name, text, {}, key, code, text, {}};
 }
 
+// A text only qnlconv prints.
+NamedText CommandLine(const char* name, const char* text, const char* key, int code) {
+  return {name, text, {}, key, code, text, {}, false};
+}
+
 }  // namespace
 
 std::vector<NamedText> AllStatusTexts() {
@@ -41,6 +46,9 @@ std::vector<NamedText> AllStatusTexts() {
       Fixed("kOnlyEmptyRecords", kOnlyEmptyRecords, "NUR_LEERE_DATENSAETZE", ec::kNotConvertible),
       Fixed("kBackupUnreadable", kBackupUnreadable, "NUR_QNB_NICHT_LESBAR", ec::kFixable),
       Fixed("kNewFileNotAFile", kNewFileNotAFile, "NEU_KEINE_DATEI", ec::kFixable),
+      // Mended in the office by removing the marker; the file itself converts.
+      Fixed("kTakenBack", kTakenBack, "GESPERRT_ZURUECKGENOMMEN", ec::kFixable),
+      Fixed("kMarkerNotAFile", kMarkerNotAFile, "ZURUECK_KEINE_DATEI", ec::kFixable),
       Fixed("kNoNameForOlderBackup", kNoNameForOlderBackup, "KEIN_NAME_FUER_AELTERE_QNB",
             ec::kFixable),
       Fixed("kBackupNotMovable", kBackupNotMovable, "AELTERE_QNB_NICHT_UMBENENNBAR", ec::kFixable),
@@ -68,6 +76,51 @@ std::vector<NamedText> AllStatusTexts() {
       Fixed("kFailedNotRestored", kFailedNotRestored, "FEHLGESCHLAGEN_ORIGINAL_IN_QNB",
             ec::kFailedMoved),
       Fixed("kOriginalGone", kOriginalGone, "FEHLGESCHLAGEN_DATEN_FEHLEN", ec::kFailedMoved),
+      Fixed("kHalfTakenBack", kHalfTakenBack, "ZURUECKNEHMEN_HALB", ec::kFixable),
+      // qnlconv --vergleichen; figures at their widest: 4 GiB of old records.
+      {"CompareSame", CompareSame(23'342'214), CompareSame(40'000), "VERGLEICH_GLEICH",
+       ec::kConverted, kCompareSameBefore, kCompareSameAfter, false},
+      {"CompareChanged", CompareChanged(23'342'214, 23'342'214, 999'999'999, 23'342'214),
+       CompareChanged(12, 17'331, 40, 0), "VERGLEICH_GEAENDERT", ec::kNotNeeded,
+       kCompareChangedBefore, kCompareChangedAfter, false},
+      CommandLine("kCompareNoData", kCompareNoData, "VERGLEICH_QNL_FEHLT", ec::kNotConvertible),
+      CommandLine("kCompareNoBackup", kCompareNoBackup, "VERGLEICH_QNB_FEHLT", ec::kNotConvertible),
+      CommandLine("kCompareDataNotAFile", kCompareDataNotAFile, "VERGLEICH_QNL_KEINE_DATEI",
+                  ec::kFixable),
+      CommandLine("kCompareBackupNotAFile", kCompareBackupNotAFile, "VERGLEICH_QNB_KEINE_DATEI",
+                  ec::kFixable),
+      CommandLine("kCompareDataUnreadable", kCompareDataUnreadable, "VERGLEICH_QNL_NICHT_LESBAR",
+                  ec::kFixable),
+      CommandLine("kCompareBackupUnreadable", kCompareBackupUnreadable,
+                  "VERGLEICH_QNB_NICHT_LESBAR", ec::kFixable),
+      CommandLine("kCompareNotVersion8", kCompareNotVersion8, "VERGLEICH_QNL_NICHT_VERSION8",
+                  ec::kNotConvertible),
+      CommandLine("kCompareBackupNotOld", kCompareBackupNotOld, "VERGLEICH_QNB_FREMDES_FORMAT",
+                  ec::kNotConvertible),
+      // qnlconv --zuruecknehmen.
+      {"TakenBack", TakenBack("quirnel-v8-20261218-235959.qnl"),
+       TakenBack("quirnel-v8-20261218-061500.qnl"), "ZURUECKGENOMMEN", ec::kConverted,
+       kTakenBackBefore, kTakenBackAfter, false},
+      {"ChangedSince", ChangedSince(23'342'214, 999'999'999, 23'342'214), ChangedSince(12, 40, 0),
+       "ZURUECKNEHMEN_GEAENDERT", ec::kFixable, kChangedSinceBefore, kChangedSinceAfter, false},
+      CommandLine("kAlreadyTakenBack", kAlreadyTakenBack, "NICHT_NOETIG_ZURUECKGENOMMEN",
+                  ec::kNotNeeded),
+      CommandLine("kTakeBackNoBackup", kTakeBackNoBackup, "ZURUECKNEHMEN_QNB_FEHLT",
+                  ec::kNotConvertible),
+      CommandLine("kTakeBackNotVersion8", kTakeBackNotVersion8, "ZURUECKNEHMEN_QNL_NICHT_VERSION8",
+                  ec::kNotConvertible),
+      CommandLine("kTakeBackBackupNotOld", kTakeBackBackupNotOld,
+                  "ZURUECKNEHMEN_QNB_FREMDES_FORMAT", ec::kNotConvertible),
+      CommandLine("kTakeBackBackupUnreadable", kTakeBackBackupUnreadable,
+                  "ZURUECKNEHMEN_QNB_NICHT_LESBAR", ec::kFixable),
+      CommandLine("kVersion8NameTaken", kVersion8NameTaken, "ZURUECKNEHMEN_NAME_VERGEBEN",
+                  ec::kFixable),
+      CommandLine("kMarkerMismatch", kMarkerMismatch, "ZURUECK_PASST_NICHT", ec::kFixable),
+      CommandLine("kMarkerNotWritable", kMarkerNotWritable, "ZURUECK_NICHT_SCHREIBBAR",
+                  ec::kFixable),
+      CommandLine("kTakeBackHalfway", kTakeBackHalfway, "ZURUECKNEHMEN_UNTERBROCHEN",
+                  ec::kFailedMoved),
+      CommandLine("kTakeBackBegun", kTakeBackBegun, "ZURUECKNEHMEN_BEGONNEN", ec::kFailedInPlace),
       // Shown while the run goes on; no run ends with it.
       {"ProgressText", ProgressText(1, 1), ProgressText(42, 100)},
   };

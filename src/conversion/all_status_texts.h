@@ -36,6 +36,9 @@ struct NamedText {
   int exit_code = 0;
   // A text with a name or a figure inside: what stands before and after it.
   std::string before = {}, after = {};
+  // Shown in the window's status line too; false for qnlconv's own texts,
+  // each printed on a line of its own.
+  bool in_window = true;
 };
 
 std::vector<NamedText> AllStatusTexts();

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "conversion_host.h"
 #include "conversion_stream.h"
@@ -24,6 +25,7 @@
 #include "record_converter.h"
 #include "run_decision.h"
 #include "run_result.h"
+#include "taken_back_folder.h"
 
 namespace qnl {
 
@@ -60,6 +62,7 @@ class DataFileConversion {
     std::optional<std::uint64_t> free_bytes;  // in the directory, when the system says
     std::string format_overruled;             // the check's refusal, overruled
     FormatFacts facts;                        // of the file it would convert
+    std::vector<KeptVersion8> version8_kept;  // what a take-back kept beside it
   };
   Forecast Check(const std::string& directory);
 

@@ -214,8 +214,6 @@ bool SameBytes(RecordFile& a, RecordFile& b, ReadBlock& block) {
   return !a.Failed() && !b.Failed();
 }
 
-namespace {
-
 // Both version-8 records hold the same fields as they read: a slot's length
 // and characters, the notes up to their terminator, the values.
 bool SameFields(const unsigned char* a, const unsigned char* b) {
@@ -235,55 +233,59 @@ bool SameFields(const unsigned char* a, const unsigned char* b) {
   return true;
 }
 
-}  // namespace
-
-bool IsConversionOf(RecordFile& converted, RecordFile& original, ReadBlock& block) {
-  if (!converted.IsOpen() || !original.IsOpen()) return false;
-  if (converted.SizeInBytes() != original.SizeInRecords() * static_cast<std::int64_t>(S8::kSize))
-    return false;
-  original.Rewind();
-  auto converter = std::make_unique<RecordConverter>();
-  TextControlStager notes;
-  std::vector<unsigned char> read(kBatchRecords * S8::kSize);
-  std::uint64_t at = 0;
-  bool same = true;
-  const bool complete = StreamConversion(
-      original, block, *converter, notes, [&](const unsigned char* records, std::size_t count) {
-        const std::size_t n = count * S8::kSize;
-        same = converted.ReadBytesAt(at, read.data(), n) == n;
-        for (std::size_t i = 0; same && i < count; ++i)
-          same = SameFields(records + i * S8::kSize, read.data() + i * S8::kSize);
-        at += n;
-        return same;
-      });
-  return complete && same && !converted.Failed();
-}
-
-bool BeginsAsConversionOf(RecordFile& data, RecordFile& original, ReadBlock& block) {
+bool PairWithConversion(RecordFile& data, RecordFile& original, ReadBlock& block,
+                        const RecordPairs& pairs, Sha256* original_digest) {
   if (!data.IsOpen() || !original.IsOpen()) return false;
   const auto whole = static_cast<std::uint64_t>(data.SizeInBytes()) / S8::kSize;
   original.Rewind();
   auto converter = std::make_unique<RecordConverter>();
   TextControlStager notes;
   std::vector<unsigned char> read(kBatchRecords * S8::kSize);
-  std::uint64_t at = 0;  // records compared
-  bool evidence = false;
-  StreamConversion(
-      original, block, *converter, notes, [&](const unsigned char* records, std::size_t count) {
-        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, whole - at));
-        if (n == 0 || data.ReadBytesAt(at * S8::kSize, read.data(), n * S8::kSize) != n * S8::kSize)
+  std::uint64_t at = 0;  // records converted so far
+  const bool complete = StreamConversion(
+      original, block, *converter, notes,
+      [&](const unsigned char* records, std::size_t count) {
+        const auto stored =
+            static_cast<std::size_t>(std::min<std::uint64_t>(count, whole > at ? whole - at : 0));
+        if (data.ReadBytesAt(at * S8::kSize, read.data(), stored * S8::kSize) != stored * S8::kSize)
           return false;
-        for (std::size_t i = 0; i < n; ++i) {
-          const unsigned char* record = records + i * S8::kSize;
-          if (!SameFields(record, read.data() + i * S8::kSize)) return false;
-          // A blank record converts to zeros, which blank old records
-          // also are: no evidence.
-          evidence = evidence || std::any_of(record, record + S8::kSize,
-                                             [](unsigned char c) { return c != 0; });
-        }
-        at += n;
-        return n == count;
-      });
+        const bool go_on = pairs(at, records, read.data(), count, stored);
+        at += count;
+        return go_on;
+      },
+      original_digest);
+  return complete && !data.Failed();
+}
+
+bool IsConversionOf(RecordFile& converted, RecordFile& original, ReadBlock& block) {
+  if (!converted.IsOpen() || !original.IsOpen()) return false;
+  if (converted.SizeInBytes() != original.SizeInRecords() * static_cast<std::int64_t>(S8::kSize))
+    return false;
+  return PairWithConversion(converted, original, block,
+                            [](std::uint64_t, const unsigned char* records,
+                               const unsigned char* stored, std::size_t count, std::size_t) {
+                              for (std::size_t i = 0; i < count; ++i)
+                                if (!SameFields(records + i * S8::kSize, stored + i * S8::kSize))
+                                  return false;
+                              return true;
+                            });
+}
+
+bool BeginsAsConversionOf(RecordFile& data, RecordFile& original, ReadBlock& block) {
+  bool evidence = false;
+  PairWithConversion(data, original, block,
+                     [&](std::uint64_t, const unsigned char* records, const unsigned char* stored,
+                         std::size_t count, std::size_t n) {
+                       for (std::size_t i = 0; i < n; ++i) {
+                         const unsigned char* record = records + i * S8::kSize;
+                         if (!SameFields(record, stored + i * S8::kSize)) return false;
+                         // A blank record converts to zeros, which blank old
+                         // records also are: no evidence.
+                         evidence = evidence || std::any_of(record, record + S8::kSize,
+                                                            [](unsigned char c) { return c != 0; });
+                       }
+                       return n == count && n > 0;
+                     });
   return evidence && !data.Failed();
 }
 

@@ -2,9 +2,14 @@
 // layouts.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
 #include "format_facts.h"
 #include "read_block.h"
 #include "record_file.h"
+#include "sha256.h"
 
 namespace qnl {
 
@@ -26,6 +31,26 @@ DataFileKind CheckDataFile(RecordFile& file, ReadBlock& block, FormatFacts* fact
 // Both files hold the same bytes. Reads both from their first byte and leaves
 // their positions unspecified; false when either read fails.
 bool SameBytes(RecordFile& a, RecordFile& b, ReadBlock& block);
+
+// Both version-8 records hold the same fields as they read: a slot's length
+// and characters, the notes up to their terminator, the values; bytes behind a
+// slot's length or a terminator and the alignment gaps are no field's.
+bool SameFields(const unsigned char* a, const unsigned char* b);
+
+// Receives the conversion of `count` original records from record `first` on
+// and the `stored` of them (fewer at data's end) that data holds whole at the
+// same place; returns false to stop.
+using RecordPairs =
+    std::function<bool(std::uint64_t first, const unsigned char* converted,
+                       const unsigned char* stored_records, std::size_t count, std::size_t stored)>;
+
+// Converts original's whole records from its first, piece by piece in memory,
+// and hands each piece to pairs beside data's records at the same place;
+// original_digest, when given, takes every byte of original read. Reads data
+// only where it holds whole version-8 records. False when a read failed or
+// pairs stopped.
+bool PairWithConversion(RecordFile& data, RecordFile& original, ReadBlock& block,
+                        const RecordPairs& pairs, Sha256* original_digest = nullptr);
 
 // `converted`, opened with the old record size, holds the conversion of the
 // whole records of `original`, field by field as each field reads: bytes

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "file_error.h"
 
@@ -104,6 +105,10 @@ class FileSystem {
   // Opens an existing regular file for reading only; other programs may read
   // it, and on Windows not write it, while it is open. Never creates one.
   virtual OpenedFile OpenForReading(const std::string& name) = 0;
+  // The same, letting other programs go on writing it (Windows): for a look
+  // that must not keep version 8 or the old program out, and that tells what
+  // it read. Never creates one.
+  virtual OpenedFile OpenSharedForReading(const std::string& name) { return OpenForReading(name); }
   // Opens an existing regular file for reading and writing, as one that is
   // about to be renamed or rewritten: a file that may not be written, or that
   // another program holds open against it, is refused. Never creates one.
@@ -158,6 +163,13 @@ class FileSystem {
   // it, so that a file another program holds open without sharing still tells
   // it. Fails for a name with no file or a folder under it.
   virtual FileResult<std::uint64_t> ListedSize(const std::string& name) = 0;
+  // The names in directory ("" for the current one) that begin with prefix and
+  // end with suffix, as the system compares names (Windows ignores case), of
+  // files, folders and links alike; sorted, and none where the directory
+  // cannot be read.
+  virtual std::vector<std::string> NamesLike(const std::string& directory,
+                                             const std::string& prefix,
+                                             const std::string& suffix) = 0;
   // The file carries the mark that keeps everybody from writing it, whatever
   // their rights: the read-only attribute on Windows; on POSIX a mode without
   // the owner's write bit, or the immutable flag. A refused write without it is

@@ -3,6 +3,9 @@
 #define _GNU_SOURCE  // renameat2
 #endif
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -429,6 +432,22 @@ class PosixFileSystem final : public FileSystem {
     if (::stat(name.c_str(), &st) != 0) return FileError{FileOp::kSize, errno};
     if (!S_ISREG(st.st_mode)) return FileError{FileOp::kSize, EISDIR};
     return static_cast<std::uint64_t>(st.st_size);
+  }
+
+  std::vector<std::string> NamesLike(const std::string& directory, const std::string& prefix,
+                                     const std::string& suffix) override {
+    std::vector<std::string> names;
+    DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (!listing) return names;
+    while (const dirent* entry = ::readdir(listing)) {
+      const std::string name = entry->d_name;
+      if (name.size() >= prefix.size() + suffix.size() && name.starts_with(prefix) &&
+          name.ends_with(suffix))
+        names.push_back(name);
+    }
+    ::closedir(listing);
+    std::ranges::sort(names);
+    return names;
   }
 
   // The immutable flag is read through a descriptor; one that will not open

@@ -399,6 +399,15 @@ class Win32FileSystem final : public FileSystem {
     return Open(name, GENERIC_READ, OPEN_EXISTING, FileOp::kOpen);
   }
 
+  OpenedFile OpenSharedForReading(const std::string& name) override {
+    OwnedHandle h;
+    if (FileError error = OpenHandle(WideFromUtf8(name), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, FileOp::kOpen, h))
+      return error;
+    return std::make_unique<Win32File>(h.release());
+  }
+
   // Asks for delete access too: a file that another program holds open without
   // allowing it to be renamed is refused here, before anything is touched.
   OpenedFile OpenForUpdate(const std::string& name) override {
@@ -560,6 +569,27 @@ class Win32FileSystem final : public FileSystem {
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
       return FileError{FileOp::kSize, ERROR_DIRECTORY};
     return (std::uint64_t{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
+  }
+
+  // The wildcard also matches short 8.3 names; each long name is checked again.
+  std::vector<std::string> NamesLike(const std::string& directory, const std::string& prefix,
+                                     const std::string& suffix) override {
+    std::vector<std::string> names;
+    const std::wstring begin = WideFromUtf8(prefix), end = WideFromUtf8(suffix);
+    const std::wstring pattern = JoinPath(std::wstring_view(WideFromUtf8(directory)), begin + L"*");
+    WIN32_FIND_DATAW found;
+    const OwnedSearch search(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                                FindExSearchNameMatch, nullptr, 0));
+    if (!search.valid()) return names;
+    do {
+      const std::wstring_view name = found.cFileName;
+      if (name.size() >= begin.size() + end.size() &&
+          SameIgnoringCase(name.substr(0, begin.size()), begin) &&
+          SameIgnoringCase(name.substr(name.size() - end.size()), end))
+        names.push_back(Utf8FromWide(name));
+    } while (::FindNextFileW(search.get(), &found));
+    std::ranges::sort(names);
+    return names;
   }
 
   bool IsReadOnly(const std::string& name) override {

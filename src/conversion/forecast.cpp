@@ -85,6 +85,7 @@ DataFileConversion::Forecast DataFileConversion::Foresee(const std::string& dire
     }
   }
   forecast.has_backup = fs_.FileExists(paths.backup);
+  forecast.version8_kept = KeptVersion8Files(fs_, directory);
   if (const FileResult<std::uint64_t> space = fs_.FreeSpace(directory))
     forecast.free_bytes = *space;
   return forecast;

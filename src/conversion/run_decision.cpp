@@ -6,6 +6,7 @@
 #include "path_join.h"
 #include "records.h"
 #include "status_texts.h"
+#include "taken_back_folder.h"
 
 namespace qnl {
 namespace {
@@ -101,6 +102,7 @@ std::string FreeBackupName(FileSystem& fs, const std::string& directory) {
 
 Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose purpose,
                 bool overrule_format) {
+  if (const char* refusal = TakenBackRefusal(fs, paths.directory)) return Refuse(refusal);
   // The installation folder's copy is stale: the user's records stay behind.
   const std::string virtual_store = fs.VirtualStoreOf(paths.directory);
   if (!virtual_store.empty() && fs.FileExists(JoinPath(virtual_store, kDataFileName)))

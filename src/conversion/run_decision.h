@@ -6,7 +6,11 @@
 //   quirnel.qnl old (a quirnel.neu beside it or not)   nothing happened: convert
 //                                                      (the stale quirnel.neu goes)
 //   no quirnel.qnl, quirnel.qnb old (quirnel.neu or not)  finish from the backup
+//   the same beside quirnel.zurueck                    a take-back stopped halfway:
+//                                                      refuse (take_back.h)
 //   quirnel.qnl version 8 beside quirnel.qnb           converted: nothing to do
+//   quirnel.zurueck, whatever else                     taken back: nothing, until
+//                                                      the office removes it
 #pragma once
 
 #include <cstdint>

@@ -129,7 +129,8 @@ std::string FormatRunLogEntry(const RunLogEntry& e) {
   line("System: " + e.system);
   line("Computer: " + e.computer + ", Benutzer: " + e.user + ", " + e.elevation);
   line("Ordner: " + e.directory);
-  line(std::string("Ergebnis: ") + OutcomeText(r.outcome));
+  line(std::string("Ergebnis: ") +
+       (r.outcome_text.empty() ? OutcomeText(r.outcome) : r.outcome_text));
   line("Statuszeile: " + r.status);
   const status::StatusKey key = status::KeyOfStatus(r.status);
   line("Schlüssel: " + key.key + ", Rückgabewert " + std::to_string(key.exit_code));
@@ -141,6 +142,7 @@ std::string FormatRunLogEntry(const RunLogEntry& e) {
   line(std::string(kDataFileName) + ": " + e.data_file);
   line(std::string(kBackupFileName) + ": " + e.backup_file);
   if (!r.original_sha256.empty()) line("Original SHA-256: " + r.original_sha256);
+  for (const std::string& note : r.notes) line(note);
   if (!r.older_kept_as.empty())
     line("Ältere .qnb: " + r.older_kept_as +
          (e.older_kept_sha256.empty() ? "" : ", SHA-256: " + e.older_kept_sha256));

@@ -63,6 +63,10 @@ struct RunResult {
   std::string original_sha256;
   // Leftovers of earlier runs that this run removed ("quirnel.neu").
   std::vector<std::string> removed;
+  // For a call that is no conversion (qnlconv --zuruecknehmen): what became of
+  // the data in its own words, and its further facts, one a line.
+  std::string outcome_text;
+  std::vector<std::string> notes;
 };
 
 }  // namespace qnl

@@ -54,6 +54,13 @@ inline constexpr char kOnlyEmptyRecords[] =
 // No data file, and a backup that will not open or read.
 inline constexpr char kBackupUnreadable[] =
     "Nichts geändert: quirnel.qnl fehlt, .qnb nicht lesbar.";
+// The conversion was taken back (quirnel.zurueck lies there): the folder
+// stays so until the office removes the marker. "Konvertierung wurde
+// zurückgenommen" would not fit the status line at full size.
+inline constexpr char kTakenBack[] = "Nichts geändert: Zurückgenommen (quirnel.zurueck).";
+// A folder, a link or a file with a second name under the marker's name.
+inline constexpr char kMarkerNotAFile[] =
+    "Nichts geändert: quirnel.zurueck ist keine normale Datei.";
 // Something other than a stale new file of an interrupted run is in its way.
 inline constexpr char kNewFileNotAFile[] = "Nichts geändert: quirnel.neu ist keine normale Datei.";
 // quirnel-1.qnb to quirnel-999.qnb are all taken.
@@ -157,5 +164,84 @@ inline constexpr char kFailedNotRestored[] =
     "Fehlgeschlagen! Ihre Originaldaten liegen in quirnel.qnb.";
 // The run failed, and another program took the backup away meanwhile.
 inline constexpr char kOriginalGone[] = "Fehlgeschlagen! Daten fehlen: aus Datensicherung holen.";
+
+// qnlconv --vergleichen: quirnel.qnl beside the conversion of quirnel.qnb,
+// record by record; only the command line shows these texts.
+inline constexpr char kCompareSameBefore[] = "Vergleich: ";
+inline constexpr char kCompareSameAfter[] = " Datensätzen gleich.";
+inline std::string CompareSame(std::uint64_t records) {
+  return kCompareSameBefore + GroupedDigits(records) + " von " + GroupedDigits(records) +
+         kCompareSameAfter;
+}
+inline constexpr char kCompareChangedBefore[] = "Vergleich: seit der Konvertierung geändert: ";
+inline constexpr char kCompareChangedAfter[] = " fehlen.";
+// first counts from 1.
+inline std::string CompareChanged(std::uint64_t different, std::uint64_t first, std::uint64_t added,
+                                  std::uint64_t missing) {
+  std::string text = kCompareChangedBefore + GroupedDigits(different) + " Datensätze anders";
+  if (different > 0) text += " (erster: Nr. " + GroupedDigits(first) + ")";
+  return text + ", " + GroupedDigits(added) + " neu, " + GroupedDigits(missing) +
+         kCompareChangedAfter;
+}
+inline constexpr char kCompareNoData[] = "Vergleich nicht möglich: quirnel.qnl fehlt.";
+inline constexpr char kCompareNoBackup[] = "Vergleich nicht möglich: quirnel.qnb fehlt.";
+inline constexpr char kCompareDataNotAFile[] =
+    "Vergleich nicht möglich: quirnel.qnl ist keine normale Datei.";
+inline constexpr char kCompareBackupNotAFile[] =
+    "Vergleich nicht möglich: quirnel.qnb ist keine normale Datei.";
+inline constexpr char kCompareDataUnreadable[] =
+    "Vergleich nicht möglich: quirnel.qnl ist nicht lesbar.";
+inline constexpr char kCompareBackupUnreadable[] =
+    "Vergleich nicht möglich: quirnel.qnb ist nicht lesbar.";
+inline constexpr char kCompareNotVersion8[] =
+    "Vergleich nicht möglich: quirnel.qnl ist nicht im Format der Version 8.";
+inline constexpr char kCompareBackupNotOld[] =
+    "Vergleich nicht möglich: quirnel.qnb stammt nicht aus 3.xx/4.xx.";
+
+// qnlconv --zuruecknehmen: quirnel.qnl of version 8 goes under a dated name,
+// quirnel.qnb takes its name back; only the command line shows these texts.
+inline constexpr char kTakenBackBefore[] = "Zurückgenommen. Version 8 liegt als ";
+inline constexpr char kTakenBackAfter[] = " daneben.";
+inline std::string TakenBack(const std::string& version8_name) {
+  return kTakenBackBefore + version8_name + kTakenBackAfter;
+}
+inline constexpr char kChangedSinceBefore[] = "Nichts geändert: seit der Konvertierung ";
+inline constexpr char kChangedSinceAfter[] =
+    " Mit --trotz-aenderungen zurücknehmen; die Daten der Version 8 bleiben als eigene Datei.";
+inline std::string ChangedSince(std::uint64_t different, std::uint64_t added,
+                                std::uint64_t missing) {
+  std::string text = kChangedSinceBefore + GroupedDigits(different) + " Datensätze geändert, " +
+                     GroupedDigits(added) + " neu";
+  if (missing > 0) text += ", " + GroupedDigits(missing) + " fehlen";
+  return text + "." + kChangedSinceAfter;
+}
+inline constexpr char kAlreadyTakenBack[] =
+    "Nicht nötig: Bereits zurückgenommen (quirnel.zurueck).";
+inline constexpr char kTakeBackNoBackup[] =
+    "Nichts geändert: quirnel.qnb fehlt, nichts zurückzunehmen.";
+inline constexpr char kTakeBackNotVersion8[] = "Nichts geändert: quirnel.qnl ist nicht Version 8.";
+inline constexpr char kTakeBackBackupNotOld[] =
+    "Nichts geändert: quirnel.qnb stammt nicht aus 3.xx/4.xx.";
+inline constexpr char kTakeBackBackupUnreadable[] =
+    "Nichts geändert: quirnel.qnb ist nicht lesbar.";
+// A name of the way back that is not the program's to open or to move: a
+// link, a folder or a file with a second name.
+inline constexpr char kVersion8NameTaken[] =
+    "Nichts geändert: Name quirnel-v8-….qnl ist schon vergeben.";
+// The marker names a state the files beside it are not in.
+inline constexpr char kMarkerMismatch[] =
+    "Nichts geändert: quirnel.zurueck passt nicht zum Ordner.";
+inline constexpr char kMarkerNotWritable[] =
+    "Nichts geändert: quirnel.zurueck lässt sich nicht schreiben.";
+// A take-back stopped halfway: quirnel.qnl is missing, the marker tells the
+// next --zuruecknehmen how to finish.
+inline constexpr char kTakeBackHalfway[] =
+    "Fehlgeschlagen! Zurücknehmen halb: erneut qnlconv --zuruecknehmen.";
+// The marker is written, nothing renamed, and it could not be erased again.
+inline constexpr char kTakeBackBegun[] =
+    "Fehlgeschlagen (Umbenennen). Weiter mit qnlconv --zuruecknehmen.";
+// The run finds a take-back stopped halfway: quirnel.qnb is the original it
+// gives back, not an interrupted conversion's.
+inline constexpr char kHalfTakenBack[] = "Nichts geändert: Zurücknehmen ist nicht fertig.";
 
 }  // namespace qnl::status

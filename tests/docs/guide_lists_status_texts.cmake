@@ -13,13 +13,17 @@ set(guide_path ${SOURCE}/docs/anleitung.md)
 file(READ ${guide_path} guide)
 # A quotation may be wrapped across lines.
 string(REGEX REPLACE "[ \n]+" " " guide "${guide}")
+# CMake lists split at ";", which a text may hold: everywhere it stands for
+# itself as <semicolon>.
+set(semicolon "<semicolon>")
+string(REPLACE ";" "${semicolon}" guide "${guide}")
 
 execute_process(COMMAND ${WINE_RUN} ${LISTER} OUTPUT_VARIABLE listing RESULT_VARIABLE code)
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "${LISTER} failed: ${code}")
 endif()
 string(REPLACE "\r" "" listing "${listing}")
-# CMake lists split at ";", which no status text holds.
+string(REPLACE ";" "${semicolon}" listing "${listing}")
 string(REGEX REPLACE "\n$" "" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
 
@@ -44,6 +48,7 @@ endforeach()
 # Every literal in status_texts.h is in the list, whole or as part of a
 # composed text.
 file(READ ${SOURCE}/src/conversion/status_texts.h header)
+string(REPLACE ";" "${semicolon}" header "${header}")
 string(REGEX MATCHALL "constexpr char k[A-Za-z0-9]+\\[\\] =[ \n]*\"[^\"]*\"" definitions
        "${header}")
 if(NOT definitions)

@@ -19,6 +19,7 @@
 
 #include "conversion.h"
 #include "lock_holder.h"
+#include "data_file_names.h"
 #include "qnlconv_process.h"
 #include "reference_conversion.h"
 #include "robustness.h"
@@ -223,6 +224,93 @@ TEST(CrashConsistency, AfterAKillTheOtherUsersRunConverts) {
     EXPECT_FALSE(fs::exists(lock)) << "the taken-over lock outlived its run";
     EXPECT_FALSE(fs::exists(dir / kNewFileName));
   }
+}
+
+// qnlconv --zuruecknehmen killed at moments spread over its comparison and
+// at each of its names: the version-8 file and the original lie whole under
+// names of the way back, and the next --zuruecknehmen ends taken back.
+TEST(CrashConsistency, AKilledTakeBackIsFinishedByTheNext) {
+  const std::string original = PlausibleOldFile(4000);
+  const std::string converted = ReferenceConversion(original);
+  // Every name the folder can hold on the way, the dated one found by its start.
+  auto version8_name = [](const std::string& dir) {
+    for (const auto& entry : fs::directory_iterator(fs::u8path(dir))) {
+      const std::string leaf = entry.path().filename().string();
+      if (leaf.starts_with(kVersion8NamePrefix)) return (fs::u8path(dir) / leaf).string();
+    }
+    return std::string();
+  };
+  struct TakeBackMoment {
+    const char* name;
+    enum { kAfterDelay, kMarkerAppears, kDataGone } trigger;
+    double seconds = 0;
+  };
+  const TakeBackMoment moments[] = {
+      {"while comparing (2 ms)", TakeBackMoment::kAfterDelay, 0.002},
+      {"while comparing (20 ms)", TakeBackMoment::kAfterDelay, 0.02},
+      {"while comparing (60 ms)", TakeBackMoment::kAfterDelay, 0.06},
+      {"once the marker is there", TakeBackMoment::kMarkerAppears},
+      {"once quirnel.qnl is gone", TakeBackMoment::kDataGone},
+  };
+  int landed = 0, tried = 0;
+  for (std::size_t i = 0; i < std::size(moments); i += CaseStride()) {
+    const auto& moment = moments[i];
+    SCOPED_TRACE(moment.name);
+    ++tried;
+    ScratchDirectory dir;
+    const std::string data = dir / kDataFileName, backup = dir / kBackupFileName,
+                      marker = dir / kTakenBackMarkerName;
+    WriteBytes(data, converted);
+    WriteBytes(backup, original);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = StartQnlconv(dir.path(), "--zuruecknehmen");
+    ASSERT_GT(pid, 0);
+    bool killed = false;
+    for (;;) {
+      int status;
+      if (::waitpid(pid, &status, WNOHANG) == pid) break;
+      bool now = false;
+      switch (moment.trigger) {
+        case TakeBackMoment::kAfterDelay:
+          now = std::chrono::steady_clock::now() - start >=
+                std::chrono::duration<double>(moment.seconds);
+          break;
+        case TakeBackMoment::kMarkerAppears:
+          now = fs::exists(marker);
+          break;
+        case TakeBackMoment::kDataGone:
+          now = !fs::exists(data);
+          break;
+      }
+      if (now) {
+        ::kill(pid, SIGKILL);
+        killed = Wait(pid).signal == SIGKILL;
+        break;
+      }
+    }
+    landed += killed ? 1 : 0;
+    const std::string dated = version8_name(dir.path());
+    std::printf("%-42s killed: %-3s  marker: %-3s  quirnel.qnl: %s  %s\n", moment.name,
+                killed ? "yes" : "no", fs::exists(marker) ? "yes" : "no",
+                Holds(data, original)    ? "original"
+                : Holds(data, converted) ? "version 8"
+                                         : "none",
+                dated.empty() ? "" : "dated name taken");
+    EXPECT_TRUE(Holds(data, original) || Holds(backup, original)) << "the original is lost";
+    EXPECT_TRUE(Holds(data, converted) || (!dated.empty() && Holds(dated, converted)))
+        << "the version-8 file is lost";
+
+    const Exit next = RunQnlconv(dir.path(), RLIM_INFINITY, "--zuruecknehmen");
+    std::printf("%-42s next: exit %d, %s", "", next.code, next.output.c_str());
+    EXPECT_TRUE(next.code == 0 || next.code == 1) << next.output << next.errors;
+    const std::string kept = version8_name(dir.path());
+    EXPECT_TRUE(Holds(data, original));
+    EXPECT_TRUE(!kept.empty() && Holds(kept, converted));
+    EXPECT_FALSE(fs::exists(backup));
+    EXPECT_TRUE(fs::exists(marker));
+  }
+  // The renames are quick: most kills land in the comparison.
+  EXPECT_GE(landed * 10, tried * 4);
 }
 
 // Regression: a second qnlconv in the same directory truncated the first one's

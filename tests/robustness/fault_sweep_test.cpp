@@ -16,11 +16,13 @@
 #include <optional>
 #include <string>
 
+#include "data_file_names.h"
 #include "fault_rows.h"
 #include "faulty_file_system.h"
 #ifndef _WIN32
 #include "second_user.h"
 #endif
+#include "take_back.h"
 
 namespace qnl::testing {
 namespace {
@@ -295,6 +297,102 @@ TEST(FaultSweep, ASecondUserBesideAKilledRunsLockKeepsThePromise) {
   Sweep({&nobody});
 }
 #endif
+
+// The way back, every call failing in turn as above, from a converted folder
+// and from one taken back halfway: both files lie whole under names of the
+// way back, a refusal changed nothing, and the next --zuruecknehmen ends
+// taken back with both.
+TEST(FaultSweep, EveryFailingCallOfATakeBackKeepsBothFiles) {
+  constexpr char kDated[] = "quirnel-v8-20261218-061500.qnl";
+  const TakeBackRequest request{false, "20261218-061500-abcdef", "2026-12-18 06:15:00 +01:00",
+                                "qnlconv test"};
+  const std::string halfway_marker = MarkerText({"", "", "", kDated, "", ""});
+  const struct {
+    const char* name;
+    FileState files;
+  } starts[] = {
+      {"converted", {{kDataFileName, Converted()}, {kBackupFileName, Original()}}},
+      {"taken back halfway",
+       {{kDated, Converted()},
+        {kBackupFileName, Original()},
+        {kTakenBackMarkerName, halfway_marker}}},
+  };
+  auto whole = [](const FileState& files, const std::string& bytes,
+                  std::initializer_list<const char*> names) {
+    for (const char* name : names)
+      if (At(files, name) == bytes) return true;
+    return false;
+  };
+  auto expect_taken_back = [&](const FileState& files) {
+    EXPECT_EQ(At(files, kDataFileName), Original());
+    EXPECT_EQ(At(files, kDated), Converted());
+    EXPECT_EQ(At(files, kBackupFileName), kAbsent);
+    EXPECT_NE(At(files, kTakenBackMarkerName), kAbsent);
+  };
+  auto take_back_in = [&](const FileState& files, FileSystem& fs, TakeBackResult& r) {
+    ScratchDirectory dir;
+    Put(dir, files);
+    Put(dir, Bystanders());
+    r = TakeBack(fs, dir.path(), request);
+    FileState after = Snapshot(dir);
+    EXPECT_EQ(At(after, kBystander), At(Bystanders(), kBystander));
+    after.erase(kBystander);
+    after.erase(kLockFileName);
+    // The next call, with nothing failing, finishes.
+    const TakeBackResult next = TakeBack(NativeFileSystem(), dir.path(), request);
+    EXPECT_TRUE(next.taken_back || next.status == status::kAlreadyTakenBack) << next.status;
+    expect_taken_back(Snapshot(dir));
+    return after;
+  };
+  std::size_t case_index = 0;
+  const std::size_t stride = CaseStride();
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.name);
+    FaultyFileSystem counter;
+    TakeBackResult clean;
+    const FileState done = take_back_in(start.files, counter, clean);
+    EXPECT_TRUE(clean.taken_back) << clean.status;
+    expect_taken_back(done);
+    std::size_t runs = 0;
+    for (std::size_t o = 1; o < kFileOps; ++o) {
+      const auto op = static_cast<FileOp>(o);
+      for (std::size_t nth = 1; nth <= counter.Calls(op); ++nth) {
+        for (Mode mode : {Mode::kOnce, Mode::kFromThenOn, Mode::kEverythingFromThenOn}) {
+          if (case_index++ % stride != 0) continue;
+          SCOPED_TRACE(::testing::Message()
+                       << Name(op) << " " << nth << ", " << kModeNames[static_cast<int>(mode)]);
+          FaultyFileSystem faulty;
+          if (mode == Mode::kEverythingFromThenOn)
+            faulty.FailEverythingFrom(op, nth);
+          else
+            faulty.FailAt(op, nth, mode == Mode::kFromThenOn);
+          TakeBackResult r;
+          const FileState after = take_back_in(start.files, faulty, r);
+          EXPECT_TRUE(faulty.Injected());
+          EXPECT_TRUE(whole(after, Original(), {kDataFileName, kBackupFileName})) << r.status;
+          EXPECT_TRUE(whole(after, Converted(), {kDataFileName, kDated})) << r.status;
+          for (const auto& [name, bytes] : after)
+            EXPECT_TRUE(name == kDataFileName || name == kBackupFileName || name == kDated ||
+                        name == kTakenBackMarkerName)
+                << name;
+          // A failure on the way names the state it leaves, which the next
+          // call finishes; a refusal changed nothing.
+          if (r.taken_back) {
+            expect_taken_back(after);
+          } else if (r.status != status::kTakeBackHalfway && r.status != status::kTakeBackBegun) {
+            EXPECT_TRUE(r.status.starts_with("Nichts geändert: ") ||
+                        r.status.starts_with("Nicht nötig: "))
+                << r.status;
+            EXPECT_FALSE(r.changed);
+            EXPECT_EQ(after, start.files) << r.status;
+          }
+          ++runs;
+        }
+      }
+    }
+    std::printf("%-32s %3zu runs\n", start.name, runs);
+  }
+}
 
 }  // namespace
 }  // namespace qnl::testing

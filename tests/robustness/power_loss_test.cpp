@@ -11,11 +11,14 @@
 #include <set>
 
 #include "conversion.h"
+#include "data_file_names.h"
 #include "power_loss_file_system.h"
 #include "recording_host.h"
 #include "reference_conversion.h"
 #include "robustness.h"
 #include "sample_records.h"
+#include "status_texts.h"
+#include "take_back.h"
 
 namespace qnl::testing {
 namespace {
@@ -115,6 +118,67 @@ TEST(PowerLoss, EveryCutIsFinishedByTheNextRunInThePosixOrder) {
 
 TEST(PowerLoss, EveryCutIsFinishedByTheNextRunInTheWin32Order) {
   CutEveryCallOfARun(Durability::kWin32);
+}
+
+// The way back, cut after every call: the version-8 file and the original lie
+// whole under names the next call tells apart, a run converts nothing away,
+// and the next --zuruecknehmen ends taken back with both.
+void CutEveryCallOfATakeBack(Durability durability) {
+  const std::string original = PlausibleOldFile(90);
+  const std::string conversion = ReferenceConversion(original);
+  constexpr char kDated[] = "quirnel-v8-20261218-061500.qnl";
+  const TakeBackRequest request{false, "20261218-061500-abcdef", "2026-12-18 06:15:00 +01:00",
+                                "qnlconv test"};
+  const char* order = durability == Durability::kPosix ? "POSIX" : "Win32";
+  SCOPED_TRACE(order);
+  PowerLossFileSystem first({{kDataFileName, conversion}, {kBackupFileName, original}}, durability);
+  const TakeBackResult taken = TakeBack(first, "", request);
+  ASSERT_TRUE(taken.taken_back) << taken.status;
+  std::size_t states = 0;
+  std::set<std::size_t> seen;
+  for (std::size_t cut = 0; cut <= first.Calls(); ++cut) {
+    if (cut % CaseStride() != 0 && cut != first.Calls()) continue;
+    states += first.StatesAfterPowerLoss(cut, kSampledStates, seen, [&](const FileState& state) {
+      const std::string where =
+          "cut after call " + std::to_string(cut) + ": " + Describe(state, original, conversion);
+      auto whole = [](const FileState& files, const std::string& bytes,
+                      std::initializer_list<const char*> names) {
+        for (const char* name : names)
+          if (files.count(name) && files.at(name) == bytes) return true;
+        return false;
+      };
+      EXPECT_TRUE(whole(state, original, {kDataFileName, kBackupFileName})) << where;
+      EXPECT_TRUE(whole(state, conversion, {kDataFileName, kDated})) << where;
+      if (state.count(kDataFileName)) {
+        EXPECT_TRUE(whole(state, original, {kDataFileName}) ||
+                    whole(state, conversion, {kDataFileName}))
+            << where;
+      }
+      // A run may convert a folder taken back whose marker it does not heed
+      // yet; it never loses either file.
+      PowerLossFileSystem run(state);
+      RecordingHost host;
+      DataFileConversion(run).Run("", host);
+      const FileState ran = run.Files();
+      EXPECT_TRUE(whole(ran, original, {kDataFileName, kBackupFileName})) << where << host.status;
+      EXPECT_TRUE(whole(ran, conversion, {kDataFileName, kDated})) << where << host.status;
+
+      PowerLossFileSystem next(state);
+      const TakeBackResult r = TakeBack(next, "", request);
+      EXPECT_TRUE(r.taken_back || r.status == status::kAlreadyTakenBack) << where << r.status;
+      const FileState after = next.Files();
+      EXPECT_EQ(after.size(), 3u) << where;
+      EXPECT_TRUE(whole(after, original, {kDataFileName})) << where;
+      EXPECT_TRUE(whole(after, conversion, {kDated})) << where;
+      EXPECT_EQ(after.count(kTakenBackMarkerName), 1u) << where;
+    });
+  }
+  std::printf("%-8s %-34s %5zu %7zu\n", order, "take-back", first.Calls() + 1, states);
+}
+
+TEST(PowerLoss, EveryCutOfATakeBackIsFinishedByTheNext) {
+  CutEveryCallOfATakeBack(Durability::kPosix);
+  CutEveryCallOfATakeBack(Durability::kWin32);
 }
 
 }  // namespace

@@ -14,10 +14,11 @@ namespace {
 // Between fork and exec only async-signal-safe calls. The child gets SIGPIPE
 // at its default, as from a shell, whatever the test runner ignores.
 pid_t Start(const std::string& dir, rlim_t file_size_limit, int output_fd, int errors_fd = -1,
-            const RunAs* as = nullptr) {
+            const RunAs* as = nullptr, const char* option = nullptr) {
+  if (as != nullptr) option = as->option;
   const char* argv[] = {QNL_QNLCONV, dir.c_str(), nullptr, nullptr};
-  if (as != nullptr && as->option != nullptr) {
-    argv[1] = as->option;
+  if (option != nullptr) {
+    argv[1] = option;
     argv[2] = dir.c_str();
   }
   pid_t pid = ::fork();
@@ -46,9 +47,9 @@ Exit Wait(pid_t pid) {
   return exit;
 }
 
-pid_t StartQnlconv(const std::string& dir) {
+pid_t StartQnlconv(const std::string& dir, const char* option) {
   int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  pid_t pid = Start(dir, RLIM_INFINITY, null);
+  pid_t pid = Start(dir, RLIM_INFINITY, null, -1, nullptr, option);
   ::close(null);
   return pid;
 }
@@ -85,11 +86,12 @@ std::string ReadAll(int fd) {
 
 namespace {
 
-Exit RunToItsEnd(const std::string& dir, rlim_t file_size_limit, const RunAs* as) {
+Exit RunToItsEnd(const std::string& dir, rlim_t file_size_limit, const RunAs* as,
+                 const char* option = nullptr) {
   int output_fds[2], errors_fds[2];
   if (::pipe2(output_fds, O_CLOEXEC) != 0) return {};
   if (::pipe2(errors_fds, O_CLOEXEC) != 0) return {};
-  pid_t pid = Start(dir, file_size_limit, output_fds[1], errors_fds[1], as);
+  pid_t pid = Start(dir, file_size_limit, output_fds[1], errors_fds[1], as, option);
   ::close(output_fds[1]);
   ::close(errors_fds[1]);
   // The few lines qnlconv writes fit in either pipe: one read after the other.
@@ -103,8 +105,8 @@ Exit RunToItsEnd(const std::string& dir, rlim_t file_size_limit, const RunAs* as
 
 }  // namespace
 
-Exit RunQnlconv(const std::string& dir, rlim_t file_size_limit) {
-  return RunToItsEnd(dir, file_size_limit, nullptr);
+Exit RunQnlconv(const std::string& dir, rlim_t file_size_limit, const char* option) {
+  return RunToItsEnd(dir, file_size_limit, nullptr, option);
 }
 
 Exit RunQnlconv(const std::string& dir, const RunAs& as) {

@@ -16,15 +16,17 @@ struct Exit {
 };
 
 // Runs qnlconv in dir to its end, with a limit on the size of the files it
-// writes (RLIMIT_FSIZE, in bytes).
-Exit RunQnlconv(const std::string& dir, rlim_t file_size_limit = RLIM_INFINITY);
+// writes (RLIMIT_FSIZE, in bytes), with option before the folder when given.
+Exit RunQnlconv(const std::string& dir, rlim_t file_size_limit = RLIM_INFINITY,
+                const char* option = nullptr);
 
 // Runs qnlconv in dir to its end with its output into a pipe whose reader has
 // already gone, as in qnlconv DIR | head.
 Exit RunQnlconvIntoClosedPipe(const std::string& dir);
 
-// Starts qnlconv in dir with its output discarded; the caller waits for it.
-pid_t StartQnlconv(const std::string& dir);
+// Starts qnlconv in dir with its output discarded, with option before the
+// folder when given; the caller waits for it.
+pid_t StartQnlconv(const std::string& dir, const char* option = nullptr);
 
 // As another user (uid, gid) from the start, with the option (such as
 // "--pruefen") before dir: started, its output discarded, or run to its end.

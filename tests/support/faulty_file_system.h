@@ -83,6 +83,10 @@ class FaultyFileSystem final : public FileSystem {
   FileResult<std::uint64_t> ListedSize(const std::string& name) override {
     return real_.ListedSize(name);
   }
+  std::vector<std::string> NamesLike(const std::string& directory, const std::string& prefix,
+                                     const std::string& suffix) override {
+    return real_.NamesLike(directory, prefix, suffix);
+  }
   bool IsReadOnly(const std::string& name) override { return real_.IsReadOnly(name); }
 
   // Counts a call of op; the injected failure, or success.

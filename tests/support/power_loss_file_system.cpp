@@ -7,6 +7,7 @@
 #include <set>
 
 #include "os_errors.h"
+#include "path_join.h"
 
 namespace qnl::testing {
 
@@ -238,6 +239,20 @@ FileResult<std::uint64_t> PowerLossFileSystem::ListedSize(const std::string& nam
   const auto found = names_.find(name);
   if (found == names_.end()) return FileError{FileOp::kSize, 2};
   return static_cast<std::uint64_t>(contents_[found->second].size());
+}
+
+std::vector<std::string> PowerLossFileSystem::NamesLike(const std::string& directory,
+                                                        const std::string& prefix,
+                                                        const std::string& suffix) {
+  Call();
+  std::vector<std::string> names;
+  for (const auto& [path, file] : names_) {
+    const std::string leaf(LeafOf(path));
+    if (JoinPath(directory, leaf) == path && leaf.size() >= prefix.size() + suffix.size() &&
+        leaf.starts_with(prefix) && leaf.ends_with(suffix))
+      names.push_back(leaf);
+  }
+  return names;
 }
 
 bool PowerLossFileSystem::SameFile(const std::string& a, const std::string& b) {

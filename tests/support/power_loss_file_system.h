@@ -86,6 +86,8 @@ class PowerLossFileSystem final : public FileSystem {
   std::string LockHolderText(const std::string&) override { return ""; }
   std::string VirtualStoreOf(const std::string&) override { return ""; }
   FileResult<std::uint64_t> ListedSize(const std::string& name) override;
+  std::vector<std::string> NamesLike(const std::string& directory, const std::string& prefix,
+                                     const std::string& suffix) override;
   bool IsReadOnly(const std::string&) override { return false; }
 
  private:

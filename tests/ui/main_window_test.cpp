@@ -626,6 +626,65 @@ TEST_F(MainWindowTest, WorkInVersion8IsNeverOfferedAsAnInterruptedRun) {
   EXPECT_EQ(File("quirnel.qnb"), original);
 }
 
+// A folder taken back stays so in the window: beside the marker neither
+// quirnel.qnl nor the kept version-8 file, which the list shows (it ends in
+// .qnl), is converted, and an original left under the backup's name is not
+// offered as an interrupted run. Without the marker the folder converts.
+TEST_F(MainWindowTest, AFolderTakenBackIsNotConvertedAgain) {
+  const std::string original = PlausibleOldFile(40, 5);
+  const std::string converted = qnl::testing::ReferenceConversion(original);
+  const char kKept[] = "quirnel-v8-20261218-064500.qnl";
+  enum Marker { kPlainFile, kFolder, kAbsent };
+  const struct {
+    const char* name;
+    Marker marker;
+    bool original_as_backup;
+    std::wstring status;  // after Konvertieren on quirnel.qnl
+  } cases[] = {
+      {"taken back", kPlainFile, false,
+       L"Nichts ge\u00e4ndert: Zur\u00fcckgenommen (quirnel.zurueck)."},
+      {"a folder under the marker's name", kFolder, false,
+       L"Nichts ge\u00e4ndert: quirnel.zurueck ist keine normale Datei."},
+      {"taken back without the marker", kAbsent, false, L"Datei wurde konvertiert"},
+      {"the original still under the backup's name", kPlainFile, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::u8path(dir_.path())))
+      std::filesystem::remove_all(entry.path());
+    const char* const original_name = c.original_as_backup ? "quirnel.qnb" : "quirnel.qnl";
+    Write(original_name, original);
+    Write(kKept, converted);
+    if (c.marker == kPlainFile) Write("quirnel.zurueck", "");
+    if (c.marker == kFolder)
+      std::filesystem::create_directory(std::filesystem::u8path(dir_ / "quirnel.zurueck"));
+    TForm1& f = Open();
+    // Without a quirnel.qnl in the list the status says where the program is.
+    if (c.original_as_backup)
+      EXPECT_NE(Status(f), text::kInterruptedRunFound);
+    else
+      EXPECT_EQ(Status(f), text::kStartStatus);
+    EXPECT_FALSE(Enabled(f.Button1));
+    Click(f.Button3);
+    ClickEntry(L"quirnel-v8-20261218-064500.qnl");
+    Click(f.Button1);
+    EXPECT_EQ(Status(f), text::kOnlyDataFile);
+    if (!c.original_as_backup) {
+      ClickEntry(L"quirnel.qnl");
+      Click(f.Button1);
+      EXPECT_EQ(Status(f), c.status);
+    }
+    EXPECT_TRUE(File(kKept) == converted);
+    if (c.marker == kAbsent) {
+      EXPECT_EQ(File("quirnel.qnb"), original);
+    } else {
+      EXPECT_EQ(File(original_name), original);
+      EXPECT_FALSE(Has(c.original_as_backup ? "quirnel.qnl" : "quirnel.qnb"));
+    }
+  }
+}
+
 TEST_F(MainWindowTest, ConvertOnAnotherSelectionChangesNoFile) {
   const std::string data = PlausibleOldFile(20, 7), other = PlausibleOldFile(5, 3);
   Write("quirnel.qnl", data);

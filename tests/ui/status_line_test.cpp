@@ -20,10 +20,12 @@ struct Shown {
   std::string text;  // UTF-8, as SetStatus takes it
 };
 
-// The one list: the run's texts in their longest forms and the window's own.
+// The one list: the run's texts in their longest forms and the window's own;
+// qnlconv's own texts stand on lines of their own.
 std::vector<Shown> AllTexts() {
   std::vector<Shown> all;
-  for (const auto& listed : status::AllStatusTexts()) all.push_back({listed.name, listed.text});
+  for (const auto& listed : status::AllStatusTexts())
+    if (listed.in_window) all.push_back({listed.name, listed.text});
   for (const auto& [name, text] : text::kStatusTexts) all.push_back({name, Utf8FromWide(text)});
   return all;
 }
