@@ -115,13 +115,29 @@ elseif(CASE MATCHES "^backup_link")
   endif()
 elseif(CASE STREQUAL "deep_folder")
   # More than 300 characters of folder, with a copy as older backup: plain
-  # files there are no links, and the run converts.
+  # files there are no links, and the run converts. Wine has no MAX_PATH
+  # limit; its trace of the file API shows that every path into the folder
+  # went there with the \\?\ prefix, which Windows needs.
   string(REPEAT "y" 150 part)
   set(deep ${dir}/${part}/${part})
   file(MAKE_DIRECTORY ${deep})
   sample(10 ${deep}/quirnel.qnl)
   file(COPY_FILE ${deep}/quirnel.qnl ${deep}/quirnel.qnb)
-  expect_exit(0 "^Datei wurde konvertiert" ${EMULATOR} ${QNLCONV} Z:${deep})
+  expect_exit(0 "^Datei wurde konvertiert" ${CMAKE_COMMAND} -E env WINEDEBUG=+file,+volume
+              ${EMULATOR} ${QNLCONV} Z:${deep})
+  # A call as traced, its path in C notation: \\?\ stands as \\\\?\\.
+  set(call "trace:[a-z]+:[A-Za-z]+W [(]?L\"")
+  string(REGEX MATCHALL "${call}Z:[^\"]*yyyyyyyyyy" plain "${err}")
+  string(REGEX MATCHALL "${call}....[?]..Z:[^\"]*yyyyyyyyyy" prefixed "${err}")
+  if(plain)
+    message(FATAL_ERROR "calls without the prefix: ${plain}")
+  endif()
+  foreach(function CreateFileW MoveFileWithProgressW FindFirstFileExW GetFileAttributesW
+                   GetDiskFreeSpaceExW)
+    if(NOT prefixed MATCHES ":${function} ")
+      message(FATAL_ERROR "no ${function} with the prefix in the trace:\n${err}")
+    endif()
+  endforeach()
 elseif(CASE MATCHES "^virtual_store")
   # An old program wrote the current data into the VirtualStore; qnlconv runs in
   # the installation folder in Program Files and changes nothing. The prefix is

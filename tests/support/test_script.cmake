@@ -33,7 +33,7 @@ function(sample records file)
 endfunction()
 
 # Runs the command after the exit code and the pattern its output must match;
-# leaves the output in `out` for further checks.
+# leaves the output in `out` and the error stream in `err` for further checks.
 function(expect_exit want_code want_output)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE output ERROR_VARIABLE err)
   if(NOT code STREQUAL want_code OR NOT output MATCHES "${want_output}")
@@ -42,6 +42,7 @@ function(expect_exit want_code want_output)
                         "want output matching: ${want_output}\nerrors: ${err}")
   endif()
   set(out "${output}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
 endfunction()
 
 function(expect_size file bytes)
