@@ -138,6 +138,14 @@ elseif(CASE STREQUAL "deep_folder")
       message(FATAL_ERROR "no ${function} with the prefix in the trace:\n${err}")
     endif()
   endforeach()
+  # The user's own form where the user reads it.
+  file(READ ${deep}/quirnel-konverter.log log)
+  string(REPLACE "/" "\\" shown "Ordner: Z:${deep}")
+  string(FIND "${log}" "${shown}" named)
+  string(FIND "${log}" "\\\\?\\" prefixed_in_log)
+  if(named EQUAL -1 OR NOT prefixed_in_log EQUAL -1)
+    message(FATAL_ERROR "the log does not name the folder as given:\n${log}")
+  endif()
 elseif(CASE MATCHES "^virtual_store")
   # An old program wrote the current data into the VirtualStore; qnlconv runs in
   # the installation folder in Program Files and changes nothing. The prefix is
