@@ -1,6 +1,6 @@
 // Paths as Windows resolves them, each call given a buffer that grows to the
-// size it asks for. For Win32 code only (the backend, the programs, their
-// tests).
+// size it asks for, and as the file API is to get them past MAX_PATH. For
+// Win32 code only (the backend, the programs, their tests).
 #pragma once
 
 #include <windows.h>
@@ -11,6 +11,8 @@
 #include "long_path.h"
 
 namespace qnl::win32 {
+
+static_assert(kMaxPath == MAX_PATH);
 
 // The text call writes: call(buffer, size) gives the length written, or the
 // size needed (terminator included) when the buffer is too small, or 0 on
