@@ -17,6 +17,7 @@
 
 #include "Unit1.h"
 #include "application.h"
+#include "look.h"
 #include "codepage.h"
 
 namespace {

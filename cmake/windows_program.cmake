@@ -4,7 +4,7 @@
 #   program whose manifest names another processor.
 # - qnl_windows_program(TARGET): Windows 7 (6.1) as the subsystem and OS
 #   version in the header, and an entry that keeps DLLs to the system
-#   directory before any other code of the program runs (src/ui/dll_search.cpp).
+#   directory before any other code of the program runs (src/start/).
 # - Every DLL but kernel32 and the C runtime is delay-loaded: loaded at the
 #   first call into it, after that entry, so that neither it nor what it pulls
 #   in by name comes from the program's folder, which is the data folder and
@@ -84,7 +84,7 @@ list(JOIN delayed_libraries " " delayed_libraries)
 set(CMAKE_CXX_STANDARD_LIBRARIES "${delayed_libraries} ${CMAKE_CXX_STANDARD_LIBRARIES}")
 
 function(qnl_windows_program target)
-  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/ui/dll_search.cpp)
+  target_link_libraries(${target} PRIVATE qnl_start)
   get_target_property(window ${target} WIN32_EXECUTABLE)
   if(window)
     set(entry qnl_window_entry)

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "conversion.h"
@@ -283,6 +285,33 @@ TEST(ConversionCheck, WhileARunHoldsTheDirectoryTellsSo) {
   EXPECT_TRUE(Exists(dir / kLockFileName));
   run->reset();
   ExpectOnly(dir, files);
+}
+
+// An exception stops the check before anything changed, as it stops the run,
+// and its words are kept for whoever asked.
+TEST(ConversionCheck, AnExceptionStopsItAndItsWordsAreKept) {
+  const struct {
+    const char* name;
+    std::function<void()> fail;
+    const char* exception;
+  } cases[] = {
+      {"a standard exception", [] { throw std::runtime_error("Netzlaufwerk weg"); },
+       "Netzlaufwerk weg"},
+      {"anything else", [] { throw 7; }, "unbekannte Ausnahme"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir;
+    const Files files = {{kDataFileName, PlausibleOldFile(3)}};
+    Put(dir, files);
+    FaultyFileSystem fs;
+    fs.before_create = [&](const std::string&) { c.fail(); };
+    const DataFileConversion::Forecast forecast = DataFileConversion(fs).Check(dir.path());
+    EXPECT_EQ(forecast.outcome, Outcome::kNothingChanged);
+    EXPECT_EQ(forecast.status, status::kUnexpectedBeforeChange);
+    EXPECT_EQ(forecast.exception, c.exception);
+    ExpectOnly(dir, files);
+  }
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 
+#include "data_file_names.h"
+#include "path_join.h"
 #include "record_file.h"
 #include "scratch_directory.h"
 
@@ -72,6 +75,42 @@ TEST(FileSystem, FileExistsFollowsLinksOnlyToReachableFiles) {
   EXPECT_TRUE(Native().FileExists(dir / "good"));
   EXPECT_FALSE(Native().FileExists(dir / "dangling"));
   EXPECT_TRUE(Native().NameTaken(dir / "dangling"));
+}
+#endif
+
+#ifdef __linux__
+// Every descriptor the backend opens is closed again, whether the call
+// succeeds or refuses: the process holds the same ones before and after.
+TEST(FileSystem, ClosesEveryDescriptorItOpens) {
+  auto held = [] {
+    std::set<std::string> descriptors;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+      descriptors.insert(entry.path().filename().string());
+    return descriptors;
+  };
+  ScratchDirectory dir;
+  WriteBytes(dir / "file", "x");
+  WriteBytes(dir / "gone", "x");
+  std::filesystem::create_directory(std::filesystem::u8path(dir / "folder"));
+  std::filesystem::create_hard_link(std::filesystem::u8path(dir / "file"),
+                                    std::filesystem::u8path(dir / "twin"));
+  const std::set<std::string> before = held();
+  {
+    EXPECT_FALSE(Native().OpenForReading(dir / "folder")) << "no regular file";
+    EXPECT_TRUE(Native().OpenForUpdate(dir / "file"));
+    EXPECT_FALSE(Native().OpenPlainForUpdate(dir / "twin")) << "a second name";
+    EXPECT_EQ(Native().Erase(dir / "gone").op, FileOp::kNone);
+    EXPECT_EQ(Native().CreateProbe(dir / "probe").op, FileOp::kNone);
+    EXPECT_EQ(Native().SyncDirectory(dir.path()).op, FileOp::kNone);
+    EXPECT_FALSE(Native().IsReadOnly(dir / "file"));
+    LockedDirectory lock = Native().LockDirectory(dir.path());
+    ASSERT_TRUE(lock);
+    IgnoreFailure((*lock)->Tell("holder"));
+    EXPECT_EQ(Native().LockHolderText(dir.path()), "holder");
+    EXPECT_EQ(KindOf(Native().LockDirectory(dir.path()).error()), FileErrorKind::kInUse);
+  }
+  EXPECT_FALSE(Exists(JoinPath(dir.path(), kLockFileName))) << "the released lock's name goes";
+  EXPECT_EQ(held(), before);
 }
 #endif
 

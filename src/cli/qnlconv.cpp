@@ -245,6 +245,8 @@ FolderEnd Check(const std::string& directory, bool as_old) {
   if (forecast.cause)
     qnl::cli::Write(qnl::cli::Stream::kErrors,
                     "qnlconv: Ursache: " + Describe(forecast.cause) + "\n");
+  if (!forecast.exception.empty())
+    qnl::cli::Write(qnl::cli::Stream::kErrors, "qnlconv: Ausnahme: " + forecast.exception + "\n");
   FolderEnd end;
   end.cause = forecast.cause;
   if (converts) {

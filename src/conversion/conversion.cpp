@@ -19,9 +19,11 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "conversion_stream.h"
 #include "sha256.h"
@@ -32,29 +34,9 @@
 namespace qnl {
 namespace {
 
-// Why the lock keeps the run out, or nullptr. A second run would take the
-// first one's files for an interrupted run; a link or folder under the lock
-// file's name is not the run's to open.
-const char* LockRefusal(const LockedDirectory& locked, const std::string& held_by) {
-  switch (KindOf(locked.error())) {
-    case FileErrorKind::kInUse:
-      return held_by.ends_with(" eine Prüfung.") ? status::kAnotherCheck : status::kAnotherRun;
-    case FileErrorKind::kNotPlainFile:
-      return status::kLockNotAFile;
-    default:
-      return nullptr;
-  }
-}
-
-const char* WriteReason(const FileError& error) {
-  return KindOf(error) == FileErrorKind::kDiskFull ? status::kReasonDiskFull : status::kReasonWrite;
-}
-
 // Gives a file back its earlier name, when that is free; true when it did.
 bool PutBack(FileSystem& fs, const std::string& from, const std::string& to) {
-  if (fs.NameTaken(to)) return false;
-  if (FileError e = fs.RenameTo(from, to)) return false;
-  return true;
+  return !fs.NameTaken(to) && !fs.RenameTo(from, to);
 }
 
 // What the exception being handled said, for the log.
@@ -68,28 +50,13 @@ std::string WhatWasThrown() {
   }
 }
 
-// Passes everything on to the front end, keeping for the run's result what
-// the status line and the progress said.
-class ResultHost final : public ConversionHost {
- public:
-  ResultHost(ConversionHost& host, RunResult& result) : host_(host), result_(result) {}
-  std::u16string StageNotes(const std::u16string& text) override { return host_.StageNotes(text); }
-  void SetStatus(const std::string& text) override {
-    result_.status = text;
-    host_.SetStatus(text);
-  }
-  void DisableConvert() override { host_.DisableConvert(); }
-  void ShowProgress(std::uint64_t done, std::uint64_t total) override {
-    result_.records_done = done;
-    result_.records_total = total;
-    host_.ShowProgress(done, total);
-  }
-  bool CancelRequested() override { return host_.CancelRequested(); }
-
- private:
-  ConversionHost& host_;
-  RunResult& result_;
-};
+// The first of failures that is one: the system's refusal that decided how a
+// run ended, before what followed from it.
+FileFailure FirstFailure(std::initializer_list<FileFailure> failures) {
+  for (const FileFailure& failure : failures)
+    if (failure) return failure;
+  return {};
+}
 
 }  // namespace
 
@@ -107,6 +74,11 @@ struct DataFileConversion::RunFiles {
   bool older_moved = false;       // the older backup lies under its free name
   bool data_renamed = false;      // quirnel.qnl became quirnel.qnb
   bool new_file_renamed = false;  // quirnel.neu became quirnel.qnl
+  // What writing the new file did and found, for the run's result.
+  std::vector<std::string> removed;  // leftovers of earlier runs
+  bool cancelled = false;
+  std::string original_sha256;
+  std::uint64_t records_done = 0, records_total = 0;  // as last shown
 
   void Close() {
     new_file.Close();
@@ -119,6 +91,19 @@ struct DataFileConversion::RunFiles {
       IgnoreFailure(fs.Erase(paths.data));
     else if (created)
       IgnoreFailure(fs.Erase(paths.new_file));
+  }
+  // The run's result as its steps ended it.
+  RunResult Ended(Outcome outcome, std::string status, FileFailure cause) const {
+    RunResult result;
+    result.outcome = outcome;
+    result.status = std::move(status);
+    result.cause = std::move(cause);
+    result.removed = removed;
+    result.cancelled = cancelled;
+    result.original_sha256 = original_sha256;
+    result.records_done = records_done;
+    result.records_total = records_total;
+    return result;
   }
 };
 
@@ -161,137 +146,74 @@ LockedDirectory DataFileConversion::Lock(const std::string& directory, LockPurpo
   return error;
 }
 
-RunResult DataFileConversion::Run(const std::string& directory, ConversionHost& front_end) {
+RunResult DataFileConversion::Run(const std::string& directory, ConversionHost& host) {
   const RunPaths paths = PathsIn(directory);
-  result_ = {};
-  ResultHost host(front_end, result_);
-  Outcome outcome = Outcome::kNothingChanged;
   // One run at a time in a directory, a window's and the command line's alike.
   // Where no lock file can be made at all (a folder without write rights, a
   // file system without locks) the run goes on unguarded, and the result says
   // so.
-  LockedDirectory locked = Lock(directory, LockPurpose::kRun, result_.held_by);
-  if (locked && (*locked)->FoundLeftover()) result_.removed.emplace_back(kLockFileName);
-  const char* refusal = LockRefusal(locked, result_.held_by);
+  std::string held_by;
+  LockedDirectory locked = Lock(directory, LockPurpose::kRun, held_by);
+  const char* refusal = LockRefusal(locked, held_by);
+  RunResult result;
   if (refusal) {
-    NoteError(locked.error(), kLockFileName);
-    host.SetStatus(refusal);
+    result.status = refusal;
+    result.cause = {locked.error(), kLockFileName};
   } else {
-    if (!locked) result_.unlocked = {locked.error(), kLockFileName};
-    Decision decision;
-    try {
-      decision = Decide(fs_, paths, read_block_, Purpose::kRun, overrule_format_);
-      result_.format_overruled = decision.overruled;
-      if (decision.action != Decision::kRefuse) result_.facts = decision.facts;
-    } catch (...) {  // only before anything was changed: the steps catch their own
-      result_.exception = WhatWasThrown();
-      decision = Decision{};
-      decision.status = status::kUnexpectedBeforeChange;
-    }
-    switch (decision.action) {
-      case Decision::kRefuse:
-        NoteError(decision.error);
-        host.SetStatus(decision.status);
-        break;
-      case Decision::kResume:
-        outcome = Resume(paths, decision, host);
-        break;
-      case Decision::kConvert:
-        outcome = Convert(paths, decision, host);
-        break;
-    }
+    result = DecideAndAct(paths, host);
+    if (!locked) result.unlocked = {locked.error(), kLockFileName};
   }
-  // Asked only after a run that did not convert: a converted one has left the
-  // new file, and a clean run makes no call more than it needs.
-  result_.ended_without_data_file =
-      outcome != Outcome::kConverted && !refusal && !fs_.FileExists(paths.data);
-  result_.outcome = outcome;
+  result.held_by = std::move(held_by);
+  if (locked && (*locked)->FoundLeftover())
+    result.removed.insert(result.removed.begin(), kLockFileName);
+  // Only a run that did not convert can end without a data file: a converted
+  // one has just named its new file quirnel.qnl, and is spared the look.
+  result.ended_without_data_file =
+      result.outcome != Outcome::kConverted && !refusal && !fs_.FileExists(paths.data);
+  host.SetStatus(result.status);
   host.DisableConvert();
-  return std::exchange(result_, {});
+  return result;
 }
 
-// The name tells first: where it is taken, no run finishes an interrupted one,
-// and the check's passes over the data file, on a file server too, are saved.
-// Asked when the window starts: it writes nothing.
-bool DataFileConversion::FindsInterruptedRun(const std::string& directory) {
-  if (fs_.NameTaken(PathsIn(directory).data)) return false;
-  return Foresee(directory, Purpose::kLook).finishes_interrupted_run;
-}
-
-DataFileConversion::Forecast DataFileConversion::Check(const std::string& directory) {
-  return Foresee(directory, Purpose::kRun);
-}
-
-// The run creates quirnel.neu; the forecast creates a file as the run would
-// and leaves no name (FileSystem::CreateProbe): under quirnel.neu while that
-// is free, else under a free name of its own, so that nothing planted or left
-// there changes the verdict.
-FileFailure DataFileConversion::TryNewFile(const RunPaths& paths, bool new_name_taken) {
-  std::string leaf = new_name_taken ? kProbeFileName : kNewFileName;
-  for (int n = 2; new_name_taken && n <= 9 && fs_.NameTaken(JoinPath(paths.directory, leaf)); ++n)
-    leaf = "quirnel-pruefung-" + std::to_string(n) + ".neu";
-  if (FileError created = fs_.CreateProbe(JoinPath(paths.directory, leaf))) return {created, leaf};
-  return {};
-}
-
-DataFileConversion::Forecast DataFileConversion::Foresee(const std::string& directory,
-                                                         Purpose purpose) {
-  const RunPaths paths = PathsIn(directory);
-  Forecast forecast;
-  LockedDirectory locked = Lock(directory, LockPurpose::kCheck, forecast.held_by);
-  const char* refusal = LockRefusal(locked, forecast.held_by);
-  if (refusal) {
-    forecast.status = refusal;
-  } else {
-    try {
-      const Decision decision = Decide(fs_, paths, read_block_, purpose, overrule_format_);
-      FileFailure refused;
-      if (decision.action != Decision::kRefuse && purpose == Purpose::kRun)
-        refused = TryNewFile(paths, decision.stale_new_file);
-      if (decision.action == Decision::kRefuse) {
-        forecast.status = decision.status;
-        forecast.cause = decision.error;
-      } else if (refused) {
-        // As the run says it: a folder that takes no new file is a matter of
-        // rights; anything else would fail its first write.
-        const char* reason = WriteReason(refused.error);
-        if (KindOf(refused.error) == FileErrorKind::kAccessDenied ||
-            refused.error.op == FileOp::kErase)
-          forecast.status = status::kNoWriteRights;
-        else if (decision.action == Decision::kResume)
-          forecast.status = status::FailedResumed(reason);
-        else
-          forecast.status = status::FailedRestored(reason);
-        forecast.cause = refused;
-      } else {
-        forecast.outcome = Outcome::kConverted;
-        forecast.finishes_interrupted_run = decision.action == Decision::kResume;
-        forecast.records = decision.records;
-        forecast.new_size = static_cast<std::uint64_t>(forecast.records) * Satz8_00::kSize;
-        forecast.older_backup_erased = decision.has_older_backup && decision.older_same_bytes;
-        forecast.older_kept_as = std::string(LeafOf(decision.older_kept_as));
-        forecast.format_overruled = decision.overruled;
-        forecast.facts = decision.facts;
-      }
-    } catch (...) {
-      forecast.status = status::kUnexpectedBeforeChange;
-    }
+RunResult DataFileConversion::DecideAndAct(const RunPaths& paths, ConversionHost& host) {
+  Decision decision;
+  std::string exception;
+  try {
+    decision = Decide(fs_, paths, read_block_, Purpose::kRun, overrule_format_);
+  } catch (...) {  // only before anything was changed: the steps catch their own
+    exception = WhatWasThrown();
+    decision = Decision{};
+    decision.status = status::kUnexpectedBeforeChange;
   }
-  forecast.has_backup = fs_.FileExists(paths.backup);
-  if (const FileResult<std::uint64_t> space = fs_.FreeSpace(directory))
-    forecast.free_bytes = *space;
-  return forecast;
+  RunResult result;
+  switch (decision.action) {
+    case Decision::kRefuse:
+      result.status = decision.status;
+      result.cause = decision.error;
+      result.exception = std::move(exception);
+      break;
+    case Decision::kResume:
+      result = Resume(paths, decision, host);
+      break;
+    case Decision::kConvert:
+      result = Convert(paths, decision, host);
+      break;
+  }
+  result.format_overruled = decision.overruled;
+  if (decision.action != Decision::kRefuse) result.facts = decision.facts;
+  return result;
 }
 
 // Steps 2 and 3: the conversion of files.source, complete and synced under
-// quirnel.neu. Returns the reason of a failure, or nullptr.
+// quirnel.neu. Returns the reason of a failure, or nullptr; the system's
+// failure behind it is the new file's or the source's.
 const char* DataFileConversion::WriteNewFile(const RunPaths& paths, RunFiles& files,
                                              ConversionHost& host) {
   // Should it stay, or anything else lie under the name, the creation fails.
   if (files.stale_new_file) files.stale_erased = !fs_.Erase(paths.new_file);
-  if (files.stale_erased) result_.removed.emplace_back(kNewFileName);
+  if (files.stale_erased) files.removed.emplace_back(kNewFileName);
   const std::string probe = JoinPath(paths.directory, kProbeFileName);
-  if (fs_.NameTaken(probe) && !fs_.Erase(probe)) result_.removed.emplace_back(kProbeFileName);
+  if (fs_.NameTaken(probe) && !fs_.Erase(probe)) files.removed.emplace_back(kProbeFileName);
   files.new_file.Open(fs_.CreateNew(paths.new_file), Satz8_00::kSize);
   files.created = files.new_file.IsOpen();
   if (!files.created) return WriteReason(files.new_file.Error());
@@ -305,16 +227,18 @@ const char* DataFileConversion::WriteNewFile(const RunPaths& paths, RunFiles& fi
       files.source, read_block_, converter_, host,
       [&](const unsigned char* records, std::size_t count) {
         if (host.CancelRequested()) {
-          result_.cancelled = true;
+          files.cancelled = true;
           return false;
         }
         files.new_file.AppendRecords(records, count);
         done += count;
+        files.records_done = done;
+        files.records_total = total;
         host.ShowProgress(done, total);
         return !files.new_file.Failed();
       },
       &original);
-  if (result_.cancelled) return status::kCancelled;
+  if (files.cancelled) return status::kCancelled;
   if (!complete)
     return files.new_file.Failed() ? WriteReason(files.new_file.Error()) : status::kReasonRead;
   // The bytes after the last whole record, which stay in the original.
@@ -324,9 +248,9 @@ const char* DataFileConversion::WriteNewFile(const RunPaths& paths, RunFiles& fi
     unsigned char tail[Satz3_00::kSize];
     const std::size_t got = files.source.ReadBytesAt(whole, tail, size - whole);
     original.Update(tail, got);
-    if (got == size - whole) result_.original_sha256 = original.HexDigest();
+    if (got == size - whole) files.original_sha256 = original.HexDigest();
   } else {
-    result_.original_sha256 = original.HexDigest();
+    files.original_sha256 = original.HexDigest();
   }
   files.new_file.Sync();
   if (files.new_file.Failed()) return WriteReason(files.new_file.Error());
@@ -334,57 +258,55 @@ const char* DataFileConversion::WriteNewFile(const RunPaths& paths, RunFiles& fi
 }
 
 // Step 6: quirnel.neu becomes quirnel.qnl, durably, and both files close.
-// Returns the reason of a failure, or nullptr.
-const char* DataFileConversion::NameNewFile(const RunPaths& paths, RunFiles& files) {
-  if (FileError renamed = fs_.RenameTo(paths.new_file, paths.data)) {
-    NoteError(renamed, kNewFileName);
-    return status::kReasonRename;
-  }
+// Returns the reason of a failure, or nullptr, with the system's failure
+// behind it where that is not the new file's.
+DataFileConversion::StepFailure DataFileConversion::NameNewFile(const RunPaths& paths,
+                                                                RunFiles& files) {
+  if (FileError renamed = fs_.RenameTo(paths.new_file, paths.data))
+    return {status::kReasonRename, {renamed, kNewFileName}};
   files.new_file_renamed = true;
-  if (FileError synced = fs_.SyncDirectory(paths.directory)) {
-    NoteError(synced, "");
-    return WriteReason(synced);
-  }
+  if (FileError synced = fs_.SyncDirectory(paths.directory))
+    return {WriteReason(synced), {synced, ""}};
   files.Close();
-  if (files.new_file.Failed()) return WriteReason(files.new_file.Error());
-  return nullptr;
+  if (files.new_file.Failed()) return {WriteReason(files.new_file.Error()), {}};
+  return {};
 }
 
-Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
-                                    ConversionHost& host) {
+RunResult DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
+                                      ConversionHost& host) {
   RunFiles files(decision, kDataFileName);
   const std::string& kept_as = decision.older_kept_as;
   // Nothing but quirnel.neu was touched: it goes, and the text says why.
   auto unchanged = [&](const std::string& text, const FileFailure& cause = {}) {
-    NoteError(cause);
-    NoteError(files.new_file.Error(), kNewFileName);
+    const FileFailure first = FirstFailure({cause, {files.new_file.Error(), kNewFileName}});
     files.EraseNew(fs_, paths);
-    host.SetStatus(text);
-    return Outcome::kNothingChanged;
+    return files.Ended(Outcome::kNothingChanged, text, first);
   };
   // The way back, last step first: the original under its own name, the older
   // backup under its own.
   auto failed = [&](const char* reason, const FileFailure& cause = {}) {
-    NoteError(cause);
-    NoteError(files.new_file.Error(), kNewFileName);
-    NoteError(files.source.Error(), files.source_name);
+    const FileFailure first = FirstFailure(
+        {cause, {files.new_file.Error(), kNewFileName}, {files.source.Error(), files.source_name}});
     files.EraseNew(fs_, paths);
     const bool restored = !files.data_renamed || PutBack(fs_, paths.backup, paths.data);
     const bool older_back = !files.older_moved || (restored && PutBack(fs_, kept_as, paths.backup));
     IgnoreFailure(fs_.SyncDirectory(paths.directory));
-    if (!restored) {
-      host.SetStatus(fs_.FileExists(paths.backup) ? status::kFailedNotRestored
-                                                  : status::kOriginalGone);
-      return Outcome::kFailedNotRestored;
-    }
-    if (!older_back) result_.older_kept_as = std::string(LeafOf(kept_as));
-    host.SetStatus(older_back ? status::FailedRestored(reason, files.older_erased)
-                              : status::FailedOlderKept(result_.older_kept_as));
-    return files.data_renamed ? Outcome::kFailedRestored : Outcome::kFailedUnchanged;
+    if (!restored)
+      return files.Ended(
+          Outcome::kFailedNotRestored,
+          fs_.FileExists(paths.backup) ? status::kFailedNotRestored : status::kOriginalGone, first);
+    const Outcome outcome =
+        files.data_renamed ? Outcome::kFailedRestored : Outcome::kFailedUnchanged;
+    if (older_back)
+      return files.Ended(outcome, status::FailedRestored(reason, files.older_erased), first);
+    RunResult result =
+        files.Ended(outcome, status::FailedOlderKept(std::string(LeafOf(kept_as))), first);
+    result.older_kept_as = LeafOf(kept_as);
+    return result;
   };
   try {
     if (const char* reason = WriteNewFile(paths, files, host)) {
-      if (result_.cancelled)
+      if (files.cancelled)
         return unchanged(files.stale_erased ? status::kCancelledLeftoverErased
                                             : status::kCancelled);
       // Nothing is changed yet when the folder takes no new file.
@@ -407,82 +329,83 @@ Outcome DataFileConversion::Convert(const RunPaths& paths, Decision& decision,
       files.older_moved = true;
     }
 
-    if (FileError renamed = fs_.RenameTo(paths.data, paths.backup)) {
-      NoteError(renamed, kDataFileName);
+    if (FileError error = fs_.RenameTo(paths.data, paths.backup)) {
+      const FileFailure renamed{error, kDataFileName};
       if (files.older_erased) {
         // An erased file can stay until its last handle closes (Windows, and
         // Wine for an immutable file); then the older backup is still there.
-        if (fs_.NameTaken(paths.backup)) return unchanged(status::kBackupNotErasable);
+        if (fs_.NameTaken(paths.backup)) return unchanged(status::kBackupNotErasable, renamed);
         // Otherwise it is gone, and "nothing changed" would not be true.
         if (!fs_.FileExists(paths.data)) {
           files.EraseNew(fs_, paths);
-          host.SetStatus(status::kDataVanished);
-          return Outcome::kFailedNotRestored;
+          return files.Ended(Outcome::kFailedNotRestored, status::kDataVanished, renamed);
         }
-        return failed(status::kReasonRename);
+        return failed(status::kReasonRename, renamed);
       }
       if (files.older_moved) {
-        if (!PutBack(fs_, kept_as, paths.backup)) return failed(status::kReasonRename);
+        if (!PutBack(fs_, kept_as, paths.backup)) return failed(status::kReasonRename, renamed);
         files.older_moved = false;
       }
-      return unchanged(KindOf(renamed) == FileErrorKind::kAccessDenied ? status::kNoWriteRights
-                                                                       : status::kNotRenamable);
+      return unchanged(KindOf(error) == FileErrorKind::kAccessDenied ? status::kNoWriteRights
+                                                                     : status::kNotRenamable,
+                       renamed);
     }
     files.data_renamed = true;
     // quirnel.qnl goes before quirnel.neu takes its name, also after a power loss.
     if (FileError synced = fs_.SyncDirectory(paths.directory))
       return failed(WriteReason(synced), {synced, ""});
 
-    if (const char* reason = NameNewFile(paths, files)) return failed(reason);
+    if (const StepFailure named = NameNewFile(paths, files))
+      return failed(named.reason, named.cause);
   } catch (...) {
-    result_.exception = WhatWasThrown();
-    return failed(status::kReasonUnexpected);
+    std::string exception = WhatWasThrown();
+    RunResult result = failed(status::kReasonUnexpected);
+    result.exception = std::move(exception);
+    return result;
   }
-  if (files.older_moved) result_.older_kept_as = std::string(LeafOf(kept_as));
-  host.SetStatus(files.older_moved ? status::ConvertedOlderKept(result_.older_kept_as)
-                                   : std::string(status::kConverted));
-  return Outcome::kConverted;
+  if (!files.older_moved) return files.Ended(Outcome::kConverted, status::kConverted, {});
+  RunResult result = files.Ended(Outcome::kConverted,
+                                 status::ConvertedOlderKept(std::string(LeafOf(kept_as))), {});
+  result.older_kept_as = LeafOf(kept_as);
+  return result;
 }
 
 // Finishes an interrupted run from the backup, which it only reads; a failure
 // leaves the backup as it was, ready for the next run.
-Outcome DataFileConversion::Resume(const RunPaths& paths, Decision& decision,
-                                   ConversionHost& host) {
+RunResult DataFileConversion::Resume(const RunPaths& paths, Decision& decision,
+                                     ConversionHost& host) {
   RunFiles files(decision, kBackupFileName);
-  auto failed = [&](const char* reason) {
-    NoteError(files.new_file.Error(), kNewFileName);
-    NoteError(files.source.Error(), files.source_name);
+  auto failed = [&](const char* reason, const FileFailure& cause = {}) {
+    const FileFailure first = FirstFailure(
+        {cause, {files.new_file.Error(), kNewFileName}, {files.source.Error(), files.source_name}});
     files.EraseNew(fs_, paths);
     IgnoreFailure(fs_.SyncDirectory(paths.directory));
     // The backup was only read: the folder is as the interrupted run left it.
-    if (result_.cancelled) {
-      host.SetStatus(files.stale_erased ? status::kCancelledLeftoverErased : status::kCancelled);
-      return Outcome::kNothingChanged;
-    }
-    if (!fs_.FileExists(paths.backup)) {
-      host.SetStatus(status::kOriginalGone);
-      return Outcome::kFailedNotRestored;
-    }
-    host.SetStatus(status::FailedResumed(reason));
-    return Outcome::kFailedUnchanged;
+    if (files.cancelled)
+      return files.Ended(Outcome::kNothingChanged,
+                         files.stale_erased ? status::kCancelledLeftoverErased : status::kCancelled,
+                         first);
+    if (!fs_.FileExists(paths.backup))
+      return files.Ended(Outcome::kFailedNotRestored, status::kOriginalGone, first);
+    return files.Ended(Outcome::kFailedUnchanged, status::FailedResumed(reason), first);
   };
   try {
     if (const char* reason = WriteNewFile(paths, files, host)) {
       // As in a conversion: the folder's rights, and nothing changed.
-      if (!files.created && KindOf(files.new_file.Error()) == FileErrorKind::kAccessDenied) {
-        NoteError(files.new_file.Error(), kNewFileName);
-        host.SetStatus(status::kNoWriteRights);
-        return Outcome::kNothingChanged;
-      }
+      if (!files.created && KindOf(files.new_file.Error()) == FileErrorKind::kAccessDenied)
+        return files.Ended(Outcome::kNothingChanged, status::kNoWriteRights,
+                           {files.new_file.Error(), kNewFileName});
       return failed(reason);
     }
-    if (const char* reason = NameNewFile(paths, files)) return failed(reason);
+    if (const StepFailure named = NameNewFile(paths, files))
+      return failed(named.reason, named.cause);
   } catch (...) {
-    result_.exception = WhatWasThrown();
-    return failed(status::kReasonUnexpected);
+    std::string exception = WhatWasThrown();
+    RunResult result = failed(status::kReasonUnexpected);
+    result.exception = std::move(exception);
+    return result;
   }
-  host.SetStatus(status::kConverted);
-  return Outcome::kConverted;
+  return files.Ended(Outcome::kConverted, status::kConverted, {});
 }
 
 }  // namespace qnl

@@ -9,7 +9,8 @@
 //                    interrupted one, is still in the backup), or is back under
 //                    its own name, or, should even that fail, the status names
 //                    the file that holds it.
-// What the run decides from is in run_decision.h, its steps in conversion.cpp.
+// What the run decides from is in run_decision.h, its steps in conversion.cpp,
+// its forecast in forecast.cpp.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,7 @@ class DataFileConversion {
     Outcome outcome = Outcome::kNothingChanged;  // kConverted: the run would convert
     std::string status;                          // the refusal's text; empty otherwise
     FileFailure cause;                           // the system's refusal behind it
+    std::string exception;                       // what an exception that stopped it said
     std::string held_by;  // who holds the directory's lock, when another does
     bool finishes_interrupted_run = false;
     bool has_backup = false;                  // a file lies under the backup name
@@ -67,23 +69,28 @@ class DataFileConversion {
 
  private:
   struct RunFiles;
+  // A step that failed: the reason its status text gives, and the system's
+  // failure behind it, when the step met it.
+  struct StepFailure {
+    const char* reason = nullptr;
+    FileFailure cause;
+    explicit operator bool() const { return reason != nullptr; }
+  };
   Forecast Foresee(const std::string& directory, Purpose purpose);
   LockedDirectory Lock(const std::string& directory, LockPurpose purpose, std::string& held_by);
   FileFailure TryNewFile(const RunPaths& paths, bool new_name_taken);
-  Outcome Convert(const RunPaths& paths, Decision& decision, ConversionHost& host);
-  Outcome Resume(const RunPaths& paths, Decision& decision, ConversionHost& host);
+  // The run under its lock, or unguarded where there is none: the decision and
+  // the steps it calls for.
+  RunResult DecideAndAct(const RunPaths& paths, ConversionHost& host);
+  RunResult Convert(const RunPaths& paths, Decision& decision, ConversionHost& host);
+  RunResult Resume(const RunPaths& paths, Decision& decision, ConversionHost& host);
   const char* WriteNewFile(const RunPaths& paths, RunFiles& files, ConversionHost& host);
-  const char* NameNewFile(const RunPaths& paths, RunFiles& files);
+  StepFailure NameNewFile(const RunPaths& paths, RunFiles& files);
 
   FileSystem& fs_;
   RecordConverter converter_;  // its buffers carry over from run to run
   ReadBlock read_block_;
-  RunResult result_;  // of the run under way
   bool overrule_format_ = false;
-  void NoteError(const FileFailure& failure) {
-    if (!result_.cause) result_.cause = failure;
-  }
-  void NoteError(const FileError& error, const std::string& file) { NoteError({error, file}); }
 };
 
 }  // namespace qnl

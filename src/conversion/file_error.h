@@ -29,7 +29,8 @@ enum class FileOp : unsigned char {
 // A failure and its cause: the call and the operating system's error code (errno
 // on POSIX, GetLastError() on Windows; 0 where the system reported none, as for a
 // file shorter than expected). A default FileError means success, so a call that
-// returns one is written `if (FileError e = ...)`.
+// returns one is written `if (FileError e = ...)`, or `if (...)` where only
+// whether it failed counts.
 struct [[nodiscard]] FileError {
   FileOp op = FileOp::kNone;
   int code = 0;

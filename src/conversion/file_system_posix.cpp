@@ -23,6 +23,42 @@ namespace {
 
 FileError Failure(FileOp op) { return {op, errno}; }
 
+// A descriptor, closed when it goes. Where the close's own failure counts, the
+// descriptor is taken back with Release and closed by the caller.
+class OwnedFd {
+ public:
+  explicit OwnedFd(int fd = -1) : fd_(fd) {}
+  OwnedFd(OwnedFd&& other) noexcept : fd_(other.Release()) {}
+  OwnedFd& operator=(OwnedFd&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = other.Release();
+    }
+    return *this;
+  }
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  ~OwnedFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  int Release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+// open, again where a signal interrupted it.
+OwnedFd OpenUninterrupted(const char* name, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(name, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return OwnedFd(fd);
+}
+
 // The folder of a path ("." for none) and its last name.
 std::pair<std::string, std::string> FolderAndLeaf(const std::string& path) {
   const std::size_t cut = path.find_last_of('/');
@@ -49,25 +85,22 @@ int NotPlain(int fd) {
 FileError UnlinkIfStillNamed(int fd, const std::string& name) {
   if (const int refused = NotPlain(fd)) return {FileOp::kErase, refused};
   const auto [folder, leaf] = FolderAndLeaf(name);
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return Failure(FileOp::kErase);
+  const OwnedFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir) return Failure(FileOp::kErase);
   struct stat held, named;
-  FileError error;
-  const bool looked =
-      ::fstat(fd, &held) == 0 && ::fstatat(dir, leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+  const bool looked = ::fstat(fd, &held) == 0 &&
+                      ::fstatat(dir.get(), leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
   if (looked && (held.st_dev != named.st_dev || held.st_ino != named.st_ino))
-    error = {FileOp::kErase, ESTALE};  // another file took the name meanwhile
-  else if (!looked || ::unlinkat(dir, leaf.c_str(), 0) != 0)
-    error = Failure(FileOp::kErase);
-  ::close(dir);
-  return error;
+    return {FileOp::kErase, ESTALE};  // another file took the name meanwhile
+  if (!looked || ::unlinkat(dir.get(), leaf.c_str(), 0) != 0) return Failure(FileOp::kErase);
+  return {};
 }
 
 class PosixFile final : public FileHandle {
  public:
   // A file opened as a plain one knows its name, to erase it.
-  explicit PosixFile(int fd, std::string plain_name = "")
-      : fd_(fd), plain_name_(std::move(plain_name)) {}
+  explicit PosixFile(OwnedFd fd, std::string plain_name = "")
+      : fd_(std::move(fd)), plain_name_(std::move(plain_name)) {}
   ~PosixFile() override { IgnoreFailure(Close()); }
 
   FileError ReadAt(std::uint64_t offset, void* buffer, std::size_t size,
@@ -75,7 +108,7 @@ class PosixFile final : public FileHandle {
     auto* bytes = static_cast<char*>(buffer);
     got = 0;
     while (got < size) {
-      ssize_t n = ::pread(fd_, bytes + got, size - got, static_cast<off_t>(offset + got));
+      ssize_t n = ::pread(fd_.get(), bytes + got, size - got, static_cast<off_t>(offset + got));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return Failure(FileOp::kRead);
       if (n == 0) break;
@@ -90,7 +123,7 @@ class PosixFile final : public FileHandle {
     const auto* bytes = static_cast<const char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
-      ssize_t n = ::pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+      ssize_t n = ::pwrite(fd_.get(), bytes + done, size - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return Failure(FileOp::kWrite);
       if (n == 0) return {FileOp::kWrite, ENOSPC};  // no progress and no reason given
@@ -100,11 +133,12 @@ class PosixFile final : public FileHandle {
   }
 
   FileError Append(const void* buffer, std::size_t size) override {
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_APPEND) != 0) return Failure(FileOp::kWrite);
+    const int flags = ::fcntl(fd_.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd_.get(), F_SETFL, flags | O_APPEND) != 0)
+      return Failure(FileOp::kWrite);
     ssize_t n;
     do {
-      n = ::write(fd_, buffer, size);
+      n = ::write(fd_.get(), buffer, size);
     } while (n < 0 && errno == EINTR);
     if (n < 0) return Failure(FileOp::kWrite);
     if (static_cast<std::size_t>(n) != size) return {FileOp::kWrite, ENOSPC};
@@ -113,91 +147,75 @@ class PosixFile final : public FileHandle {
 
   FileResult<std::uint64_t> Size() override {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) return Failure(FileOp::kSize);
+    if (::fstat(fd_.get(), &st) != 0) return Failure(FileOp::kSize);
     return static_cast<std::uint64_t>(st.st_size);
   }
 
-  FileError Sync() override { return ::fsync(fd_) == 0 ? FileError{} : Failure(FileOp::kSync); }
+  FileError Sync() override {
+    return ::fsync(fd_.get()) == 0 ? FileError{} : Failure(FileOp::kSync);
+  }
 
   // A failed close still releases the descriptor on Linux; it is never retried.
   FileError Close() override {
-    if (fd_ < 0) return {FileOp::kClose, EBADF};
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? FileError{} : Failure(FileOp::kClose);
+    if (!fd_) return {FileOp::kClose, EBADF};
+    return ::close(fd_.Release()) == 0 ? FileError{} : Failure(FileOp::kClose);
   }
 
   FileError Erase() override {
-    if (fd_ < 0 || plain_name_.empty()) return {FileOp::kErase, EBADF};
-    return UnlinkIfStillNamed(fd_, plain_name_);
+    if (!fd_ || plain_name_.empty()) return {FileOp::kErase, EBADF};
+    return UnlinkIfStillNamed(fd_.get(), plain_name_);
   }
 
  private:
-  int fd_;
+  OwnedFd fd_;
   std::string plain_name_;
 };
 
 // Refuses anything but a regular file; O_NONBLOCK keeps the open of a FIFO
 // from waiting for a writer, and means nothing for a regular file.
 OpenedFile OpenWith(const std::string& name, int flags, FileOp op) {
-  int fd;
-  do {
-    fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Failure(op);
+  OwnedFd fd = OpenUninterrupted(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (!fd) return Failure(op);
   struct stat st;
-  int refused = ::fstat(fd, &st) != 0  ? errno
-                : S_ISDIR(st.st_mode)  ? EISDIR
-                : !S_ISREG(st.st_mode) ? EINVAL
-                                       : 0;
-  if (refused != 0) {
-    ::close(fd);
-    return FileError{op, refused};
-  }
-  return std::make_unique<PosixFile>(fd);
+  int refused = ::fstat(fd.get(), &st) != 0 ? errno
+                : S_ISDIR(st.st_mode)       ? EISDIR
+                : !S_ISREG(st.st_mode)      ? EINVAL
+                                            : 0;
+  if (refused != 0) return FileError{op, refused};
+  return std::make_unique<PosixFile>(std::move(fd));
 }
 
 // A name the run did not make: never through a link (ELOOP), only a plain
 // file with one name.
 FileResult<std::unique_ptr<PosixFile>> OpenPlain(const std::string& name, int flags, FileOp op) {
-  int fd;
-  do {
-    fd = ::open(name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Failure(op);
-  if (const int refused = NotPlain(fd)) {
-    ::close(fd);
-    return FileError{op, refused};
-  }
-  return std::make_unique<PosixFile>(fd, name);
+  OwnedFd fd = OpenUninterrupted(name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (!fd) return Failure(op);
+  if (const int refused = NotPlain(fd.get())) return FileError{op, refused};
+  return std::make_unique<PosixFile>(std::move(fd), name);
 }
 
-// The lock file, its first byte locked with an open file description lock: a
-// POSIX record lock that a second open in this process conflicts with too, and
-// that closing another descriptor of the file does not drop. Record locks
-// reach Wine (its byte-range locks are record locks on the host) and, over NFS,
-// the server. The name goes before the lock, so that whoever opened the file
-// meanwhile finds the name gone once it gets the lock.
+// A lock LockDirectory took: the lock file's descriptor, until the release.
 class PosixDirectoryLock final : public DirectoryLock {
  public:
-  PosixDirectoryLock(int fd, std::string name, bool leftover)
-      : fd_(fd), name_(std::move(name)), leftover_(leftover) {}
+  PosixDirectoryLock(OwnedFd fd, std::string name, bool leftover)
+      : fd_(std::move(fd)), name_(std::move(name)), leftover_(leftover) {}
+  // The name goes before the lock, so that whoever opened the file meanwhile
+  // finds the name gone once it gets the lock.
   ~PosixDirectoryLock() override {
-    if (!kept_) IgnoreFailure(UnlinkIfStillNamed(fd_, name_));
-    ::close(fd_);
+    if (!kept_) IgnoreFailure(UnlinkIfStillNamed(fd_.get(), name_));
   }
   void Keep() override { kept_ = true; }
   bool FoundLeftover() const override { return leftover_; }
   FileError Tell(const std::string& holder) override {
     const std::string text = "\n" + holder;
-    if (::ftruncate(fd_, 0) != 0) return Failure(FileOp::kWrite);
-    if (::pwrite(fd_, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
+    if (::ftruncate(fd_.get(), 0) != 0) return Failure(FileOp::kWrite);
+    if (::pwrite(fd_.get(), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
       return Failure(FileOp::kWrite);
     return {};
   }
 
  private:
-  int fd_;
+  OwnedFd fd_;
   std::string name_;
   bool leftover_;
   bool kept_ = false;
@@ -230,22 +248,16 @@ int LockFirstByte(int fd, short type) {
 // that finds its name gone and tries again. Held: kInUse; otherwise what the
 // system said.
 FileError RemoveUnheldLockFile(const std::string& name) {
-  int fd;
-  do {
-    fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno == ENOENT ? FileError{} : Failure(FileOp::kLock);
-  FileError error;
-  if (const int refused = NotPlain(fd)) {
-    error = {FileOp::kLock, refused};
-  } else if (const int locked = LockFirstByte(fd, F_RDLCK)) {
-    error = {FileOp::kLock, locked == EACCES || locked == EAGAIN ? EWOULDBLOCK : locked};
-  } else if (const FileError erased = UnlinkIfStillNamed(fd, name);
-             erased && erased.code != ESTALE && erased.code != ENOENT) {
-    error = {FileOp::kLock, erased.code};
-  }
-  ::close(fd);
-  return error;
+  const OwnedFd fd =
+      OpenUninterrupted(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (!fd) return errno == ENOENT ? FileError{} : Failure(FileOp::kLock);
+  if (const int refused = NotPlain(fd.get())) return {FileOp::kLock, refused};
+  if (const int locked = LockFirstByte(fd.get(), F_RDLCK))
+    return {FileOp::kLock, locked == EACCES || locked == EAGAIN ? EWOULDBLOCK : locked};
+  if (const FileError erased = UnlinkIfStillNamed(fd.get(), name);
+      erased && erased.code != ESTALE && erased.code != ENOENT)
+    return {FileOp::kLock, erased.code};
+  return {};
 }
 
 class PosixFileSystem final : public FileSystem {
@@ -317,12 +329,10 @@ class PosixFileSystem final : public FileSystem {
   }
 
   FileError SyncDirectory(const std::string& directory) override {
-    int fd =
-        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return Failure(FileOp::kSyncDirectory);
-    FileError error = ::fsync(fd) == 0 ? FileError{} : Failure(FileOp::kSyncDirectory);
-    ::close(fd);
-    return error;
+    const OwnedFd fd(
+        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return Failure(FileOp::kSyncDirectory);
+    return ::fsync(fd.get()) == 0 ? FileError{} : Failure(FileOp::kSyncDirectory);
   }
 
   FileResult<std::uint64_t> FreeSpace(const std::string& directory) override {
@@ -332,35 +342,34 @@ class PosixFileSystem final : public FileSystem {
     return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
   }
 
+  FileError CreateProbe(const std::string& name) override {
+    const std::string folder = FolderAndLeaf(name).first;
+    OwnedFd unnamed = OpenUninterrupted(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (unnamed) return ::close(unnamed.Release()) == 0 ? FileError{} : Failure(FileOp::kClose);
+    if (errno != EOPNOTSUPP && errno != EISDIR) return Failure(FileOp::kCreate);
+    const OwnedFd named =
+        OpenUninterrupted(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (!named) return Failure(FileOp::kCreate);
+    return UnlinkIfStillNamed(named.get(), name);
+  }
+
+  // The lock file, its first byte locked with an open file description lock:
+  // a POSIX record lock that a second open in this process conflicts with too,
+  // and that closing another descriptor of the file does not drop. Record
+  // locks reach Wine (its byte-range locks are record locks on the host) and,
+  // over NFS, the server.
   // A holder that ends removes the name; one that opened the file just before
   // then locks a file without a name, and tries again. Held means that a
   // process holds the record lock, never that the file exists: a lock file
   // that will not open for writing (another user's, or read-only) is looked at
   // through a read-only descriptor, and, when nobody holds it, replaced.
-  FileError CreateProbe(const std::string& name) override {
-    const std::string folder = FolderAndLeaf(name).first;
-    int fd;
-    do {
-      fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) return ::close(fd) == 0 ? FileError{} : Failure(FileOp::kClose);
-    if (errno != EOPNOTSUPP && errno != EISDIR) return Failure(FileOp::kCreate);
-    do {
-      fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return Failure(FileOp::kCreate);
-    const FileError erased = UnlinkIfStillNamed(fd, name);
-    ::close(fd);
-    return erased;
-  }
-
   LockedDirectory LockDirectory(const std::string& directory) override {
     const std::string name = JoinPath(directory, kLockFileName);
     constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     bool replaced_leftover = false;
     for (int attempt = 0; attempt < 10; ++attempt) {
-      int fd = ::open(name.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
-      const bool created = fd >= 0;
+      OwnedFd fd(::open(name.c_str(), kFlags | O_CREAT | O_EXCL, 0666));
+      const bool created = static_cast<bool>(fd);
       if (!created) {
         const int refused = errno;
         struct stat st;
@@ -370,8 +379,8 @@ class PosixFileSystem final : public FileSystem {
         }
         if (S_ISLNK(st.st_mode)) return FileError{FileOp::kLock, ELOOP};
         if (S_ISDIR(st.st_mode)) return FileError{FileOp::kLock, EISDIR};
-        fd = ::open(name.c_str(), kFlags);
-        if (fd < 0) {
+        fd = OwnedFd(::open(name.c_str(), kFlags));
+        if (!fd) {
           const int error = errno;
           if (error == ENOENT) continue;
           if (error != EACCES && error != EPERM) return FileError{FileOp::kLock, error};
@@ -381,34 +390,26 @@ class PosixFileSystem final : public FileSystem {
           continue;
         }
       }
-      if (const int refused = NotPlain(fd)) {
-        ::close(fd);
-        return FileError{FileOp::kLock, refused};
-      }
-      if (const int error = LockFirstByte(fd, F_WRLCK)) {
-        if (error == EACCES || error == EAGAIN) {
-          ::close(fd);
-          return FileError{FileOp::kLock, EWOULDBLOCK};
-        }
+      if (const int refused = NotPlain(fd.get())) return FileError{FileOp::kLock, refused};
+      if (const int error = LockFirstByte(fd.get(), F_WRLCK)) {
+        if (error == EACCES || error == EAGAIN) return FileError{FileOp::kLock, EWOULDBLOCK};
         // A file system without record locks: the file made just now goes.
-        if (created) IgnoreFailure(UnlinkIfStillNamed(fd, name));
-        ::close(fd);
+        if (created) IgnoreFailure(UnlinkIfStillNamed(fd.get(), name));
         return FileError{FileOp::kLock, error};
       }
-      if (StillNamed(fd, name))
-        return std::make_unique<PosixDirectoryLock>(fd, name, replaced_leftover || !created);
-      ::close(fd);
+      if (StillNamed(fd.get(), name))
+        return std::make_unique<PosixDirectoryLock>(std::move(fd), name,
+                                                    replaced_leftover || !created);
     }
     return FileError{FileOp::kLock, EWOULDBLOCK};
   }
 
   std::string LockHolderText(const std::string& directory) override {
     const std::string name = JoinPath(directory, kLockFileName);
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return "";
+    const OwnedFd fd(::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (!fd) return "";
     char text[1024];
-    const ssize_t got = NotPlain(fd) == 0 ? ::pread(fd, text, sizeof text, 1) : -1;
-    ::close(fd);
+    const ssize_t got = NotPlain(fd.get()) == 0 ? ::pread(fd.get(), text, sizeof text, 1) : -1;
     return got > 0 ? std::string(text, static_cast<std::size_t>(got)) : "";
   }
 
@@ -427,12 +428,10 @@ class PosixFileSystem final : public FileSystem {
     struct stat st;
     if (::stat(name.c_str(), &st) != 0) return false;
     if (!(st.st_mode & S_IWUSR)) return true;
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    const OwnedFd fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) return false;
     int flags = 0;
-    const bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL);
-    ::close(fd);
-    return immutable;
+    return ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL);
   }
 };
 

@@ -291,19 +291,15 @@ DWORD MarkForDeletion(HANDLE h) {
   return ERROR_SUCCESS;
 }
 
-// The lock file, open sharing only reading (whoever finds it held reads who
-// holds it), its first byte locked (LockFileEx). A file server refuses a
-// second open; Wine, which enforces share modes only among the processes of
-// one prefix, passes the byte-range lock on to the host's POSIX record locks,
-// which keep out other prefixes and the native build. The deletion is marked
-// at the release: a file marked for deletion refuses every open, also the
-// one that reads its holder, and under Wine an open that lost the race would
-// otherwise, on closing, delete the name of the file that the holder still
-// locks. A process that ends without the release leaves the file, which
-// locks nothing.
+// A lock LockDirectory took: the lock file's handle, until the release.
 class Win32DirectoryLock final : public DirectoryLock {
  public:
   Win32DirectoryLock(HANDLE file, bool leftover) : file_(file), leftover_(leftover) {}
+  // The deletion is marked at the release: a file marked for deletion refuses
+  // every open, also the one that reads its holder, and under Wine an open that
+  // lost the race would otherwise, on closing, delete the name of the file that
+  // the holder still locks. A process that ends without the release leaves the
+  // file, which locks nothing.
   ~Win32DirectoryLock() override {
     // Tried twice; a name that stays locks nothing, the next run takes it over.
     if (!kept_ && MarkForDeletion(file_.get()) != ERROR_SUCCESS) MarkForDeletion(file_.get());
@@ -473,6 +469,11 @@ class Win32FileSystem final : public FileSystem {
     return std::uint64_t{available.QuadPart};
   }
 
+  // The lock file, open sharing only reading (whoever finds it held reads who
+  // holds it), its first byte locked (LockFileEx). A file server refuses a
+  // second open; Wine, which enforces share modes only among the processes of
+  // one prefix, passes the byte-range lock on to the host's POSIX record
+  // locks, which keep out other prefixes and the native build.
   // A holder that ends removes the name; one that opened the file just before
   // then locks a file without a name, and tries again. The file is made new,
   // or, where one is there, opened; never through a link. One that is there

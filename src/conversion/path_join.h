@@ -2,8 +2,11 @@
 // window's wide ones.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace qnl {
 
@@ -48,5 +51,35 @@ std::basic_string_view<Char> LeafOf(std::basic_string_view<Char> path) {
 
 inline std::string_view LeafOf(std::string_view path) { return LeafOf<char>(path); }
 inline std::wstring_view LeafOf(std::wstring_view path) { return LeafOf<wchar_t>(path); }
+
+// The names a path is made of: "\" and "/" both separate, and separators in a
+// row or at either end make no empty names.
+inline std::vector<std::string> PathNames(std::string_view path) {
+  std::vector<std::string> names;
+  std::string name;
+  for (char c : path) {
+    if (c != '\\' && c != '/') {
+      name += c;
+    } else if (!name.empty()) {
+      names.push_back(std::move(name));
+      name.clear();
+    }
+  }
+  if (!name.empty()) names.push_back(std::move(name));
+  return names;
+}
+
+// Whether a path (its PathNames) is a folder or lies in it, on whole names and
+// without regard to the case of ASCII letters, as Windows folds them for the
+// folders compared so. No path lies in an empty folder.
+inline bool LiesIn(const std::vector<std::string>& path, const std::vector<std::string>& folder) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  auto same = [&](const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char x, char y) { return lower(x) == lower(y); });
+  };
+  return !folder.empty() && path.size() >= folder.size() &&
+         std::equal(folder.begin(), folder.end(), path.begin(), same);
+}
 
 }  // namespace qnl

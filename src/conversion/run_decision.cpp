@@ -196,4 +196,21 @@ Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose
   return decision;
 }
 
+// A second run would take the first one's files for an interrupted run; a link
+// or folder under the lock file's name is not the run's to open.
+const char* LockRefusal(const LockedDirectory& locked, const std::string& held_by) {
+  switch (KindOf(locked.error())) {
+    case FileErrorKind::kInUse:
+      return held_by.ends_with(" eine Prüfung.") ? status::kAnotherCheck : status::kAnotherRun;
+    case FileErrorKind::kNotPlainFile:
+      return status::kLockNotAFile;
+    default:
+      return nullptr;
+  }
+}
+
+const char* WriteReason(const FileError& error) {
+  return KindOf(error) == FileErrorKind::kDiskFull ? status::kReasonDiskFull : status::kReasonWrite;
+}
+
 }  // namespace qnl

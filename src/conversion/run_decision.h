@@ -60,4 +60,11 @@ struct Decision {
 Decision Decide(FileSystem& fs, const RunPaths& paths, ReadBlock& block, Purpose purpose,
                 bool overrule_format = false);
 
+// Why the directory's lock keeps the run (and its forecast) out, or nullptr.
+// held_by: who holds it, as the lock file tells.
+const char* LockRefusal(const LockedDirectory& locked, const std::string& held_by);
+
+// The reason a failed write of the new file gives: a full disk, or the write.
+const char* WriteReason(const FileError& error);
+
 }  // namespace qnl

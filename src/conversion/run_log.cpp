@@ -64,7 +64,7 @@ bool ReadTail(FileHandle& file, std::uint64_t size, std::size_t limit, std::stri
   std::size_t at = 0;
   while (at < tail.size()) {
     std::size_t got = 0;
-    if (FileError e = file.ReadAt(from + at, tail.data() + at, tail.size() - at, got)) return false;
+    if (file.ReadAt(from + at, tail.data() + at, tail.size() - at, got)) return false;
     if (got == 0) return false;
     at += got;
   }
@@ -178,9 +178,7 @@ bool AppendToRunLog(FileSystem& fs, const std::string& path, const std::string& 
   // Cut: the shorter log goes under a second name, then takes the log's. A
   // failure before the erase leaves the old log whole and no second name; a
   // kill after it leaves the history under the second name, taken back above.
-  if (fs.NameTaken(cut)) {
-    if (FileError e = fs.Erase(cut)) return false;
-  }
+  if (fs.NameTaken(cut) && fs.Erase(cut)) return false;
   if (!WriteNew(fs, cut, LastBlocks(tail + appended, limit))) {
     if (fs.NameTaken(cut)) IgnoreFailure(fs.Erase(cut));
     return false;
@@ -192,8 +190,7 @@ bool AppendToRunLog(FileSystem& fs, const std::string& path, const std::string& 
     IgnoreFailure(fs.Erase(cut));
     return false;
   }
-  if (FileError e = fs.RenameTo(cut, path)) return false;
-  return true;
+  return !fs.RenameTo(cut, path);
 }
 
 RunLog::RunLog(FileSystem& fs, std::string program, std::string directory,

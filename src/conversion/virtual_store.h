@@ -19,10 +19,4 @@ struct KnownFolders {
 // without regard to case, on whole components; "\" and "/" both separate.
 std::string VirtualStoreFolder(const std::string& directory, const KnownFolders& folders);
 
-// Whether a program working in directory was started from inside a zip:
-// Windows unpacks a program opened in a zip to a folder below the temporary
-// one (temp_folder, as GetTempPath gives it) and starts it there. Both
-// absolute with long names; compared as VirtualStoreFolder compares.
-bool StartedFromZip(const std::string& directory, const std::string& temp_folder);
-
 }  // namespace qnl

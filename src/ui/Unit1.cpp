@@ -14,7 +14,6 @@
 #include "shutdown_block.h"
 #include "ui_texts.h"
 #include "version.h"
-#include "virtual_store.h"
 #include "wide_text.h"
 #include "win32_path.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "application.h"
+#include "look.h"
 #include "conversion.h"
 #include "file_list.h"
 #include "folder_watch.h"

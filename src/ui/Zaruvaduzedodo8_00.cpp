@@ -7,6 +7,7 @@
 
 #include "Unit1.h"
 #include "application.h"
+#include "look.h"
 #include "system_info.h"
 #include "ui_texts.h"
 #include "wide_text.h"

@@ -1,10 +1,8 @@
-// The program's start-up pieces that tests share with the entry.
+// The program's start around its main window, which tests share with the
+// entry.
 #pragma once
 
-#include <functional>
 #include <string>
-
-#include "palette.h"
 
 namespace qnl::ui {
 
@@ -13,19 +11,6 @@ class TForm1;
 // Common controls and COM for the shell icons.
 void InitialiseApplication();
 
-// The named visual style from the module's resources, or the system's colours
-// after report has been told that the style cannot be found.
-Palette ApplyStyle(const std::wstring& name,
-                   const std::function<void(const std::wstring&)>& report);
-// The system colours the window shows without a style.
-Palette StandardPalette();
-// Whether the user chose a high-contrast scheme.
-bool HighContrastOn();
-// The program's look: the system's colours, read now, under a high-contrast
-// scheme, which a style would override, and where the style is missing
-// (style then being the standard look); the style's otherwise.
-Palette ProgramLook(bool high_contrast, const Palette& style);
-std::wstring StyleNotFoundText(const std::wstring& name);
 void ShowErrorBox(const std::wstring& text);
 
 // Runs until the main window has been closed; gives the exit code.

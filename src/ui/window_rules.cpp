@@ -78,4 +78,9 @@ std::optional<std::size_t> NextInKeyboardOrder(const std::vector<bool>& can_focu
   return std::nullopt;
 }
 
+bool StartedFromZip(const std::string& directory, const std::string& temp_folder) {
+  const std::vector<std::string> path = PathNames(directory), temp = PathNames(temp_folder);
+  return path.size() > temp.size() && LiesIn(path, temp);
+}
+
 }  // namespace qnl::ui

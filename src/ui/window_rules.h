@@ -1,7 +1,7 @@
 // The main window's rules apart from any window: what it shows and allows
 // (the start state, the Help/Back toggle, what a selection does and when a
 // press on "Konvertieren" may convert), where FormCreate puts the buttons and
-// where Tab moves the focus.
+// where Tab moves the focus, and whether it was started from inside a zip.
 #pragma once
 
 #include <cstddef>
@@ -79,5 +79,11 @@ ButtonLefts PlaceButtons(int window_outer_width, int width1, int width2, int wid
 // or nothing. Gives nothing when no control can.
 std::optional<std::size_t> NextInKeyboardOrder(const std::vector<bool>& can_focus,
                                                std::optional<std::size_t> current, bool backwards);
+
+// Whether a program working in directory was started from inside a zip:
+// Windows unpacks a program opened in a zip to a folder below the temporary
+// one (temp_folder, as GetTempPath gives it) and starts it there. Both
+// absolute with long names (UTF-8); compared as LiesIn (path_join.h) compares.
+bool StartedFromZip(const std::string& directory, const std::string& temp_folder);
 
 }  // namespace qnl::ui

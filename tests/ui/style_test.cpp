@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "application.h"
+#include "look.h"
 #include "win32_handle.h"
 #include "painted.h"
 #include "ui_texts.h"

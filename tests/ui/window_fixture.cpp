@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "application.h"
+#include "look.h"
 #include "dpi.h"
 
 namespace qnl::ui::testing {

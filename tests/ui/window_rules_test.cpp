@@ -1,5 +1,6 @@
 // The window's rules without a window: the Help/Back toggle, selections, the
-// data-file rule, the button places and the keyboard order.
+// data-file rule, the button places, the keyboard order and a start from a
+// zip.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -228,6 +229,34 @@ TEST(PaletteTest, RefusesAnIncompleteOrMalformedStyle) {
       "",
   };
   for (const auto& text : broken) EXPECT_FALSE(ParsePalette(text)) << text;
+}
+
+// The window's status without a data file says "started from inside the zip"
+// for a folder below the temporary one, and "wrong folder" elsewhere.
+TEST(StartedFromZip, AFolderBelowTheTemporaryOneIsAZipsWholeComponentsWithoutRegardToCase) {
+  const std::string temp = "C:\\Users\\Anna\\AppData\\Local\\Temp\\";
+  const struct {
+    const char* directory;
+    bool from_zip;
+  } cases[] = {
+      {"C:\\Users\\Anna\\AppData\\Local\\Temp\\Temp1_quirnel-konverter.zip", true},
+      {"C:\\Users\\Anna\\AppData\\Local\\Temp\\7zO4A1B\\Programm", true},
+      {"c:\\users\\ANNA\\appdata\\local\\temp\\Temp1_q.zip", true},
+      {"C:/Users/Anna/AppData/Local/Temp/Temp1_q.zip/", true},
+      {"C:\\Users\\Anna\\AppData\\Local\\Temp", false},  // the folder itself
+      {"C:\\Users\\Anna\\AppData\\Local\\Temp\\", false},
+      {"C:\\Users\\Anna\\AppData\\Local\\Temperatur\\Quirnel", false},
+      {"C:\\Users\\Anna\\AppData\\Local", false},
+      {"D:\\Users\\Anna\\AppData\\Local\\Temp\\Temp1_q.zip", false},
+      {"C:\\Quirnel", false},
+      {"\\\\server\\praxis\\Quirnel", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.directory);
+    EXPECT_EQ(StartedFromZip(c.directory, temp), c.from_zip);
+  }
+  EXPECT_FALSE(StartedFromZip("C:\\Quirnel", "")) << "no temporary folder: nothing lies below it";
 }
 
 }  // namespace
