@@ -1,24 +1,25 @@
 # Runs qnlconv in a scratch directory and checks its exit code and output.
 # Called by CTest with QNLCONV, MAKE_SAMPLE, COMPARE (compare_conversion),
-# EMULATOR (empty for native), WORK, VERSION (the project's), CASE.
+# WINDOWS and WINE_RUN (see test_script.cmake), WORK, VERSION (the project's),
+# CASE.
 set(dir ${WORK}/${CASE})
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
 set(arg ${dir})
-if(EMULATOR)
+if(WINDOWS)
   set(arg Z:${dir})  # Wine sees the host's root as drive Z:
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/test_script.cmake)
 
 function(run_qnlconv expected_code expected_output)
-  expect_exit(${expected_code} "${expected_output}" ${EMULATOR} ${QNLCONV} ${ARGN})
+  expect_exit(${expected_code} "${expected_output}" ${WINE_RUN} ${QNLCONV} ${ARGN})
   set(out "${out}" PARENT_SCOPE)
 endfunction()
 
 # A usage error: nothing on standard output, the reason on standard error.
 function(run_qnlconv_refused expected_errors)
-  execute_process(COMMAND ${EMULATOR} ${QNLCONV} ${ARGN}
+  execute_process(COMMAND ${WINE_RUN} ${QNLCONV} ${ARGN}
                   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT code EQUAL 4 OR NOT out STREQUAL "" OR NOT err MATCHES "${expected_errors}")
     message(FATAL_ERROR "qnlconv ${ARGN}: exit ${code}, want 4\n"
@@ -30,9 +31,9 @@ endfunction()
 # said and exit 5 (to be mended there); the flag goes again before anything is
 # judged.
 function(expect_refused_while_immutable target said)
-  execute_process(COMMAND ${EMULATOR} ${QNLCONV} --pruefen ${arg} RESULT_VARIABLE check_code
+  execute_process(COMMAND ${WINE_RUN} ${QNLCONV} --pruefen ${arg} RESULT_VARIABLE check_code
                   OUTPUT_VARIABLE check_out)
-  execute_process(COMMAND ${EMULATOR} ${QNLCONV} ${arg} RESULT_VARIABLE run_code
+  execute_process(COMMAND ${WINE_RUN} ${QNLCONV} ${arg} RESULT_VARIABLE run_code
                   OUTPUT_VARIABLE run_out)
   execute_process(COMMAND chattr -i ${target})
   if(NOT check_code EQUAL 5 OR NOT check_out MATCHES "\nErgebnis: ${said}\n$"
@@ -63,7 +64,7 @@ elseif(CASE STREQUAL "bad_option")
   # A usage error has an exit code of its own: 1 means the data file was looked at.
   # Every unknown option is refused by its name, never taken for a folder.
   set(options --force -x -v -? -)
-  if(EMULATOR)
+  if(WINDOWS)
     list(APPEND options /x /h /help)  # on Windows a slash starts an option too
   endif()
   foreach(option ${options})
@@ -99,7 +100,7 @@ elseif(CASE STREQUAL "no_folder")
   # short usage, a wrong call.
   sample(10 ${dir}/quirnel.qnl)
   foreach(options "" --pruefen)
-    execute_process(COMMAND ${EMULATOR} ${QNLCONV} ${options} WORKING_DIRECTORY ${dir}
+    execute_process(COMMAND ${WINE_RUN} ${QNLCONV} ${options} WORKING_DIRECTORY ${dir}
                     RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(NOT code EQUAL 4 OR NOT out STREQUAL ""
        OR NOT err MATCHES "^Aufruf: qnlconv \\[--pruefen\\] ORDNER\n[^\n]*qnlconv \\.[^\n]*qnlconv --help\n$")
@@ -113,7 +114,7 @@ elseif(CASE STREQUAL "no_folder")
     message(FATAL_ERROR "a call without a folder left ${left}")
   endif()
   # "." is the current folder, said so.
-  execute_process(COMMAND ${EMULATOR} ${QNLCONV} . WORKING_DIRECTORY ${dir}
+  execute_process(COMMAND ${WINE_RUN} ${QNLCONV} . WORKING_DIRECTORY ${dir}
                   RESULT_VARIABLE code OUTPUT_VARIABLE out)
   if(NOT code EQUAL 0 OR NOT out STREQUAL "Datei wurde konvertiert\n")
     message(FATAL_ERROR "qnlconv . in the folder: exit ${code}\n${out}")
@@ -142,7 +143,7 @@ elseif(CASE STREQUAL "check_spellings")
   # Every spelling of the check gives the check, and only one check is asked.
   sample(10 ${dir}/quirnel.qnl)
   set(spellings -p --pruefen --prüfen -P --PRUEFEN --Prüfen --PRÜFEN)
-  if(EMULATOR)
+  if(WINDOWS)
     list(APPEND spellings /p /pruefen /prüfen /P /PRUEFEN /PRÜFEN)
   endif()
   foreach(spelling ${spellings})
@@ -210,7 +211,7 @@ elseif(CASE STREQUAL "progress")
   foreach(given "--fortschritt|${arg}" "|${arg}/zweiter")
     string(REGEX MATCH "^([^|]*)\\|(.*)$" ignored "${given}")
     set(option ${CMAKE_MATCH_1})
-    execute_process(COMMAND ${EMULATOR} ${QNLCONV} ${option} ${CMAKE_MATCH_2}
+    execute_process(COMMAND ${WINE_RUN} ${QNLCONV} ${option} ${CMAKE_MATCH_2}
                     RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
     string(REGEX MATCHALL "Konvertierung läuft … [0-9]+ %\r?\n" lines "${err}")
     list(LENGTH lines count)
@@ -236,7 +237,7 @@ elseif(CASE STREQUAL "own_console")
     set(want ${CMAKE_MATCH_3})
     set(size ${CMAKE_MATCH_4})
     execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/own_console_run.sh "${CMAKE_MATCH_2}"
-                            ${EMULATOR} ${dir}/qnlconv-own-console.exe ${CMAKE_MATCH_1}
+                            ${WINE_RUN} ${dir}/qnlconv-own-console.exe ${CMAKE_MATCH_1}
                     OUTPUT_VARIABLE seen OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(NOT seen STREQUAL want)
       message(FATAL_ERROR "qnlconv ${CMAKE_MATCH_1} in a console of its own: ${seen}, want ${want}")
@@ -252,8 +253,8 @@ elseif(CASE STREQUAL "beside_check")
     file(REMOVE_RECURSE ${dir})
     file(MAKE_DIRECTORY ${dir})
     sample(10000 ${dir}/quirnel.qnl)
-    execute_process(COMMAND ${EMULATOR} ${QNLCONV} --pruefen ${arg}
-                    COMMAND ${EMULATOR} ${QNLCONV} ${arg}
+    execute_process(COMMAND ${WINE_RUN} ${QNLCONV} --pruefen ${arg}
+                    COMMAND ${WINE_RUN} ${QNLCONV} ${arg}
                     RESULTS_VARIABLE codes OUTPUT_VARIABLE out ERROR_VARIABLE err)
     list(GET codes 1 run_code)
     if(NOT run_code EQUAL 0 OR NOT out STREQUAL "Datei wurde konvertiert\n")
@@ -267,7 +268,7 @@ elseif(CASE STREQUAL "interrupt")
   sample(30000 ${dir}/quirnel.qnl)
   file(SHA256 ${dir}/quirnel.qnl before)
   execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/interrupt_run.sh ${dir}/quirnel.neu
-                          ${EMULATOR} ${QNLCONV} ${arg}
+                          ${WINE_RUN} ${QNLCONV} ${arg}
                   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT code EQUAL 7 OR NOT out STREQUAL "Abgebrochen: nichts geändert.\n")
     message(FATAL_ERROR "Ctrl+C during a run: exit ${code}, want 7\noutput: ${out}\nerrors: ${err}")
@@ -451,7 +452,7 @@ elseif(CASE MATCHES "^past_4_gib")
   run_qnlconv(0 "^Datei wurde konvertiert\n$" ${arg})
   expect_size(${dir}/quirnel.qnb 66847200)
   expect_size(${dir}/quirnel.qnl ${new_size})
-  execute_process(COMMAND ${EMULATOR} ${COMPARE} ${arg}/quirnel.qnb ${arg}/quirnel.qnl
+  execute_process(COMMAND ${WINE_RUN} ${COMPARE} ${arg}/quirnel.qnb ${arg}/quirnel.qnl
                   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
   file(REMOVE_RECURSE ${dir})
   if(NOT code EQUAL 0)

@@ -2,7 +2,7 @@
 # quote (status texts, the caption, the buttons, the error box), and every
 # quoted status text the program cannot show. Called by CTest with SOURCE
 # (the project's source directory), LISTER (the program that prints the list
-# of these texts) and EMULATOR (empty for native).
+# of these texts) and WINE_RUN (empty for native).
 #
 # A text counts as quoted between „…“. The list is checked for gaps too: every
 # text constant in status_texts.h has to be part of a listed text, and every
@@ -14,7 +14,7 @@ file(READ ${guide_path} guide)
 # A quotation may be wrapped across lines.
 string(REGEX REPLACE "[ \n]+" " " guide "${guide}")
 
-execute_process(COMMAND ${EMULATOR} ${LISTER} OUTPUT_VARIABLE listing RESULT_VARIABLE code)
+execute_process(COMMAND ${WINE_RUN} ${LISTER} OUTPUT_VARIABLE listing RESULT_VARIABLE code)
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "${LISTER} failed: ${code}")
 endif()

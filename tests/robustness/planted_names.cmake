@@ -3,18 +3,18 @@
 # folder before and after its conversion. qnlconv --pruefen and a run (which
 # also writes its log) must leave every file a link leads to as it was, and the
 # status must say what happened. One script for both backends: the native
-# qnlconv, and qnlconv.exe under Wine (EMULATOR), the links made on this side.
+# qnlconv, and qnlconv.exe under Wine (WINE_RUN), the links made on this side.
 # Called by CTest with QNLCONV, MAKE_SAMPLE, WORK, CASE (the name planted on)
-# and EMULATOR for Wine.
+# and WINDOWS and WINE_RUN (see test_script.cmake).
 set(work ${WORK}/${CASE})
 file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work})
-if(EMULATOR)
+if(WINDOWS)
   set(drive Z:)
 endif()
 
 function(sample records file)
-  execute_process(COMMAND ${EMULATOR} ${MAKE_SAMPLE} ${records} ${drive}${file}
+  execute_process(COMMAND ${WINE_RUN} ${MAKE_SAMPLE} ${records} ${drive}${file}
                   RESULT_VARIABLE code)
   if(NOT code EQUAL 0)
     message(FATAL_ERROR "make_sample failed: ${code}")
@@ -22,7 +22,7 @@ function(sample records file)
 endfunction()
 
 function(qnlconv dir out_code out_text)
-  execute_process(COMMAND ${EMULATOR} ${QNLCONV} ${ARGN} ${drive}${dir} RESULT_VARIABLE code
+  execute_process(COMMAND ${WINE_RUN} ${QNLCONV} ${ARGN} ${drive}${dir} RESULT_VARIABLE code
                   OUTPUT_VARIABLE out ERROR_VARIABLE err)
   set(${out_code} ${code} PARENT_SCOPE)
   set(${out_text} "${out}${err}" PARENT_SCOPE)

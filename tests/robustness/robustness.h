@@ -23,9 +23,10 @@
 
 namespace qnl::testing {
 
-// The long tests (fault sweep, power loss, crash) run every Nth of their cases,
-// N from QNL_CASE_STRIDE: under emulation, where every case takes 20 to 100
-// times as long. Without it, every case.
+// The long tests (fault sweep, power loss, crash, generated files) run every
+// Nth of their cases, N from QNL_CASE_STRIDE: in the quick tier, and under
+// emulation, where every case takes 20 to 100 times as long. Without it, every
+// case.
 inline std::size_t CaseStride() {
   const char* value = std::getenv("QNL_CASE_STRIDE");
   const long stride = value != nullptr ? std::strtol(value, nullptr, 10) : 1;

@@ -9,7 +9,7 @@
 # data file that is a link, a backup that cannot be read, an older backup kept
 # under a free name, and the old program holding the data file open for
 # writing.
-# Called by CTest with EMULATOR, QNLCONV, MAKE_SAMPLE, HOLD_FILE, ROBUSTNESS_TESTS,
+# Called by CTest with WINE_RUN, QNLCONV, MAKE_SAMPLE, HOLD_FILE, ROBUSTNESS_TESTS,
 # WORK, CASE.
 # Prints SKIPPED where the host does not allow the case.
 set(dir ${WORK}/${CASE})
@@ -46,7 +46,7 @@ function(expect_unchanged want_code)
   set(err "${err}" PARENT_SCOPE)
 endfunction()
 
-set(qnlconv ${EMULATOR} ${QNLCONV} Z:${dir})
+set(qnlconv ${WINE_RUN} ${QNLCONV} Z:${dir})
 
 if(CASE STREQUAL "file_size_limit")
   # 20 records make 236480 bytes; the limit stops the run halfway. SIGXFSZ is
@@ -68,7 +68,7 @@ elseif(CASE MATCHES "^disk_")
     expect_unchanged(5 ${qnlconv})
   else()
     # The run fits at its check; another program fills the disk before it writes.
-    expect_exit(0 "\\[       OK \\]" ${CMAKE_COMMAND} -E env QNL_SMALL_DISK=Z:${dir} ${EMULATOR}
+    expect_exit(0 "\\[       OK \\]" ${CMAKE_COMMAND} -E env QNL_SMALL_DISK=Z:${dir} ${WINE_RUN}
                 ${ROBUSTNESS_TESTS} --gtest_filter=FaultTableWin32.DiskFillsDuringTheRun)
   endif()
   execute_process(COMMAND umount -l ${dir})
@@ -130,7 +130,7 @@ elseif(CASE MATCHES "^deep_folder")
   if(CASE STREQUAL "deep_folder_share")
     set(prefix $ENV{WINEPREFIX})
     if(NOT prefix)
-      get_filename_component(prefix ${EMULATOR}/../../build/wineprefix ABSOLUTE)
+      get_filename_component(prefix ${WINE_RUN}/../../build/wineprefix ABSOLUTE)
     endif()
     file(MAKE_DIRECTORY ${prefix}/dosdevices/unc/server)
     file(REMOVE ${prefix}/dosdevices/unc/server/qnl-tief)
@@ -144,7 +144,7 @@ elseif(CASE MATCHES "^deep_folder")
     set(prefixed_root "....[?]..Z:")
   endif()
   expect_exit(0 "^Datei wurde konvertiert" ${CMAKE_COMMAND} -E env WINEDEBUG=+file,+volume
-              ${EMULATOR} ${QNLCONV} ${given})
+              ${WINE_RUN} ${QNLCONV} ${given})
   set(call "trace:[a-z]+:[A-Za-z]+W [(]?L\"")
   string(REGEX MATCHALL "${call}${plain_root}[^\"]*yyyyyyyyyy" plain "${err}")
   string(REGEX MATCHALL "${call}${prefixed_root}[^\"]*yyyyyyyyyy" prefixed "${err}")
@@ -175,11 +175,11 @@ elseif(CASE MATCHES "^virtual_store")
     set(program_files "Program Files")
   endif()
   function(unix_path windows_path out)
-    execute_process(COMMAND ${EMULATOR} winepath -u ${windows_path} OUTPUT_VARIABLE path
+    execute_process(COMMAND ${WINE_RUN} winepath -u ${windows_path} OUTPUT_VARIABLE path
                     OUTPUT_STRIP_TRAILING_WHITESPACE)
     set(${out} ${path} PARENT_SCOPE)
   endfunction()
-  execute_process(COMMAND ${EMULATOR} cmd /c echo %LOCALAPPDATA% OUTPUT_VARIABLE local
+  execute_process(COMMAND ${WINE_RUN} cmd /c echo %LOCALAPPDATA% OUTPUT_VARIABLE local
                   OUTPUT_STRIP_TRAILING_WHITESPACE)
   unix_path("C:\\${program_files}\\qnl-wine-faults" install)
   unix_path("${local}\\VirtualStore\\${program_files}\\qnl-wine-faults" stored)
@@ -190,7 +190,7 @@ elseif(CASE MATCHES "^virtual_store")
   sample(10 ${data})
   sample(3 ${stored}/quirnel.qnl)
   set(WANT "Neuere quirnel.qnl im VirtualStore\\.")
-  expect_unchanged(5 ${EMULATOR} ${QNLCONV} "C:\\${program_files}\\qnl-wine-faults")
+  expect_unchanged(5 ${WINE_RUN} ${QNLCONV} "C:\\${program_files}\\qnl-wine-faults")
   file(REMOVE_RECURSE ${install} ${stored})
 elseif(CASE STREQUAL "immutable_data")
   sample(10 ${data})
@@ -240,7 +240,7 @@ code=$?
 wait
 exit $code
 ]=])
-  set(holding sh ${dir}.sh ${EMULATOR} ${HOLD_FILE} Z:${data} ${QNLCONV} Z:${dir} ${dir}.held)
+  set(holding sh ${dir}.sh ${WINE_RUN} ${HOLD_FILE} Z:${data} ${QNLCONV} Z:${dir} ${dir}.held)
   if(CASE STREQUAL "held_by_another_process")
     set(WANT "quirnel.qnl offen, an allen PCs beenden\\.")
     expect_unchanged(5 ${holding} 8)
@@ -304,7 +304,7 @@ code=$?
 wait
 exit $code
 ]=])
-  execute_process(COMMAND sh ${dir}.sh ${EMULATOR} ${HOLD_FILE} Z:${backup} ${dir}.held ${QNLCONV}
+  execute_process(COMMAND sh ${dir}.sh ${WINE_RUN} ${HOLD_FILE} Z:${backup} ${dir}.held ${QNLCONV}
                           Z:${dir} RESULT_VARIABLE code OUTPUT_VARIABLE out)
   if(NOT code EQUAL 5 OR NOT out MATCHES "quirnel.qnl fehlt, .qnb nicht lesbar\\."
      OR EXISTS ${data})

@@ -4,7 +4,7 @@
 # the two, only the host's record locks), the native qnlconv for a Linux client.
 # Each case runs in a drive folder (Z:) and in a share (\\server\daten, a link
 # in the prefix's dosdevices/unc).
-# Called by CTest with EMULATOR, QNLCONV, MAKE_SAMPLE, HOLD_FILE, OTHER_PROGRAM,
+# Called by CTest with WINE_RUN, QNLCONV, MAKE_SAMPLE, HOLD_FILE, OTHER_PROGRAM,
 # NATIVE_QNLCONV, WORK, CASE (the case, then _drive or _unc).
 #
 # Every case ends one of two ways, and the script checks which:
@@ -26,12 +26,12 @@ set(records 20000)
 
 # The second workstation: a prefix of its own, made once.
 set(prefix2 ${WORK}/prefix2)
-get_filename_component(wine_run ${EMULATOR} DIRECTORY)
+get_filename_component(wine_run ${WINE_RUN} DIRECTORY)
 if(NOT EXISTS ${prefix2}/system.reg)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${prefix2} ${EMULATOR} wineboot -i
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${prefix2} ${WINE_RUN} wineboot -i
                   OUTPUT_QUIET ERROR_QUIET)
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${prefix2} ${EMULATOR} cmd /c exit
+execute_process(COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${prefix2} ${WINE_RUN} cmd /c exit
                 OUTPUT_QUIET ERROR_QUIET)
 set(first_prefix $ENV{WINEPREFIX})
 if(NOT first_prefix)
@@ -74,7 +74,7 @@ function(expect_one_outcome code out others)
         message(FATAL_ERROR "converted, but quirnel.qnb is not the original\n${out}")
       endif()
     endif()
-    execute_process(COMMAND ${EMULATOR} ${QNLCONV} -p Z:${dir} OUTPUT_VARIABLE check)
+    execute_process(COMMAND ${WINE_RUN} ${QNLCONV} -p Z:${dir} OUTPUT_VARIABLE check)
     file(SIZE ${data} size)
     if(NOT check MATCHES "Bereits konvertiert" OR NOT size EQUAL new_size)
       message(FATAL_ERROR "converted, but quirnel.qnl (${size} bytes, want ${new_size}) is not "
@@ -111,7 +111,7 @@ wait
 echo "$code"
 cat "$6.other" "$6.run"
 ]=])
-  execute_process(COMMAND sh ${dir}.sh ${EMULATOR} ${OTHER_PROGRAM} ${mode} ${win_data}
+  execute_process(COMMAND sh ${dir}.sh ${WINE_RUN} ${OTHER_PROGRAM} ${mode} ${win_data}
                           ${QNLCONV} ${dir} ${win_dir} ${win_lock} OUTPUT_VARIABLE out)
   file(REMOVE ${dir}/quirnel.lck.stop)
   if(NOT out MATCHES "^([0-9]+)\nstarted\nwritten ([0-9]+)\n")
@@ -138,7 +138,7 @@ code=$?
 wait
 echo "$code"
 ]=])
-  execute_process(COMMAND sh ${dir}.sh ${EMULATOR} ${HOLD_FILE} ${win_data} ${dir} ${QNLCONV}
+  execute_process(COMMAND sh ${dir}.sh ${WINE_RUN} ${HOLD_FILE} ${win_data} ${dir} ${QNLCONV}
                           ${win_dir} OUTPUT_VARIABLE out)
   if(NOT out MATCHES "\n([0-9]+)\n$")
     message(FATAL_ERROR "${out}")
@@ -150,16 +150,16 @@ elseif(what STREQUAL "two_prefixes" OR what STREQUAL "native_beside_wine")
   # keep it out. Then two runs start, the second once the first one's lock file
   # is there: one converts, the other changes nothing. Which one is open: the
   # first makes the file before it locks it, and the second may lock it first.
-  set(here ${EMULATOR} ${QNLCONV} ${win_dir})
+  set(here ${WINE_RUN} ${QNLCONV} ${win_dir})
   if(what STREQUAL "two_prefixes")
-    set(other ${CMAKE_COMMAND} -E env WINEPREFIX=${prefix2} ${EMULATOR} ${QNLCONV} ${win_dir})
+    set(other ${CMAKE_COMMAND} -E env WINEPREFIX=${prefix2} ${WINE_RUN} ${QNLCONV} ${win_dir})
   else()
     if(NOT EXISTS "${NATIVE_QNLCONV}" OR where STREQUAL "unc")
       skip("no native qnlconv (build the linux preset), or a share")
     endif()
     set(other ${NATIVE_QNLCONV} ${dir})
   endif()
-  set(holder ${EMULATOR} ${HOLD_FILE} --lock ${win_dir} 10)
+  set(holder ${WINE_RUN} ${HOLD_FILE} --lock ${win_dir} 10)
   foreach(run here other holder)
     set(${run}_line "")
     foreach(arg ${${run}})

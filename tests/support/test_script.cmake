@@ -1,6 +1,7 @@
 # What the test scripts CTest runs with `cmake -P` share: a sample data file, a
-# case the host does not allow, and checks of a file afterwards. EMULATOR is
-# empty for a native program; under Wine the host's root is drive Z:.
+# case the host does not allow, and checks of a file afterwards. WINDOWS is
+# set for the Windows build, whose programs WINE_RUN starts under Wine, where
+# the host's root is drive Z:; both are empty for the native build.
 
 # Ends the case as skipped (CTest looks for "SKIPPED:"). A macro, so that its
 # return() ends the script; inside a function it would end only the function
@@ -15,7 +16,7 @@ endmacro()
 
 # The host path as the program under test sees it.
 function(program_path path out)
-  if(EMULATOR)
+  if(WINDOWS)
     set(${out} Z:${path} PARENT_SCOPE)
   else()
     set(${out} ${path} PARENT_SCOPE)
@@ -26,7 +27,7 @@ endfunction()
 # unusual old file a make_sample case name (unusual-N) stands for.
 function(sample records file)
   program_path(${file} path)
-  execute_process(COMMAND ${EMULATOR} ${MAKE_SAMPLE} ${records} ${path} RESULT_VARIABLE code)
+  execute_process(COMMAND ${WINE_RUN} ${MAKE_SAMPLE} ${records} ${path} RESULT_VARIABLE code)
   if(NOT code EQUAL 0)
     message(FATAL_ERROR "make_sample ${records} ${file} failed: ${code}")
   endif()
