@@ -4,6 +4,8 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <filesystem>
@@ -12,7 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "data_file_names.h"
+#include "fallback_log_folder.h"
 #include "faulty_file_system.h"
+#include "path_join.h"
 #include "recorded_run.h"
 #include "recording_host.h"
 #include "sample_records.h"
@@ -38,7 +43,7 @@ constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 // Runs with fs in dir and writes the run's log block, as a front end does.
 RunResult RunAndLog(FileSystem& fs, const ScratchDirectory& dir, RecordingHost& host) {
   DataFileConversion conversion(fs);
-  return RunAndRecord(conversion, fs, {dir.path(), dir.path()}, host, "test 1.0");
+  return RunAndRecord(conversion, fs, {dir.path(), dir.path(), {}}, host, "test 1.0");
 }
 RunResult RunAndLog(FileSystem& fs, const ScratchDirectory& dir) {
   RecordingHost host;
@@ -309,10 +314,159 @@ TEST(RunLogTest, AFolderThatRefusedTheLockIsNotAskedForANewLog) {
     fs.FailAt(FileOp::kLock, 1, true, testing::kDenied);
     RunResult result;
     result.status = status::kNoWriteRights;
-    EXPECT_EQ(RunLog(fs, "qnlconv test", dir.path(), dir.path()).Write(result), log_exists);
+    EXPECT_EQ(RunLog(fs, "qnlconv test", dir.path(), dir.path()).Write(result).written, log_exists);
     EXPECT_EQ(fs.Calls(FileOp::kCreate), 0u);
   }
 }
+
+// Where the data folder takes no log, for want of rights or for a name in the
+// way, the block goes to the fallback folder under the log's own rules (cut
+// to its limit, a name in the way refused), and what the front ends say tells
+// where; a block that found no log at all says so too, never silently lost.
+// The fallback is asked only when needed: it may make a folder.
+TEST(RunLogTest, ALogTheDataFolderRefusesGoesToTheFallbackFolder) {
+  enum class DataFolder { kTakesTheLog, kLogNameIsAFolder, kNoRights };
+  enum class Fallback { kTakesTheLog, kFull, kLogNameIsAFolder, kNone };
+  const struct Case {
+    const char* name;
+    DataFolder data;
+    Fallback fallback;
+  } cases[] = {
+      {"the data folder takes it", DataFolder::kTakesTheLog, Fallback::kTakesTheLog},
+      {"a folder under the log's name", DataFolder::kLogNameIsAFolder, Fallback::kTakesTheLog},
+      {"no rights in the data folder", DataFolder::kNoRights, Fallback::kTakesTheLog},
+      {"a full fallback log is cut", DataFolder::kNoRights, Fallback::kFull},
+      {"the fallback refuses too", DataFolder::kLogNameIsAFolder, Fallback::kLogNameIsAFolder},
+      {"no fallback folder known", DataFolder::kNoRights, Fallback::kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory dir, own;
+    FaultyFileSystem fs;
+    if (c.data == DataFolder::kLogNameIsAFolder)
+      std::filesystem::create_directory(std::filesystem::u8path(dir / kRunLogName));
+    // The first lock is the data folder's; its refusal is what a folder
+    // without rights answers.
+    if (c.data == DataFolder::kNoRights) fs.FailAt(FileOp::kLock, 1, false, testing::kDenied);
+    const std::string fallback_log = JoinPath(own.path(), kRunLogName);
+    std::string old_blocks;
+    if (c.fallback == Fallback::kFull)
+      while (old_blocks.size() < kRunLogLimit)
+        old_blocks += "=== an earlier run\r\n" + std::string(1000, 'x') + "\r\n";
+    if (c.fallback == Fallback::kFull) WriteBytes(fallback_log, old_blocks);
+    if (c.fallback == Fallback::kLogNameIsAFolder)
+      std::filesystem::create_directory(std::filesystem::u8path(fallback_log));
+    int asked = 0;
+    const auto fallback = [&] {
+      ++asked;
+      return c.fallback == Fallback::kNone ? std::string() : own.path();
+    };
+    RunResult result;
+    result.status = status::kAnotherRun;
+    const LogPlace place =
+        RunLog(fs, "qnlconv test", dir.path(), dir.path(), fallback).Write(result);
+    const std::string line = LogPlaceLine(place);
+    if (c.data == DataFolder::kTakesTheLog) {
+      EXPECT_TRUE(place.written);
+      EXPECT_EQ(line, "");
+      EXPECT_EQ(asked, 0);
+      EXPECT_NE(ReadBytes(dir / kRunLogName).find(status::kAnotherRun), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::u8path(dir / kRunLogName)));
+    switch (c.fallback) {
+      case Fallback::kTakesTheLog:
+      case Fallback::kFull: {
+        EXPECT_TRUE(place.written);
+        EXPECT_EQ(line, kLogElsewhere + fallback_log);
+        const std::string log = ReadBytes(fallback_log);
+        EXPECT_LE(log.size(), kRunLogLimit);
+        EXPECT_NE(log.find("\r\nOrdner: " + dir.path() + "\r\n"), std::string::npos) << log;
+        EXPECT_TRUE(log.ends_with(" s\r\n")) << "the block is not the last";
+        if (c.fallback == Fallback::kFull)
+          EXPECT_TRUE(log.starts_with("=== an earlier run\r\n")) << "not cut at a block";
+        else
+          EXPECT_TRUE(log.starts_with(kByteOrderMark));
+        EXPECT_FALSE(Exists(fallback_log + ".neu"));
+        EXPECT_FALSE(Exists(JoinPath(own.path(), kLockFileName))) << "its lock outlived the write";
+        break;
+      }
+      case Fallback::kLogNameIsAFolder:
+        EXPECT_FALSE(place.written);
+        EXPECT_EQ(line, kLogRefusedToo + fallback_log);
+        EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::u8path(fallback_log)));
+        break;
+      case Fallback::kNone:
+        EXPECT_FALSE(place.written);
+        EXPECT_EQ(line, kLogNowhere);
+        break;
+    }
+  }
+}
+
+#ifndef _WIN32
+// The folder without rights, as the system refuses it: the run converts
+// nothing there, and its block is in the user's own folder.
+TEST(RunLogTest, AFolderWithoutRightsSendsTheBlockToTheFallbackFolder) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes a folder of mode 0555 all the same";
+  ScratchDirectory dir, own;
+  WriteBytes(dir / kDataFileName, PlausibleOldFile(3));
+  std::filesystem::permissions(std::filesystem::u8path(dir.path()),
+                               std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  RecordingHost host;
+  DataFileConversion conversion;
+  const RunResult run =
+      RunAndRecord(conversion, NativeFileSystem(),
+                   {dir.path(), dir.path(), [&] { return own.path(); }}, host, "test 1.0");
+  std::filesystem::permissions(std::filesystem::u8path(dir.path()),
+                               std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  EXPECT_EQ(run.status, status::kNoWriteRights);
+  EXPECT_EQ(run.log_place, kLogElsewhere + JoinPath(own.path(), kRunLogName));
+  EXPECT_NE(ReadBytes(own / kRunLogName).find(status::kNoWriteRights), std::string::npos);
+  EXPECT_FALSE(Exists(dir / kRunLogName));
+}
+
+// The XDG state folder: XDG_STATE_HOME where it is absolute (a relative one
+// is invalid), else ~/.local/state; each missing folder made for the user alone.
+TEST(RunLogTest, TheFallbackFolderIsTheXdgStateFolder) {
+  const auto restore = [](const char* name, const char* was) {
+    if (was)
+      ::setenv(name, was, 1);
+    else
+      ::unsetenv(name);
+  };
+  const std::string home_was = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const char* state_was = std::getenv("XDG_STATE_HOME");
+  const std::string state_kept = state_was ? state_was : "";
+  ScratchDirectory home, state;
+  ::setenv("HOME", home.path().c_str(), 1);
+  const struct {
+    std::string xdg_state_home;  // "": unset
+    std::string want;
+  } cases[] = {
+      {"", home / ".local/state/quirnel-konverter"},
+      {"relative/state", home / ".local/state/quirnel-konverter"},
+      {state.path(), state / "quirnel-konverter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xdg_state_home.empty() ? "unset" : c.xdg_state_home);
+    restore("XDG_STATE_HOME", c.xdg_state_home.empty() ? nullptr : c.xdg_state_home.c_str());
+    EXPECT_EQ(FallbackLogDirectory(), c.want);
+    struct stat made {};
+    ASSERT_EQ(::stat(c.want.c_str(), &made), 0);
+    EXPECT_TRUE(S_ISDIR(made.st_mode));
+    EXPECT_EQ(made.st_mode & 0777, 0700u);
+  }
+  struct stat local {};
+  ASSERT_EQ(::stat((home / ".local").c_str(), &local), 0);
+  EXPECT_EQ(local.st_mode & 0777, 0700u);
+  ::setenv("HOME", home_was.c_str(), 1);
+  restore("XDG_STATE_HOME", state_was ? state_kept.c_str() : nullptr);
+}
+#endif
 
 // The log keeps the last runs: it never grows past its limit, and it is cut
 // only at the start of a block. The byte order mark stays at its start.
@@ -333,6 +487,17 @@ TEST(RunLogTest, KeepsTheLastBlocksWithinItsLimit) {
   EXPECT_EQ(log.find("=== run 0\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.substr(log.size() - block(39).size()), block(39));
   EXPECT_FALSE(Exists(path + ".neu"));
+
+  // Regression: runs that found the lock taken appended past the limit, and
+  // the next cut, reading only the tail, dropped the mark.
+  for (int n = 40; n < 60; ++n)
+    ASSERT_TRUE(AppendToRunLog(NativeFileSystem(), path, block(n), false, kLimit));
+  ASSERT_GT(ReadBytes(path).size(), 2 * kLimit);
+  ASSERT_TRUE(AppendToRunLog(NativeFileSystem(), path, block(60), true, kLimit));
+  const std::string cut = ReadBytes(path);
+  EXPECT_LE(cut.size(), kLimit);
+  EXPECT_EQ(cut.rfind(std::string(kByteOrderMark) + "=== run ", 0), 0u) << cut;
+  EXPECT_EQ(cut.substr(cut.size() - block(60).size()), block(60));
 }
 
 // Regression: a cut killed between its erase and its rename left the history

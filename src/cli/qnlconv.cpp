@@ -11,6 +11,7 @@
 #include "all_status_texts.h"
 #include "conversion.h"
 #include "data_file_names.h"
+#include "fallback_log_folder.h"
 #include "format_facts.h"
 #include "path_join.h"
 #include "progress_display.h"
@@ -274,7 +275,8 @@ FolderEnd Convert(const std::string& directory, Progress progress, bool as_old,
   CommandLineHost host(progress);
   qnl::DataFileConversion conversion;
   if (as_old) conversion.OverruleFormatCheck();
-  const qnl::RunPlace place{directory, qnl::cli::AbsoluteDirectory(directory)};
+  const qnl::RunPlace place{directory, qnl::cli::AbsoluteDirectory(directory),
+                            qnl::FallbackLogDirectory};
   const qnl::RunResult result =
       qnl::RunAndRecord(conversion, qnl::NativeFileSystem(), place, host, "qnlconv " QNL_VERSION);
   host.EndProgress();
@@ -296,6 +298,7 @@ FolderEnd Convert(const std::string& directory, Progress progress, bool as_old,
   if (result.unlocked) errors += "qnlconv: Ohne Ordnersperre: " + Describe(result.unlocked) + "\n";
   if (!result.format_overruled.empty())
     errors += "qnlconv: Prüfung übergangen (--als-alt): " + result.format_overruled + "\n";
+  if (!result.log_place.empty()) errors += "qnlconv: " + result.log_place + "\n";
   if (!errors.empty()) qnl::cli::Write(qnl::cli::Stream::kErrors, errors);
   const qnl::status::StatusKey key = qnl::status::KeyOfStatus(result.status);
   FolderEnd end{key.exit_code,         key.key,       result.status,        {},

@@ -1,7 +1,5 @@
 #include "run_log.h"
 
-#include <thread>
-
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -69,6 +67,16 @@ bool ReadTail(FileHandle& file, std::uint64_t size, std::size_t limit, std::stri
     at += got;
   }
   return true;
+}
+
+// Whether the file starts with the byte order mark, read apart from the tail:
+// a log that entries without the lock grew past its limit keeps its mark
+// through the next cut.
+bool StartsWithMark(FileHandle& file) {
+  char head[3] = {};
+  std::size_t got = 0;
+  return !file.ReadAt(0, head, sizeof head, got) && got == sizeof head &&
+         std::string(head, sizeof head) == kByteOrderMark;
 }
 
 // The last blocks of text that fit in limit bytes; at least the last block.
@@ -179,7 +187,8 @@ bool AppendToRunLog(FileSystem& fs, const std::string& path, const std::string& 
   // failure before the erase leaves the old log whole and no second name; a
   // kill after it leaves the history under the second name, taken back above.
   if (fs.NameTaken(cut) && fs.Erase(cut)) return false;
-  if (!WriteNew(fs, cut, LastBlocks(tail + appended, limit))) {
+  const std::string mark = *size > limit && StartsWithMark(log) ? kByteOrderMark : "";
+  if (!WriteNew(fs, cut, LastBlocks(mark + tail + appended, limit))) {
     if (fs.NameTaken(cut)) IgnoreFailure(fs.Erase(cut));
     return false;
   }
@@ -193,9 +202,19 @@ bool AppendToRunLog(FileSystem& fs, const std::string& path, const std::string& 
   return !fs.RenameTo(cut, path);
 }
 
+std::string LogPlaceLine(const LogPlace& place) {
+  if (!place.elsewhere && place.written) return "";
+  if (place.written) return kLogElsewhere + place.path;
+  if (place.path.empty()) return kLogNowhere;
+  return kLogRefusedToo + place.path;
+}
+
 RunLog::RunLog(FileSystem& fs, std::string program, std::string directory,
-               std::string shown_directory)
-    : fs_(fs), directory_(std::move(directory)), start_(std::chrono::steady_clock::now()) {
+               std::string shown_directory, std::function<std::string()> fallback_directory)
+    : fs_(fs),
+      directory_(std::move(directory)),
+      fallback_directory_(std::move(fallback_directory)),
+      start_(std::chrono::steady_clock::now()) {
   entry_.started = LocalDateTime();
   entry_.run_id = NewRunId(entry_.started);
   entry_.program = std::move(program);
@@ -207,7 +226,29 @@ RunLog::RunLog(FileSystem& fs, std::string program, std::string directory,
   entry_.directory = std::move(shown_directory);
 }
 
-bool RunLog::Write(const RunResult& result) noexcept {
+bool RunLog::WriteIn(const std::string& directory, std::string block) {
+  // Cut only under the folder's lock. One whose holder tells nothing is
+  // another run's log being written: waited for, for at most 2 s, since an
+  // entry appended to a log that is being cut would go with the old file.
+  LockedDirectory locked = fs_.LockDirectory(directory);
+  for (unsigned waited_ms = 0; !locked && KindOf(locked.error()) == FileErrorKind::kInUse &&
+                               waited_ms < 2000 && fs_.LockHolderText(directory).empty();
+       waited_ms += 20) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    locked = fs_.LockDirectory(directory);
+  }
+  const std::string path = JoinPath(directory, kRunLogName);
+  // A folder that refused the lock file refuses a new log too, and on
+  // Windows the creation would wait 2 s for the refusal to pass.
+  if (KindOf(locked.error()) == FileErrorKind::kAccessDenied && !fs_.NameTaken(path)) return false;
+  if (!fs_.NameTaken(path)) block = kByteOrderMark + block;
+  return AppendToRunLog(fs_, path, block, static_cast<bool>(locked));
+}
+
+// Where the data folder takes no log, for whatever reason, the block goes to
+// the fallback folder under the same rules: a support call then still finds it.
+LogPlace RunLog::Write(const RunResult& result) noexcept {
+  LogPlace place;
   try {
     entry_.result = result;
     entry_.seconds =
@@ -216,26 +257,20 @@ bool RunLog::Write(const RunResult& result) noexcept {
     entry_.backup_file = SizeText(fs_, JoinPath(directory_, kBackupFileName));
     if (!result.older_kept_as.empty())
       entry_.older_kept_sha256 = FileSha256(fs_, JoinPath(directory_, result.older_kept_as));
-    // Cut only under the folder's lock. One whose holder tells nothing is
-    // another run's log being written: waited for, for at most 2 s, since an
-    // entry appended to a log that is being cut would go with the old file.
-    LockedDirectory locked = fs_.LockDirectory(directory_);
-    for (unsigned waited_ms = 0; !locked && KindOf(locked.error()) == FileErrorKind::kInUse &&
-                                 waited_ms < 2000 && fs_.LockHolderText(directory_).empty();
-         waited_ms += 20) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      locked = fs_.LockDirectory(directory_);
+    const std::string block = FormatRunLogEntry(entry_);
+    if (WriteIn(directory_, block)) {
+      place.path = JoinPath(directory_, kRunLogName);
+      place.written = true;
+      return place;
     }
-    const std::string path = JoinPath(directory_, kRunLogName);
-    // A folder that refused the lock file refuses a new log too, and on
-    // Windows the creation would wait 2 s for the refusal to pass.
-    if (KindOf(locked.error()) == FileErrorKind::kAccessDenied && !fs_.NameTaken(path))
-      return false;
-    std::string block = FormatRunLogEntry(entry_);
-    if (!fs_.NameTaken(path)) block = kByteOrderMark + block;
-    return AppendToRunLog(fs_, path, block, static_cast<bool>(locked));
+    place.elsewhere = true;
+    const std::string fallback = fallback_directory_ ? fallback_directory_() : "";
+    if (fallback.empty()) return place;
+    place.path = JoinPath(fallback, kRunLogName);
+    place.written = WriteIn(fallback, block);
+    return place;
   } catch (...) {
-    return false;
+    return {"", false, true};
   }
 }
 

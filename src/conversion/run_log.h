@@ -1,11 +1,13 @@
 // The record for support: every run appends a short block to
-// quirnel-konverter.log in its data folder, when it can write there. The log
-// keeps only the last runs, and a log that cannot be written changes nothing
-// about the run.
+// quirnel-konverter.log in its data folder, or where that takes no log, to the
+// same log in a folder of the user's own (fallback_log_folder.h). The log keeps
+// only the last runs, and a log that cannot be written changes nothing about
+// the run.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "file_system.h"
@@ -48,18 +50,43 @@ std::string NewRunId(const std::string& started);
 bool AppendToRunLog(FileSystem& fs, const std::string& path, const std::string& block,
                     bool may_cut = true, std::size_t limit = kRunLogLimit);
 
+// Where a run's block went: the log in its data folder, the fallback log, or
+// none; then path names the fallback log that refused it, or is "" where there
+// was none to try.
+struct LogPlace {
+  std::string path;
+  bool written = false;
+  bool elsewhere = false;  // not to the data folder's log
+};
+
+// What the front ends say of a block that did not go to the data folder's
+// log, "" for one that did.
+inline constexpr char kLogElsewhere[] = "Protokoll: im Datenordner nicht möglich, steht in ";
+inline constexpr char kLogRefusedToo[] =
+    "Protokoll: nicht geschrieben, weder im Datenordner noch in ";
+inline constexpr char kLogNowhere[] =
+    "Protokoll: nicht geschrieben, weder im Datenordner noch anderswo";
+std::string LogPlaceLine(const LogPlace& place);
+
 // One run's record: made before the run, written after it.
 class RunLog {
  public:
-  RunLog(FileSystem& fs, std::string program, std::string directory, std::string shown_directory);
+  // fallback_directory, where given, names (and makes) the folder for the log
+  // when the data folder takes none; it is asked only then.
+  RunLog(FileSystem& fs, std::string program, std::string directory, std::string shown_directory,
+         std::function<std::string()> fallback_directory = {});
   // Writes the block; a log it creates starts with a UTF-8 byte order mark.
-  // False when the log could not be written. Never throws.
-  bool Write(const RunResult& result) noexcept;
+  // Never throws.
+  LogPlace Write(const RunResult& result) noexcept;
   const std::string& RunId() const { return entry_.run_id; }
 
  private:
+  // Appends block to the log in directory, cut there under its lock.
+  bool WriteIn(const std::string& directory, std::string block);
+
   FileSystem& fs_;
   std::string directory_;
+  std::function<std::string()> fallback_directory_;
   RunLogEntry entry_;
   std::chrono::steady_clock::time_point start_;
 };

@@ -56,6 +56,9 @@ struct RunResult {
   std::string older_kept_as;
   // The run's id in the support log, "" where no log block was made for it.
   std::string run_id;
+  // Where its block went when not to the log in its directory ("Protokoll: …",
+  // LogPlaceLine), else "".
+  std::string log_place;
   // The SHA-256 of the original, every byte, when the run read it whole.
   std::string original_sha256;
   // Leftovers of earlier runs that this run removed ("quirnel.neu").

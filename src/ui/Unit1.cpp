@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include "dpi.h"
+#include "fallback_log_folder.h"
 #include "notes_stage.h"
 #include "pumping_waiter.h"
 #include "push_button.h"
@@ -218,6 +219,20 @@ void TForm1::AddFolderTip() {
   SendMessageW(status_tip_, TTM_SETMAXTIPWIDTH, 0, Scale(kClientWidth));
 }
 
+// A run whose log did not go to the folder's own says where it went, or that
+// it went nowhere, under the folder; the next run's tip replaces it.
+void TForm1::ShowLogPlaceInTip(const std::string& log_place) {
+  if (!status_tip_) return;
+  std::wstring tip = text::kFolderTip + RzFileListBox1.directory();
+  if (!log_place.empty()) tip += L"\r\n" + WideFromUtf8(log_place);
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = hwnd();
+  tool.uId = reinterpret_cast<UINT_PTR>(Panel3.hwnd());
+  tool.lpszText = tip.data();
+  SendMessageW(status_tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
 void TForm1::MakeFonts() {
   form_font_ = MakeFont(L"MS Sans Serif", 11, false, dpi_);
   button_font_ = MakeFont(L"Microsoft Sans Serif", 11, false, dpi_);
@@ -395,9 +410,11 @@ void TForm1::Daten_Konvert3_00() {
     signals_.Started();
     progress_.emplace(now_());
     const std::string directory = Utf8FromWide(RzFileListBox1.directory());
-    outcome = RunAndRecord(conversion_, fs_, {directory, directory}, *this,
-                           "Zaruvaduzedodo8_00 " QNL_VERSION)
-                  .outcome;
+    const RunResult result =
+        RunAndRecord(conversion_, fs_, {directory, directory, FallbackLogDirectory}, *this,
+                     "Zaruvaduzedodo8_00 " QNL_VERSION);
+    outcome = result.outcome;
+    ShowLogPlaceInTip(result.log_place);
     // Only a failed run can leave what the next one finishes: a converted one
     // left the whole conversion, and one that changed nothing would have
     // finished it itself. Looking costs a pass over the backup, and the failed

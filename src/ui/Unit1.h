@@ -99,6 +99,7 @@ class TForm1 final : public Window, public ConversionHost {
   SIZE SmallestFrame() const;
   // The folder's full path, for the status line's tooltip.
   void AddFolderTip();
+  void ShowLogPlaceInTip(const std::string& log_place);
   void PumpWhileRunning();
   // Lets "Konvertieren" finish what an interrupted run left in the directory.
   void OfferToFinishAnInterruptedRun(bool keep_status);

@@ -12,6 +12,13 @@ endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/test_script.cmake)
 
+# A log that a data folder refuses goes to the user's XDG state folder: here
+# one of the test's own, never the home of whoever runs the tests.
+# Beside the case's folder, which a case may make immutable.
+set(state ${WORK}/${CASE}-state)
+file(REMOVE_RECURSE ${state})
+set(ENV{XDG_STATE_HOME} ${state})
+
 function(run_qnlconv expected_code expected_output)
   expect_exit(${expected_code} "${expected_output}" ${WINE_RUN} ${QNLCONV} ${ARGN})
   set(out "${out}" PARENT_SCOPE)
@@ -34,8 +41,9 @@ function(expect_refused_while_immutable target said)
   execute_process(COMMAND ${WINE_RUN} ${QNLCONV} --pruefen ${arg} RESULT_VARIABLE check_code
                   OUTPUT_VARIABLE check_out)
   execute_process(COMMAND ${WINE_RUN} ${QNLCONV} ${arg} RESULT_VARIABLE run_code
-                  OUTPUT_VARIABLE run_out)
+                  OUTPUT_VARIABLE run_out ERROR_VARIABLE run_err)
   execute_process(COMMAND chattr -i ${target})
+  set(err "${run_err}" PARENT_SCOPE)
   if(NOT check_code EQUAL 5 OR NOT check_out MATCHES "\nErgebnis: ${said}\n$"
      OR NOT run_code EQUAL 5 OR NOT run_out MATCHES "^${said}\n$")
     message(FATAL_ERROR "check: exit ${check_code}\n${check_out}\nrun: exit ${run_code}\n${run_out}")
@@ -294,6 +302,11 @@ elseif(CASE STREQUAL "other_user")
   if(NOT code EQUAL 0)
     skip("nobody cannot start ${QNLCONV}")
   endif()
+  # A folder nobody may write keeps no log: the run's goes to nobody's own
+  # state folder, and stderr says where; where that is refused too, it says so.
+  file(MAKE_DIRECTORY ${state})
+  execute_process(COMMAND chmod 777 ${state})
+  set(fallback_log ${state}/quirnel-konverter/quirnel-konverter.log)
   # folder mode, data file mode, what check and run say
   set(rows
       "755|644|Nichts geändert: Keine Schreibrechte im Ordner\\."
@@ -314,6 +327,14 @@ elseif(CASE STREQUAL "other_user")
       expect_exit(5 "\nErgebnis: ${said}\n$" ${as_nobody} ${QNLCONV} --pruefen ${where})
       expect_exit(5 "^${said}\n$" ${as_nobody} ${QNLCONV} ${where})
       expect_size(${where}/quirnel.qnl 1840)
+      if(folder_mode STREQUAL "755")
+        string(FIND "${err}" "qnlconv: Protokoll: im Datenordner nicht möglich, steht in ${fallback_log}\n" told)
+        file(READ ${fallback_log} fallback)
+        string(FIND "${fallback}" "\nOrdner: ${where}" logged)
+        if(told EQUAL -1 OR logged EQUAL -1 OR EXISTS ${where}/quirnel-konverter.log)
+          message(FATAL_ERROR "${where}: the log not told or not in ${fallback_log}\nerrors: ${err}")
+        endif()
+      endif()
     else()
       expect_exit(0 "\nErgebnis: würde konvertieren\n$" ${as_nobody} ${QNLCONV} --pruefen ${where})
       file(GLOB left RELATIVE ${where} ${where}/*)
@@ -323,6 +344,15 @@ elseif(CASE STREQUAL "other_user")
       expect_exit(0 "^Datei wurde konvertiert\n$" ${as_nobody} ${QNLCONV} ${where})
     endif()
   endforeach()
+  # A state folder nobody may write either: the log is lost, and said to be.
+  file(REMOVE_RECURSE ${state}/quirnel-konverter)
+  execute_process(COMMAND chmod 755 ${state})
+  set(where ${dir}/755-644)
+  expect_exit(5 "^Nichts geändert: Keine Schreibrechte im Ordner\\.\n$" ${as_nobody} ${QNLCONV} ${where})
+  string(FIND "${err}" "qnlconv: Protokoll: nicht geschrieben, weder im Datenordner noch in ${fallback_log}\n" told)
+  if(told EQUAL -1)
+    message(FATAL_ERROR "a log refused everywhere was not told\nerrors: ${err}")
+  endif()
   file(REMOVE_RECURSE ${dir})
 elseif(CASE STREQUAL "folder_not_writable")
   # A folder nobody may write in, root and Wine included: the data file opens
@@ -334,6 +364,16 @@ elseif(CASE STREQUAL "folder_not_writable")
   endif()
   expect_refused_while_immutable(${dir} "Nichts geändert: Keine Schreibrechte im Ordner\\.")
   expect_size(${dir}/quirnel.qnl 1840)
+  # The log goes to the user's own folder (under Wine the prefix's
+  # %LOCALAPPDATA%\Quirnel-Konverter), and stderr says where.
+  if(WINDOWS)
+    set(fallback_log "\\\\Quirnel-Konverter\\\\quirnel-konverter\\.log")
+  else()
+    set(fallback_log "${state}/quirnel-konverter/quirnel-konverter\\.log")
+  endif()
+  if(NOT err MATCHES "qnlconv: Protokoll: im Datenordner nicht möglich, steht in [^\n]*${fallback_log}\r?\n")
+    message(FATAL_ERROR "the log's place not told\nerrors: ${err}")
+  endif()
 elseif(CASE STREQUAL "read_only_attribute")
   # A data file without write bits carries the read-only attribute (Wine reads
   # it from the bits); immutable, it stops root and Wine too. The check says

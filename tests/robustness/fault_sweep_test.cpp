@@ -3,14 +3,24 @@
 // call once, fails it and every later call of its operation, and fails it and
 // every later file call at all (the disk went away). Whatever fails, the run
 // must end in one of its outcomes with the files as that outcome promises.
+// On POSIX the sweep runs once more as a second user beside the lock that a
+// killed run of the first one left.
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "fault_rows.h"
 #include "faulty_file_system.h"
+#ifndef _WIN32
+#include "second_user.h"
+#endif
 
 namespace qnl::testing {
 namespace {
@@ -57,6 +67,19 @@ struct Result {
   std::size_t entries = 0;                // names in the directory afterwards
   FileState others;                       // every name but the run's own
   bool original_moved = false;            // quirnel.qnl was renamed at some point
+  // As a second user: the next run after this one, without faults.
+  Outcome rerun = Outcome::kNothingChanged;
+  std::string rerun_status;
+  bool lock_left_after_rerun = false;
+};
+
+// The user a run acts as: this process's own, or (POSIX) a second one beside
+// the lock a killed run of root left in the folder.
+#ifdef _WIN32
+struct User {};
+#endif
+struct Acting {
+  const User* second = nullptr;
 };
 
 // A file of the user's beside the run's, and the names a run may make or
@@ -77,7 +100,18 @@ FileState Others(const FileState& files) {
   return others;
 }
 
-Result RunIn(const Start& start, FaultyFileSystem& fs) {
+#ifndef _WIN32
+// Every user may write the folder and the files; the lock file is root's, as
+// a killed run of root left it.
+void ShareWithASecondUser(const ScratchDirectory& dir) {
+  ::chmod(dir.path().c_str(), 0777);
+  for (const auto& [name, bytes] : Snapshot(dir)) ::chmod((dir / name).c_str(), 0666);
+  if (!LeaveAKilledHoldersLock(dir.path(), kRoot, LockPurpose::kRun))
+    ADD_FAILURE() << "no killed run's lock";
+}
+#endif
+
+Result RunIn(const Start& start, FaultyFileSystem& fs, Acting as = {}) {
   ScratchDirectory dir;
   Put(dir, start.files);
   Put(dir, Bystanders());
@@ -86,7 +120,20 @@ Result RunIn(const Start& start, FaultyFileSystem& fs) {
     result.original_moved = result.original_moved || from.ends_with(kDataFileName);
   };
   DataFileConversion conversion(fs);
+#ifndef _WIN32
+  std::optional<ActingAs> acting;
+  if (as.second) {
+    ShareWithASecondUser(dir);
+    acting.emplace(*as.second);
+    EXPECT_TRUE(acting->ok());
+  }
+#else
+  (void)as;
+#endif
   result.outcome = conversion.Run(dir.path(), result.host).outcome;
+#ifndef _WIN32
+  acting.reset();
+#endif
   fs.after_rename = nullptr;
   result.data = Describe(dir / kDataFileName);
   result.backup = Describe(dir / kBackupFileName);
@@ -95,7 +142,34 @@ Result RunIn(const Start& start, FaultyFileSystem& fs) {
   const FileState after = Snapshot(dir);
   result.entries = after.size() - Others(after).size();
   result.others = Others(after);
+#ifndef _WIN32
+  if (as.second) {
+    // The killed run's lock may stay where the fault kept this run from
+    // taking it; the next run of the same user takes it over.
+    result.others.erase(kLockFileName);
+    const ActingAs again(*as.second);
+    EXPECT_TRUE(again.ok());
+    RecordingHost host;
+    result.rerun = DataFileConversion().Run(dir.path(), host).outcome;
+    result.rerun_status = host.status;
+    result.lock_left_after_rerun = Exists(dir / kLockFileName);
+  }
+#endif
   return result;
+}
+
+// The run after a faulty one, as the second user: the killed run's lock never
+// keeps it out, and its own lock goes with it. It converts, or says that it is
+// done; after a failure that left the original in the backup (its status says
+// so) and a torn file under the data file's name, it leaves that to a person.
+void ExpectTheNextRunConverts(const Result& r) {
+  EXPECT_NE(r.rerun_status, status::kAnotherRun);
+  EXPECT_NE(r.rerun_status, status::kAnotherCheck);
+  const bool torn_left = Failed(r.outcome) && r.rerun_status == status::kVersion8Damaged;
+  EXPECT_TRUE(r.rerun == Outcome::kConverted || r.rerun_status == status::kAlreadyConverted ||
+              r.rerun_status == status::kVersion8 || torn_left)
+      << r.rerun_status << " after " << r.host.status;
+  EXPECT_FALSE(r.lock_left_after_rerun) << "a lock outlived its run";
 }
 
 // What every outcome promises about the files. No older file is lost: an older
@@ -164,15 +238,16 @@ void ExpectKeptPromise(const Start& start, const Result& r) {
   }
 }
 
-TEST(FaultSweep, EveryFailingCallKeepsTheOutcomesPromise) {
+void Sweep(Acting as) {
   std::size_t calls_total = 0, runs_total = 0, case_index = 0;
   const std::size_t stride = CaseStride();
   for (const Start& start : Starts()) {
     SCOPED_TRACE(start.name);
     FaultyFileSystem counter;
-    Result clean = RunIn(start, counter);
+    Result clean = RunIn(start, counter, as);
     EXPECT_EQ(clean.outcome, start.clean) << clean.host.status;
     ExpectKeptPromise(start, clean);
+    if (as.second) ExpectTheNextRunConverts(clean);
 
     std::size_t calls = 0, runs = 0;
     std::string counts;
@@ -192,9 +267,10 @@ TEST(FaultSweep, EveryFailingCallKeepsTheOutcomesPromise) {
             faulty.FailEverythingFrom(op, nth);
           else
             faulty.FailAt(op, nth, mode == Mode::kFromThenOn);
-          Result r = RunIn(start, faulty);
+          Result r = RunIn(start, faulty, as);
           EXPECT_TRUE(faulty.Injected());
           ExpectKeptPromise(start, r);
+          if (as.second) ExpectTheNextRunConverts(r);
           ++runs;
         }
       }
@@ -205,6 +281,20 @@ TEST(FaultSweep, EveryFailingCallKeepsTheOutcomesPromise) {
   }
   std::printf("%-32s %3zu calls, %3zu runs\n", "all", calls_total, runs_total);
 }
+
+TEST(FaultSweep, EveryFailingCallKeepsTheOutcomesPromise) { Sweep({}); }
+
+#ifndef _WIN32
+// Regression: the lock file a killed run left kept every other user out for
+// good. The sweep as nobody, in a folder every user may write, beside the
+// lock file of root's killed run (mode 0644, nobody may write it): every run
+// keeps its promise, and the next one converts.
+TEST(FaultSweep, ASecondUserBesideAKilledRunsLockKeepsThePromise) {
+  User nobody;
+  if (const std::string why = WhyNoSecondUser(nobody); !why.empty()) GTEST_SKIP() << why;
+  Sweep({&nobody});
+}
+#endif
 
 }  // namespace
 }  // namespace qnl::testing

@@ -50,8 +50,8 @@ TEST(FaultTableWin32, DataFileHeldOpenWithoutSharing) {
     ASSERT_TRUE(held.valid());
     RecordingHost host;
     DataFileConversion conversion;
-    const RunResult result =
-        RunAndRecord(conversion, NativeFileSystem(), {dir.path(), dir.path()}, host, "test 1.0");
+    const RunResult result = RunAndRecord(conversion, NativeFileSystem(),
+                                          {dir.path(), dir.path(), {}}, host, "test 1.0");
     held.Close();
     EXPECT_EQ(result.outcome, row.outcome);
     EXPECT_EQ(host.status, status::kDataInUse);

@@ -21,9 +21,20 @@ function(sample records file)
   endif()
 endfunction()
 
+# A log the folder refuses goes to the user's state folder, here the test's
+# own (under Wine the prefix's AppData); the line saying so is taken out of
+# the text and told in logged_elsewhere.
+set(ENV{XDG_STATE_HOME} ${work}/state)
 function(qnlconv dir out_code out_text)
   execute_process(COMMAND ${WINE_RUN} ${QNLCONV} ${ARGN} ${drive}${dir} RESULT_VARIABLE code
                   OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REPLACE "\r" "" err "${err}")
+  set(elsewhere FALSE)
+  if(err MATCHES "qnlconv: Protokoll: im Datenordner nicht möglich, steht in [^\n]*quirnel-konverter\\.log\n")
+    set(elsewhere TRUE)
+    string(REGEX REPLACE "qnlconv: Protokoll: [^\n]*\n" "" err "${err}")
+  endif()
+  set(logged_elsewhere ${elsewhere} PARENT_SCOPE)
   set(${out_code} ${code} PARENT_SCOPE)
   set(${out_text} "${out}${err}" PARENT_SCOPE)
 endfunction()
@@ -174,6 +185,13 @@ foreach(plant ${plants})
     qnlconv(${dir} got out)
     if(NOT got STREQUAL code OR NOT out MATCHES "${want}")
       message(FATAL_ERROR "${row}: exit ${got}, want ${code}\n${out}\nwant: ${want}")
+    endif()
+    # Anything under the log's name or its temporary one sends the run's block
+    # to the fallback log, and that is told; otherwise the folder keeps it.
+    if(CASE MATCHES "^log" AND NOT logged_elsewhere)
+      message(FATAL_ERROR "${row}: no line says where the log went\n${out}")
+    elseif(NOT CASE MATCHES "^log" AND logged_elsewhere)
+      message(FATAL_ERROR "${row}: the log went elsewhere\n${out}")
     endif()
     # Every file keeps its bytes; only a conversion moves the data file to
     # the backup (and, beside an older quirnel.qnb, that one aside) and makes

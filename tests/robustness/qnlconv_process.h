@@ -25,6 +25,17 @@ Exit RunQnlconvIntoClosedPipe(const std::string& dir);
 
 // Starts qnlconv in dir with its output discarded; the caller waits for it.
 pid_t StartQnlconv(const std::string& dir);
+
+// As another user (uid, gid) from the start, with the option (such as
+// "--pruefen") before dir: started, its output discarded, or run to its end.
+// Exit code 125 when the child could not become that user.
+struct RunAs {
+  uid_t uid;
+  gid_t gid;
+  const char* option = nullptr;
+};
+pid_t StartQnlconv(const std::string& dir, const RunAs& as);
+Exit RunQnlconv(const std::string& dir, const RunAs& as);
 // Waits for a started process.
 Exit Wait(pid_t pid);
 

@@ -8,6 +8,7 @@
 
 #include "all_status_texts.h"
 #include "codepage.h"
+#include "run_log.h"
 #include "ui_texts.h"
 
 namespace {
@@ -46,6 +47,13 @@ int main() {
   Print("window:kProgramStopped", Utf8(text::kProgramStopped), Utf8(text::kProgramStopped) + "…");
   // The status line's tooltip, with the guide's example folder.
   Print("window:kFolderTip", Utf8(text::kFolderTip), Utf8(text::kFolderTip) + "C:\\Quirnel");
+  // Where the log went when the data folder took none, in the tooltip and on
+  // qnlconv's stderr, with the guide's example folder.
+  const std::string fallback_log =
+      "C:\\Users\\anna\\AppData\\Local\\Quirnel-Konverter\\quirnel-konverter.log";
+  Print("log:kLogElsewhere", qnl::kLogElsewhere, qnl::kLogElsewhere + fallback_log);
+  Print("log:kLogRefusedToo", qnl::kLogRefusedToo, qnl::kLogRefusedToo + fallback_log);
+  Print("log:kLogNowhere", qnl::kLogNowhere, "");
   // What screen readers call the file list.
   Print("window:kFileListName", Utf8(text::kFileListName), "");
   // What Windows shows for the window while a logoff waits for a run.

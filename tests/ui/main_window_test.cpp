@@ -10,10 +10,12 @@
 
 #include "codepage.h"
 #include "dpi.h"
+#include "fallback_log_folder.h"
 #include "records.h"
 #include "reference_conversion.h"
 #include "sample_records.h"
 #include "ui_texts.h"
+#include "wide_text.h"
 #include "window_fixture.h"
 #include "window_rules.h"
 
@@ -258,11 +260,8 @@ TEST_F(MainWindowTest, TheWindowKeepsTheButtonsAndTheStatusLineWhole) {
   }
 }
 
-// Support's first question is "which folder?": the status line's tooltip
-// names the folder the window works in with its full, long path, whatever the
-// status says.
-TEST_F(MainWindowTest, TheStatusLinesTooltipNamesTheFolder) {
-  TForm1& f = Open();
+// The text of the status line's tooltip.
+std::wstring StatusTip(TForm1& f) {
   HWND tip = nullptr;
   EnumThreadWindows(
       GetCurrentThreadId(),
@@ -274,18 +273,55 @@ TEST_F(MainWindowTest, TheStatusLinesTooltipNamesTheFolder) {
         return FALSE;
       },
       reinterpret_cast<LPARAM>(&tip));
-  ASSERT_TRUE(tip) << "no tooltip";
-  wchar_t text[1024] = {};
+  EXPECT_TRUE(tip) << "no tooltip";
+  if (!tip) return L"";
+  wchar_t text[2048] = {};
   TOOLINFOW tool{};
   tool.cbSize = sizeof tool;
   tool.hwnd = f.hwnd();
   tool.uId = reinterpret_cast<UINT_PTR>(f.Panel3.hwnd());
   tool.lpszText = text;
-  SendMessageW(tip, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(tip, TTM_GETTEXTW, 2048, reinterpret_cast<LPARAM>(&tool));
+  return text;
+}
+
+// Support's first question is "which folder?": the status line's tooltip
+// names the folder the window works in with its full, long path, whatever the
+// status says.
+TEST_F(MainWindowTest, TheStatusLinesTooltipNamesTheFolder) {
+  TForm1& f = Open();
+  const std::wstring text = StatusTip(f);
   wchar_t folder[1024] = {};
   GetLongPathNameW(std::filesystem::current_path().wstring().c_str(), folder, 1024);
-  EXPECT_EQ(std::wstring(text), std::wstring(L"Ordner: ") + folder);
+  EXPECT_EQ(text, std::wstring(L"Ordner: ") + folder);
   EXPECT_EQ(Status(f), text::kStartedFromZip) << "the status keeps its own text";
+}
+
+// A folder that takes no log, here for a folder under the log's name: the
+// run's block goes to the user's own folder, and the tooltip says where under
+// the folder's line; a run whose log went to the folder again says nothing.
+TEST_F(MainWindowTest, TheTooltipTellsWhereTheLogWentWhenTheFolderTookNone) {
+  Write("quirnel.qnl", PlausibleOldFile(3));
+  std::filesystem::create_directory(std::filesystem::u8path(dir_ / "quirnel-konverter.log"));
+  TForm1& f = Open();
+  const std::wstring folder_only = StatusTip(f);
+  Click(f.Button3);
+  ClickEntry(L"quirnel.qnl");
+  Click(f.Button1);
+  ASSERT_EQ(Status(f), L"Datei wurde konvertiert");
+  const std::string fallback_log = FallbackLogDirectory() + "\\quirnel-konverter.log";
+  EXPECT_EQ(StatusTip(f), folder_only +
+                              L"\r\nProtokoll: im Datenordner nicht m\u00f6glich, steht in " +
+                              WideFromUtf8(fallback_log));
+  const std::string log = qnl::testing::ReadBytes(fallback_log);
+  EXPECT_NE(log.find("\r\nStatuszeile: Datei wurde konvertiert\r\n"), std::string::npos);
+  EXPECT_NE(log.find("Ordner: " + Utf8FromWide(f.RzFileListBox1.directory()) + "\r\n"),
+            std::string::npos);
+
+  std::filesystem::remove(std::filesystem::u8path(dir_ / "quirnel-konverter.log"));
+  ClickEntry(L"quirnel.qnl");
+  Click(f.Button1);
+  EXPECT_EQ(StatusTip(f), folder_only);
 }
 
 // The status line lies over the lower edge of the help text and of the list.
