@@ -34,7 +34,7 @@ void qnl::cli::Write(Stream stream, const std::string& text) {
 }
 
 qnl::cli::PathKind qnl::cli::KindOfPath(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(path).c_str());
+  const DWORD attributes = ::GetFileAttributesW(win32::ApiPath(WideFromUtf8(path)).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kNone;
   return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::kFolder : PathKind::kFile;
 }

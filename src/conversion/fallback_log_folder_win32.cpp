@@ -4,6 +4,7 @@
 
 #include "fallback_log_folder.h"
 #include "wide_text.h"
+#include "win32_path.h"
 
 namespace qnl {
 namespace {
@@ -61,7 +62,7 @@ std::string FallbackLogDirectory() {
   if (folder.back() != L'\\') folder += L'\\';
   folder += L"Quirnel-Konverter";
   // One that exists stays as it is.
-  (void)::CreateDirectoryW(folder.c_str(), nullptr);
+  (void)::CreateDirectoryW(win32::ApiPath(folder, kMaxDirectoryPath).c_str(), nullptr);
   return Utf8FromWide(folder);
 }
 

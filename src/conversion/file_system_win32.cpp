@@ -1,4 +1,5 @@
-// Win32 file services. Paths arrive as UTF-8 and go to the wide API.
+// Win32 file services. Paths arrive as UTF-8 and go to the wide API, from
+// MAX_PATH on with the \\?\ prefix.
 #include <windows.h>
 
 #include <algorithm>
@@ -20,6 +21,8 @@ namespace {
 
 using win32::OwnedHandle;
 using win32::OwnedSearch;
+
+std::wstring ApiPath(const std::string& name) { return win32::ApiPath(WideFromUtf8(name)); }
 
 FileError Failure(FileOp op) { return {op, static_cast<int>(::GetLastError())}; }
 
@@ -229,8 +232,8 @@ FileError OpenHandle(const std::wstring& path, DWORD access, DWORD share, DWORD 
 
 OpenedFile Open(const std::string& name, DWORD access, DWORD disposition, FileOp op) {
   OwnedHandle h;
-  if (FileError error = OpenHandle(WideFromUtf8(name), access, kRunShare, disposition,
-                                   FILE_ATTRIBUTE_NORMAL, op, h))
+  if (FileError error =
+          OpenHandle(ApiPath(name), access, kRunShare, disposition, FILE_ATTRIBUTE_NORMAL, op, h))
     return error;
   return std::make_unique<Win32File>(h.release());
 }
@@ -252,7 +255,7 @@ FileError OpenPlain(const std::wstring& path, DWORD access, DWORD share, FileOp 
 
 // The file a name reaches, links followed.
 bool Identify(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
-  const OwnedHandle h = OpenForIdentity(WideFromUtf8(name));
+  const OwnedHandle h = OpenForIdentity(ApiPath(name));
   return h.valid() && ::GetFileInformationByHandle(h.get(), &info) != 0;
 }
 
@@ -348,7 +351,7 @@ DWORD RemoveUnheldLockFile(const std::wstring& path) {
 class Win32FileSystem final : public FileSystem {
  public:
   bool FileExists(const std::string& name) override {
-    DWORD attributes = ::GetFileAttributesW(WideFromUtf8(name).c_str());
+    DWORD attributes = ::GetFileAttributesW(ApiPath(name).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
       return false;
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
@@ -358,7 +361,7 @@ class Win32FileSystem final : public FileSystem {
   }
 
   bool NameTaken(const std::string& name) override {
-    return ::GetFileAttributesW(WideFromUtf8(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return ::GetFileAttributesW(ApiPath(name).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
   bool SameFile(const std::string& a, const std::string& b) override {
@@ -369,7 +372,7 @@ class Win32FileSystem final : public FileSystem {
   // Wine reports no reparse point for a Linux link, but a handle of the name
   // leads to the target's place, not to the name's own in its folder.
   bool IsLink(const std::string& name) override {
-    const std::wstring path = WideFromUtf8(name);
+    const std::wstring path = ApiPath(name);
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return true;
@@ -380,7 +383,7 @@ class Win32FileSystem final : public FileSystem {
   // A wildcard in the pattern makes the search list every entry that matches,
   // not just the first one that answers to the name.
   bool NameAmbiguous(const std::string& name) override {
-    std::wstring pattern = WideFromUtf8(name);
+    std::wstring pattern = ApiPath(name);
     const std::wstring leaf = FolderAndLeaf(pattern).second;
     if (leaf.empty()) return false;
     pattern.back() = L'?';
@@ -420,23 +423,23 @@ class Win32FileSystem final : public FileSystem {
 
   FileError CreateProbe(const std::string& name) override {
     OwnedHandle h;
-    if (FileError error = OpenHandle(
-            WideFromUtf8(name), GENERIC_READ | GENERIC_WRITE | DELETE, kRunShare, CREATE_NEW,
-            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, FileOp::kCreate, h))
+    if (FileError error =
+            OpenHandle(ApiPath(name), GENERIC_READ | GENERIC_WRITE | DELETE, kRunShare, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, FileOp::kCreate, h))
       return error;
     return h.Close() ? FileError{} : Failure(FileOp::kClose);
   }
 
   OpenedFile OpenPlainForUpdate(const std::string& name) override {
     OwnedHandle h;
-    if (FileError error = OpenPlain(WideFromUtf8(name), GENERIC_READ | GENERIC_WRITE | DELETE,
-                                    kRunShare, FileOp::kOpen, h))
+    if (FileError error = OpenPlain(ApiPath(name), GENERIC_READ | GENERIC_WRITE | DELETE, kRunShare,
+                                    FileOp::kOpen, h))
       return error;
     return std::make_unique<Win32File>(h.release());
   }
 
   bool IsPlainFile(const std::string& name) override {
-    const std::wstring path = WideFromUtf8(name);
+    const std::wstring path = ApiPath(name);
     if (NotPlainByName(path) != ERROR_SUCCESS) return false;
     const OwnedHandle h(
         ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -450,13 +453,12 @@ class Win32FileSystem final : public FileSystem {
   // that passed the check then deletes it.
   FileError Erase(const std::string& name) override {
     OwnedHandle h;
-    if (FileError refused = OpenPlain(WideFromUtf8(name), DELETE, 0, FileOp::kErase, h))
-      return refused;
+    if (FileError refused = OpenPlain(ApiPath(name), DELETE, 0, FileOp::kErase, h)) return refused;
     return Win32File(h.release()).Erase();
   }
 
   FileError RenameTo(const std::string& from, const std::string& to) override {
-    const std::wstring source = WideFromUtf8(from), target = WideFromUtf8(to);
+    const std::wstring source = ApiPath(from), target = ApiPath(to);
     return Result(FileOp::kRename, Retrying([&] {
                     return ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) !=
                            0;
@@ -470,7 +472,7 @@ class Win32FileSystem final : public FileSystem {
   // wants; a folder takes one as well.
   FileResult<std::uint64_t> FreeSpace(const std::string& directory) override {
     ULARGE_INTEGER available;
-    const std::wstring path = JoinPath(WideFromUtf8(directory.empty() ? "." : directory), L"");
+    const std::wstring path = ApiPath(JoinPath(directory.empty() ? "." : directory, ""));
     if (!::GetDiskFreeSpaceExW(path.c_str(), &available, nullptr, nullptr))
       return Failure(FileOp::kFreeSpace);
     return std::uint64_t{available.QuadPart};
@@ -490,7 +492,7 @@ class Win32FileSystem final : public FileSystem {
   // made at all leaves the run without its lock.
   LockedDirectory LockDirectory(const std::string& directory) override {
     const std::string name = JoinPath(directory, kLockFileName);
-    const std::wstring path = WideFromUtf8(name);
+    const std::wstring path = ApiPath(name);
     constexpr DWORD kAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
     constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
     constexpr FileError kHeld{FileOp::kLock, ERROR_SHARING_VIOLATION};
@@ -542,7 +544,7 @@ class Win32FileSystem final : public FileSystem {
   }
 
   std::string LockHolderText(const std::string& directory) override {
-    const std::wstring path = WideFromUtf8(JoinPath(directory, kLockFileName));
+    const std::wstring path = ApiPath(JoinPath(directory, kLockFileName));
     const OwnedHandle h(::CreateFileW(
         path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -564,7 +566,7 @@ class Win32FileSystem final : public FileSystem {
   }
   FileResult<std::uint64_t> ListedSize(const std::string& name) override {
     WIN32_FILE_ATTRIBUTE_DATA entry;
-    if (!::GetFileAttributesExW(WideFromUtf8(name).c_str(), GetFileExInfoStandard, &entry))
+    if (!::GetFileAttributesExW(ApiPath(name).c_str(), GetFileExInfoStandard, &entry))
       return Failure(FileOp::kSize);
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
       return FileError{FileOp::kSize, ERROR_DIRECTORY};
@@ -593,7 +595,7 @@ class Win32FileSystem final : public FileSystem {
   }
 
   bool IsReadOnly(const std::string& name) override {
-    const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(name).c_str());
+    const DWORD attributes = ::GetFileAttributesW(ApiPath(name).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
   }
 

@@ -1,13 +1,18 @@
 // Paths as Windows resolves them, each call given a buffer that grows to the
-// size it asks for. For Win32 code only (the backend, the programs, their
-// tests).
+// size it asks for, and as the file API is to get them past MAX_PATH. For
+// Win32 code only (the backend, the programs, their tests).
 #pragma once
 
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 
+#include "long_path.h"
+
 namespace qnl::win32 {
+
+static_assert(kMaxPath == MAX_PATH);
 
 // The text call writes: call(buffer, size) gives the length written, or the
 // size needed (terminator included) when the buffer is too small, or 0 on
@@ -24,20 +29,33 @@ std::wstring GrowingText(Call call) {
   }
 }
 
+// path made absolute and normalised (GetFullPathNameW, which works past
+// MAX_PATH too); "" where it cannot be.
+inline std::wstring FullPath(const std::wstring& path) {
+  return GrowingText([&](wchar_t* buffer, DWORD size) {
+    return ::GetFullPathNameW(path.c_str(), size, buffer, nullptr);
+  });
+}
+
+// path as the wide file API is to get it: with the \\?\ prefix from limit on
+// (long_path.h), as given below it.
+inline std::wstring ApiPath(const std::wstring& path, std::size_t limit = kMaxPath) {
+  return LongPathForm(path, FullPath(path), limit);
+}
+
 // path made absolute (a share keeps its \\server\share) with the long names,
 // as the known folders are written (C:\PROGRA~1 would not match them): the
 // absolute path alone where the long names cannot be read (a folder that does
 // not exist), path itself where even that fails. "" stands for the current
-// directory.
+// directory. The prefix that reaches the long names of a long path stays out.
 inline std::wstring LongFullPath(const std::wstring& path) {
-  const std::wstring given = path.empty() ? L"." : path;
-  const std::wstring full = GrowingText([&](wchar_t* buffer, DWORD size) {
-    return ::GetFullPathNameW(given.c_str(), size, buffer, nullptr);
-  });
+  std::wstring full = FullPath(path.empty() ? L"." : path);
   if (full.empty()) return path;
-  const std::wstring long_path = GrowingText(
-      [&](wchar_t* buffer, DWORD size) { return ::GetLongPathNameW(full.c_str(), buffer, size); });
-  return long_path.empty() ? full : long_path;
+  const std::wstring asked = LongPathForm(full, full);
+  std::wstring long_path = GrowingText(
+      [&](wchar_t* buffer, DWORD size) { return ::GetLongPathNameW(asked.c_str(), buffer, size); });
+  if (long_path.empty()) return full;
+  return asked == full ? long_path : WithoutLongPathPrefix(long_path);
 }
 
 // The folder for temporary files, as GetTempPathW gives it (ending in \).

@@ -9,6 +9,7 @@
 #include "accessible.h"
 #include "path_join.h"
 #include "win32_handle.h"
+#include "win32_path.h"
 #include "window_rules.h"
 
 namespace qnl::ui {
@@ -41,7 +42,7 @@ void DrawFocusMark(HDC dc, RECT row, COLORREF colour, int dpi) {
 
 std::vector<std::wstring> ListFiles(const std::wstring& directory, const wchar_t* mask) {
   std::vector<std::wstring> names;
-  const std::wstring pattern = JoinPath(directory, mask);
+  const std::wstring pattern = qnl::win32::ApiPath(JoinPath(directory, mask));
   WIN32_FIND_DATAW found;
   const qnl::win32::OwnedSearch search(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
                                                         FindExSearchNameMatch, nullptr, 0));

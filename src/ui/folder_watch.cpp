@@ -1,5 +1,7 @@
 #include "folder_watch.h"
 
+#include "win32_path.h"
+
 namespace qnl::ui {
 namespace {
 
@@ -14,7 +16,7 @@ FolderWatch::~FolderWatch() {
 
 bool FolderWatch::Start(HWND window, const std::wstring& folder) {
   change_ = qnl::win32::OwnedChangeNotification(FindFirstChangeNotificationW(
-      folder.c_str(), FALSE,
+      qnl::win32::ApiPath(folder).c_str(), FALSE,
       FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_ATTRIBUTES));
   if (!change_.valid() || !SetTimer(window, kTimer, kPeriodMs, nullptr)) return false;
   window_ = window;

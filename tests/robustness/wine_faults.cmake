@@ -2,8 +2,9 @@
 # a full tmpfs, one that fills during the run, the immutable flag, a data file
 # held by another Wine process for good or for a moment, and names that Wine
 # reaches where Linux has two files (QUIRNEL.QNL beside quirnel.qnl, a link as
-# the backup, also to a far target), plain files in a deep folder, current data
-# in the VirtualStore of the Wine prefix, and two runs in one directory at once.
+# the backup, also to a far target), plain files in a deep folder on a drive
+# and on a share, current data in the VirtualStore of the Wine prefix, and two
+# runs in one directory at once.
 # And the states names tell: a damaged version-8 file beside its original, a
 # data file that is a link, a backup that cannot be read, an older backup kept
 # under a free name, and the old program holding the data file open for
@@ -113,15 +114,56 @@ elseif(CASE MATCHES "^backup_link")
   if(NOT EXISTS ${target} OR NOT IS_SYMLINK ${backup})
     message(FATAL_ERROR "the link or its target is gone")
   endif()
-elseif(CASE STREQUAL "deep_folder")
-  # More than 300 characters of folder, with a copy as older backup: plain
-  # files there are no links, and the run converts.
+elseif(CASE MATCHES "^deep_folder")
+  # More than 300 characters of folder, with a copy as older backup, on a
+  # drive and on a share (\\server\qnl-tief, a link in the prefix's
+  # dosdevices/unc): plain files there are no links, and the run converts.
+  # Wine has no MAX_PATH limit; its trace of the file API shows that every
+  # path into the folder went there with the prefix, \\?\ or \\?\UNC\, which
+  # Windows needs.
   string(REPEAT "y" 150 part)
   set(deep ${dir}/${part}/${part})
   file(MAKE_DIRECTORY ${deep})
   sample(10 ${deep}/quirnel.qnl)
   file(COPY_FILE ${deep}/quirnel.qnl ${deep}/quirnel.qnb)
-  expect_exit(0 "^Datei wurde konvertiert" ${WINE_RUN} ${QNLCONV} Z:${deep})
+  # The root as given and as traced, its path in C notation (\\ for \).
+  if(CASE STREQUAL "deep_folder_share")
+    set(prefix $ENV{WINEPREFIX})
+    if(NOT prefix)
+      get_filename_component(prefix ${WINE_RUN}/../../build/wineprefix ABSOLUTE)
+    endif()
+    file(MAKE_DIRECTORY ${prefix}/dosdevices/unc/server)
+    file(REMOVE ${prefix}/dosdevices/unc/server/qnl-tief)
+    file(CREATE_LINK ${dir} ${prefix}/dosdevices/unc/server/qnl-tief SYMBOLIC)
+    set(given "\\\\server\\qnl-tief\\${part}\\${part}")
+    set(plain_root "....server")
+    set(prefixed_root "....[?]..UNC..server")
+  else()
+    string(REPLACE "/" "\\" given "Z:${deep}")
+    set(plain_root "Z:")
+    set(prefixed_root "....[?]..Z:")
+  endif()
+  expect_exit(0 "^Datei wurde konvertiert" ${CMAKE_COMMAND} -E env WINEDEBUG=+file,+volume
+              ${WINE_RUN} ${QNLCONV} ${given})
+  set(call "trace:[a-z]+:[A-Za-z]+W [(]?L\"")
+  string(REGEX MATCHALL "${call}${plain_root}[^\"]*yyyyyyyyyy" plain "${err}")
+  string(REGEX MATCHALL "${call}${prefixed_root}[^\"]*yyyyyyyyyy" prefixed "${err}")
+  if(plain)
+    message(FATAL_ERROR "calls without the prefix: ${plain}")
+  endif()
+  foreach(function CreateFileW MoveFileWithProgressW FindFirstFileExW GetFileAttributesW
+                   GetDiskFreeSpaceExW)
+    if(NOT prefixed MATCHES ":${function} ")
+      message(FATAL_ERROR "no ${function} with the prefix in the trace:\n${err}")
+    endif()
+  endforeach()
+  # The user's own form where the user reads it.
+  file(READ ${deep}/quirnel-konverter.log log)
+  string(FIND "${log}" "Ordner: ${given}" named)
+  string(FIND "${log}" "\\\\?\\" prefixed_in_log)
+  if(named EQUAL -1 OR NOT prefixed_in_log EQUAL -1)
+    message(FATAL_ERROR "the log does not name the folder as given:\n${log}")
+  endif()
 elseif(CASE MATCHES "^virtual_store")
   # An old program wrote the current data into the VirtualStore; qnlconv runs in
   # the installation folder in Program Files and changes nothing. The prefix is

@@ -34,7 +34,7 @@ function(sample records file)
 endfunction()
 
 # Runs the command after the exit code and the pattern its output must match;
-# leaves the output in `out` for further checks.
+# leaves the output in `out` and the error stream in `err` for further checks.
 function(expect_exit want_code want_output)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE output ERROR_VARIABLE err)
   if(NOT code STREQUAL want_code OR NOT output MATCHES "${want_output}")

@@ -5,10 +5,16 @@
 #include <shellapi.h>
 
 #include <string>
+#include <vector>
 
+#include "file_list.h"
 #include "painted.h"
 #include "path_join.h"
 #include "sample_records.h"
+#include "scratch_directory.h"
+#include "wide_text.h"
+#include "win32_handle.h"
+#include "win32_path.h"
 #include "window_fixture.h"
 
 namespace qnl::ui::testing {
@@ -113,6 +119,25 @@ TEST_F(FileListTest, TheFocusMarkIsDrawnInTheRowsTextColour) {
       }
     }
   }
+}
+
+// A folder past MAX_PATH is searched through the \\?\ prefix, its pattern
+// kept.
+TEST(ListFiles, ListsAFolderPastMaxPath) {
+  const qnl::testing::ScratchDirectory scratch;
+  std::wstring folder = qnl::win32::LongFullPath(qnl::WideFromUtf8(scratch.path()));
+  for (int level = 0; level < 3; ++level) {
+    folder += L"\\" + std::wstring(100, L'q');
+    ASSERT_TRUE(
+        CreateDirectoryW(qnl::win32::ApiPath(folder, qnl::kMaxDirectoryPath).c_str(), nullptr));
+  }
+  for (const wchar_t* name : {L"quirnel.qnl", L"notizen.txt"}) {
+    const qnl::win32::OwnedHandle file(
+        CreateFileW(qnl::win32::ApiPath(JoinPath(folder, name)).c_str(), GENERIC_WRITE, 0, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file.valid());
+  }
+  EXPECT_EQ(ListFiles(folder, L"*.qnl"), std::vector<std::wstring>{L"quirnel.qnl"});
 }
 
 }  // namespace

@@ -77,6 +77,11 @@ TEST(ProgramTest, CarriesManifestStyleIconAndGermanVersion) {
           "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
       EXPECT_NE(manifest.find("<supportedOS Id=\"" + std::string(os) + "\"/>"), std::string::npos)
           << os;
+    // Windows 10 from 1607 on lifts MAX_PATH for a program that says so, where
+    // long paths are enabled; Windows 7 ignores the entry.
+    EXPECT_NE(manifest.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/"
+                            "WindowsSettings\">true</longPathAware>"),
+              std::string::npos);
     if (p.window) {
       EXPECT_NE(program.Get(L"Lavender Classico", L"VISUALSTYLE").find("window"),
                 std::string::npos);
