@@ -404,7 +404,7 @@ class Win32FileSystem final : public FileSystem {
 
   OpenedFile OpenSharedForReading(const std::string& name) override {
     OwnedHandle h;
-    if (FileError error = OpenHandle(WideFromUtf8(name), GENERIC_READ,
+    if (FileError error = OpenHandle(ApiPath(name), GENERIC_READ,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, FileOp::kOpen, h))
       return error;
@@ -578,7 +578,7 @@ class Win32FileSystem final : public FileSystem {
                                      const std::string& suffix) override {
     std::vector<std::string> names;
     const std::wstring begin = WideFromUtf8(prefix), end = WideFromUtf8(suffix);
-    const std::wstring pattern = JoinPath(std::wstring_view(WideFromUtf8(directory)), begin + L"*");
+    const std::wstring pattern = win32::ApiPath(JoinPath(WideFromUtf8(directory), begin + L"*"));
     WIN32_FIND_DATAW found;
     const OwnedSearch search(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
                                                 FindExSearchNameMatch, nullptr, 0));
