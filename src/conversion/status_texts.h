@@ -175,10 +175,14 @@ inline std::string CompareSame(std::uint64_t records) {
 }
 inline constexpr char kCompareChangedBefore[] = "Vergleich: seit der Konvertierung geändert: ";
 inline constexpr char kCompareChangedAfter[] = " fehlen.";
+// "1 Datensatz", "12 Datensätze".
+inline std::string RecordCount(std::uint64_t records) {
+  return GroupedDigits(records) + (records == 1 ? " Datensatz" : " Datensätze");
+}
 // first counts from 1.
 inline std::string CompareChanged(std::uint64_t different, std::uint64_t first, std::uint64_t added,
                                   std::uint64_t missing) {
-  std::string text = kCompareChangedBefore + GroupedDigits(different) + " Datensätze anders";
+  std::string text = kCompareChangedBefore + RecordCount(different) + " anders";
   if (different > 0) text += " (erster: Nr. " + GroupedDigits(first) + ")";
   return text + ", " + GroupedDigits(added) + " neu, " + GroupedDigits(missing) +
          kCompareChangedAfter;
@@ -210,8 +214,8 @@ inline constexpr char kChangedSinceAfter[] =
     " Mit --trotz-aenderungen zurücknehmen; die Daten der Version 8 bleiben als eigene Datei.";
 inline std::string ChangedSince(std::uint64_t different, std::uint64_t added,
                                 std::uint64_t missing) {
-  std::string text = kChangedSinceBefore + GroupedDigits(different) + " Datensätze geändert, " +
-                     GroupedDigits(added) + " neu";
+  std::string text =
+      kChangedSinceBefore + RecordCount(different) + " geändert, " + GroupedDigits(added) + " neu";
   if (missing > 0) text += ", " + GroupedDigits(missing) + " fehlen";
   return text + "." + kChangedSinceAfter;
 }

@@ -472,9 +472,9 @@ elseif(CASE STREQUAL "compare")
   # Version 8 at work since: a name changed in record 4, two records added.
   execute_process(COMMAND sh -c "printf Z | dd of=quirnel.qnl bs=1 seek=35474 conv=notrunc 2>/dev/null && truncate -s +23648 quirnel.qnl"
                   WORKING_DIRECTORY ${dir})
-  run_qnlconv(1 "^Vergleich: seit der Konvertierung geändert: 1 Datensätze anders \\(erster: Nr\\. 4\\), 2 neu, 0 fehlen\\.\n"
+  run_qnlconv(1 "^Vergleich: seit der Konvertierung geändert: 1 Datensatz anders \\(erster: Nr\\. 4\\), 2 neu, 0 fehlen\\.\n"
               --VERGLEICHEN ${arg})
-  run_qnlconv(1 "^Ordner: [^\n]*\nVergleich: seit der Konvertierung geändert: 1 Datensätze anders[^\n]*\nquirnel[^\n]*\nquirnel[^\n]*\nZusammenfassung: 0 gleich, 1 geändert, 0 behebbar, 0 nicht vergleichbar, 0 fehlgeschlagen\n$"
+  run_qnlconv(1 "^Ordner: [^\n]*\nVergleich: seit der Konvertierung geändert: 1 Datensatz anders[^\n]*\nquirnel[^\n]*\nquirnel[^\n]*\nZusammenfassung: 0 gleich, 1 geändert, 0 behebbar, 0 nicht vergleichbar, 0 fehlgeschlagen\n$"
               --vergleichen --bericht ${arg}/bericht.csv ${arg})
   file(READ ${dir}/bericht.csv report)
   file(SHA256 ${dir}/quirnel.qnl data_sum)
