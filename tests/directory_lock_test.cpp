@@ -76,8 +76,10 @@ TEST(DirectoryLock, OneHolderAtATimeAndALeftLockFileLocksNothing) {
 TEST(DirectoryLock, RunsEndingTogetherFindTheLockHeldOrFree) {
   ScratchDirectory dir;
   std::atomic<int> holders{0}, most{0}, other_errors{0}, last_error{0};
+  constexpr int kRuns = 6;
   std::vector<std::thread> threads;
-  for (int t = 0; t < 6; ++t)
+  threads.reserve(kRuns);
+  for (int t = 0; t < kRuns; ++t)
     threads.emplace_back([&] {
       for (int n = 0; n < 300; ++n) {
         LockedDirectory locked = NativeFileSystem().LockDirectory(dir.path());
