@@ -23,16 +23,6 @@ struct User {
 
 inline constexpr User kRoot{};
 
-// nobody, where this process runs as root and the system has that user; ""
-// then, else why there is no second user here.
-inline std::string WhyNoSecondUser(User& nobody) {
-  if (::geteuid() != 0) return "only root can act as another user here";
-  const passwd* entry = ::getpwnam("nobody");
-  if (entry == nullptr) return "no user nobody here";
-  nobody = {entry->pw_uid, entry->pw_gid};
-  return "";
-}
-
 // This process acts as user (its effective ids) until the end of the scope,
 // then as root again.
 class ActingAs {
@@ -49,6 +39,19 @@ class ActingAs {
  private:
   bool ok_ = false;
 };
+
+// nobody, where this process runs as root and the system has that user; ""
+// then, else why there is no second user here.
+inline std::string WhyNoSecondUser(User& nobody) {
+  if (::geteuid() != 0) return "only root can act as another user here";
+  const passwd* entry = ::getpwnam("nobody");
+  if (entry == nullptr) return "no user nobody here";
+  nobody = {entry->pw_uid, entry->pw_gid};
+  // Root of a user namespace that maps no nobody cannot become one.
+  const ActingAs trial(nobody);
+  if (!trial.ok()) return "root here cannot act as nobody (a user namespace?)";
+  return "";
+}
 
 // What a run or a forecast of user leaves that is killed while it holds the
 // folder's lock: the lock file with its holder's text, mode 0644 under the
