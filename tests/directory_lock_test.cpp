@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "second_user.h"
 #endif
 
 namespace qnl {
@@ -295,24 +296,7 @@ TEST(DirectoryLock, AnotherUsersLockFileKeepsTheRunOutOnlyWhileHeld) {
       first = NativeFileSystem().LockDirectory(dir.path());
       ASSERT_TRUE(first) << first.error().code;
     } else if (c.holder == Holder::kKilled) {
-      int ready[2];
-      ASSERT_EQ(::pipe(ready), 0);
-      const pid_t holder = ::fork();
-      ASSERT_GE(holder, 0);
-      if (holder == 0) {
-        LockedDirectory held = NativeFileSystem().LockDirectory(dir.path());
-        (void)!::write(ready[1], held ? "y" : "n", 1);
-        ::pause();
-        ::_exit(0);
-      }
-      char taken = 0;
-      (void)!::read(ready[0], &taken, 1);
-      ::kill(holder, SIGKILL);
-      int wait_status = 0;
-      ::waitpid(holder, &wait_status, 0);
-      ::close(ready[0]);
-      ::close(ready[1]);
-      ASSERT_EQ(taken, 'y');
+      ASSERT_TRUE(testing::LeaveAKilledHoldersLock(dir.path(), testing::kRoot, LockPurpose::kRun));
     } else {
       WriteBytes(dir / kLockFileName, "");
     }
