@@ -60,6 +60,14 @@ std::vector<Start> Starts() {
 enum class Mode { kOnce, kFromThenOn, kEverythingFromThenOn };
 constexpr const char* kModeNames[] = {"once", "from then on", "everything from then on"};
 
+// Fails the nth call of op as mode says.
+void Inject(FaultyFileSystem& faulty, FileOp op, std::size_t nth, Mode mode) {
+  if (mode == Mode::kEverythingFromThenOn)
+    faulty.FailEverythingFrom(op, nth);
+  else
+    faulty.FailAt(op, nth, mode == Mode::kFromThenOn);
+}
+
 constexpr char kOlderKeptAs[] = "quirnel-1.qnb";
 
 struct Result {
@@ -265,10 +273,7 @@ void Sweep(Acting as) {
           SCOPED_TRACE(::testing::Message()
                        << Name(op) << " " << nth << ", " << kModeNames[static_cast<int>(mode)]);
           FaultyFileSystem faulty;
-          if (mode == Mode::kEverythingFromThenOn)
-            faulty.FailEverythingFrom(op, nth);
-          else
-            faulty.FailAt(op, nth, mode == Mode::kFromThenOn);
+          Inject(faulty, op, nth, mode);
           Result r = RunIn(start, faulty, as);
           EXPECT_TRUE(faulty.Injected());
           ExpectKeptPromise(start, r);
@@ -362,10 +367,7 @@ TEST(FaultSweep, EveryFailingCallOfATakeBackKeepsBothFiles) {
           SCOPED_TRACE(::testing::Message()
                        << Name(op) << " " << nth << ", " << kModeNames[static_cast<int>(mode)]);
           FaultyFileSystem faulty;
-          if (mode == Mode::kEverythingFromThenOn)
-            faulty.FailEverythingFrom(op, nth);
-          else
-            faulty.FailAt(op, nth, mode == Mode::kFromThenOn);
+          Inject(faulty, op, nth, mode);
           TakeBackResult r;
           const FileState after = take_back_in(start.files, faulty, r);
           EXPECT_TRUE(faulty.Injected());
